@@ -1,0 +1,108 @@
+#include "common/amount.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Divides and rounds the quotient half to even.
+int64_t divideHalfEven(__int128 numerator, __int128 denominator)
+{
+    __int128 q = numerator / denominator;
+    __int128 r = numerator % denominator;
+    if (r != 0) {
+        __int128 twice = 2 * (r < 0 ? -r : r);
+        __int128 d = denominator < 0 ? -denominator : denominator;
+        bool negative = (numerator < 0) != (denominator < 0);
+        if (twice > d || (twice == d && (q % 2 != 0)))
+            q += negative ? -1 : 1;
+    }
+    return static_cast<int64_t>(q);
+}
+
+} // namespace
+
+std::optional<Amount> Amount::parse(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+    const auto m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString whole = m.captured(2);
+    QString fraction = m.captured(3);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    if (whole.size() > 14)
+        return std::nullopt;
+
+    // Keep one digit past the scale plus a sticky bit for the tie test.
+    bool stickyNonZero = false;
+    for (int i = kScale + 1; i < fraction.size(); ++i)
+        stickyNonZero |= fraction.at(i) != QLatin1Char('0');
+    fraction = fraction.left(kScale + 1).leftJustified(kScale + 1, QLatin1Char('0'));
+
+    __int128 value = whole.isEmpty() ? 0 : whole.toLongLong();
+    value = value * 100000 + fraction.toLongLong();
+    int64_t units = static_cast<int64_t>(value / 10);
+    int lastDigit = static_cast<int>(value % 10);
+    if (lastDigit > 5 || (lastDigit == 5 && (stickyNonZero || units % 2 != 0)))
+        ++units;
+    if (m.captured(1) == QLatin1String("-"))
+        units = -units;
+    return fromUnits(units);
+}
+
+Amount Amount::fromVariant(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromInt(value.toLongLong());
+    case QMetaType::Double:
+        // SQLite keeps NUMERIC values with a fraction as doubles; 17
+        // significant digits round-trip, then the scale rounds once.
+        return parse(QString::number(value.toDouble(), 'f', 8)).value_or(Amount{});
+    default:
+        return parse(value.toString()).value_or(Amount{});
+    }
+}
+
+QString Amount::toSqlText() const
+{
+    const bool negative = units_ < 0;
+    const uint64_t abs = negative ? uint64_t(-(units_ + 1)) + 1 : uint64_t(units_);
+    return QStringLiteral("%1%2.%3")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(abs / kUnit)
+        .arg(abs % kUnit, kScale, 10, QLatin1Char('0'));
+}
+
+QString Amount::toGeneralText() const
+{
+    QString text = toSqlText();
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+Amount Amount::roundedTo(int places) const
+{
+    if (places >= kScale)
+        return *this;
+    int64_t step = 1;
+    for (int i = places; i < kScale; ++i)
+        step *= 10;
+    return fromUnits(divideHalfEven(units_, step) * step);
+}
+
+Amount Amount::times(Amount other) const
+{
+    return fromUnits(divideHalfEven(static_cast<__int128>(units_) * other.units_, kUnit));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+// Exact fixed-point decimal with four places: every money amount, and the
+// few decimal quantities (billed days, hours) that take part in money sums.
+class Amount {
+public:
+    static constexpr int kScale = 4;
+    static constexpr int64_t kUnit = 10000;
+
+    constexpr Amount() = default;
+    static constexpr Amount fromUnits(int64_t units) { Amount a; a.units_ = units; return a; }
+    static constexpr Amount fromInt(int64_t whole) { return fromUnits(whole * kUnit); }
+
+    // Decimal text such as "12", "-0.5", "3.14159" (rounded half to even to
+    // four places). Returns nothing for anything that is not a plain number.
+    static std::optional<Amount> parse(const QString &text);
+    // A value read from the database: text, integer or (SQLite) a double,
+    // rounded to the scale.
+    static Amount fromVariant(const QVariant &value);
+
+    int64_t units() const { return units_; }
+    // Plain decimal text with the four places, for binding into SQL.
+    QString toSqlText() const;
+    // The system's general number format: 150, 150.5, -20.
+    QString toGeneralText() const;
+
+    // Rounds to `places` decimals (0..4), halves to even.
+    Amount roundedTo(int places) const;
+    // Product of two decimals, rounded half to even to four places.
+    Amount times(Amount other) const;
+    Amount times(int64_t factor) const { return fromUnits(units_ * factor); }
+
+    Amount operator+(Amount o) const { return fromUnits(units_ + o.units_); }
+    Amount operator-(Amount o) const { return fromUnits(units_ - o.units_); }
+    Amount operator-() const { return fromUnits(-units_); }
+    Amount &operator+=(Amount o) { units_ += o.units_; return *this; }
+    Amount &operator-=(Amount o) { units_ -= o.units_; return *this; }
+    auto operator<=>(const Amount &) const = default;
+    bool isZero() const { return units_ == 0; }
+
+private:
+    int64_t units_ = 0;
+};

@@ -1,0 +1,129 @@
+#include "common/local_settings.h"
+
+#include "common/db_error.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kStoredDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString nextName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("sj-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw DbError(QStringLiteral("本地设置: %1").arg(query.lastError().text()));
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw DbError(QStringLiteral("本地设置: %1").arg(query.lastError().text()));
+    return query;
+}
+
+const char *kCreate =
+    "CREATE TABLE dbsetup ("
+    " \"服务器名\" TEXT, \"数据库名\" TEXT, \"登录用户\" TEXT, \"数据库密码\" TEXT, \"密码\" TEXT,"
+    " \"系统时间\" TEXT, \"是否有刷卡机\" INTEGER NOT NULL DEFAULT 0,"
+    " \"是否调用计费系统\" INTEGER NOT NULL DEFAULT 0, \"计费系统路径\" TEXT)";
+
+QVariantList rowValues(const LocalSettingsRow &row)
+{
+    return {row.serverName, row.databaseName, row.loginUser, row.databasePassword, row.setupPassword,
+            row.systemTime.isValid() ? QVariant(row.systemTime.toString(kStoredDateTime)) : QVariant(),
+            row.hasCardWriter, row.usesPhoneBilling, row.phoneBillingPath};
+}
+
+} // namespace
+
+LocalSettings::LocalSettings(const QString &path) : connectionName_(nextName())
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("找不到本地设置文件 %1").arg(path));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw DbError(QStringLiteral("无法打开本地设置 %1: %2").arg(path, message));
+    }
+}
+
+LocalSettings::~LocalSettings()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void LocalSettings::create(const QString &path, const LocalSettingsRow &row)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("本地设置文件已存在: %1").arg(path));
+    const QString name = nextName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw DbError(QStringLiteral("无法创建本地设置 %1").arg(path));
+        run(db, QString::fromUtf8(kCreate));
+        run(db,
+            QStringLiteral("INSERT INTO dbsetup (\"服务器名\", \"数据库名\", \"登录用户\", \"数据库密码\", \"密码\","
+                           " \"系统时间\", \"是否有刷卡机\", \"是否调用计费系统\", \"计费系统路径\")"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            rowValues(row));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+LocalSettingsRow LocalSettings::read() const
+{
+    QSqlQuery q = run(QSqlDatabase::database(connectionName_, false),
+                      QStringLiteral("SELECT \"服务器名\", \"数据库名\", \"登录用户\", \"数据库密码\", \"密码\","
+                                     " \"系统时间\", \"是否有刷卡机\", \"是否调用计费系统\", \"计费系统路径\""
+                                     " FROM dbsetup ORDER BY rowid LIMIT 1"));
+    if (!q.next())
+        throw DbError(QStringLiteral("本地设置表 dbsetup 没有记录"));
+    LocalSettingsRow row;
+    row.serverName = q.value(0).toString();
+    row.databaseName = q.value(1).toString();
+    row.loginUser = q.value(2).toString();
+    row.databasePassword = q.value(3).toString();
+    row.setupPassword = q.value(4).toString();
+    row.systemTime = QDateTime::fromString(q.value(5).toString(), kStoredDateTime);
+    row.hasCardWriter = q.value(6).toInt();
+    row.usesPhoneBilling = q.value(7).toInt();
+    row.phoneBillingPath = q.value(8).toString();
+    return row;
+}
+
+void LocalSettings::write(const LocalSettingsRow &row)
+{
+    QVariantList values = rowValues(row);
+    run(QSqlDatabase::database(connectionName_, false),
+        QStringLiteral("UPDATE dbsetup SET \"服务器名\" = ?, \"数据库名\" = ?, \"登录用户\" = ?, \"数据库密码\" = ?,"
+                       " \"密码\" = ?, \"系统时间\" = ?, \"是否有刷卡机\" = ?, \"是否调用计费系统\" = ?,"
+                       " \"计费系统路径\" = ? WHERE rowid = (SELECT min(rowid) FROM dbsetup)"),
+        values);
+}
+
+void LocalSettings::writeSystemTime(const QDateTime &time)
+{
+    run(QSqlDatabase::database(connectionName_, false),
+        QStringLiteral("UPDATE dbsetup SET \"系统时间\" = ? WHERE rowid = (SELECT min(rowid) FROM dbsetup)"),
+        {time.toString(kStoredDateTime)});
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+// How every form of a program shows its messages and asks its questions.
+class MessageService {
+public:
+    static constexpr int kYes = 6;
+    static constexpr int kNo = 7;
+
+    virtual ~MessageService() = default;
+    virtual void information(const QString &text) = 0;
+    // Returns kYes or kNo.
+    virtual int question(const QString &text) = 0;
+};
+
+// Test double: records every text and answers questions from a script.
+class ScriptedMessages : public MessageService {
+public:
+    void information(const QString &text) override { shown.append(text); }
+    int question(const QString &text) override
+    {
+        asked.append(text);
+        if (answers.empty())
+            return kNo;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    QStringList shown;
+    QStringList asked;
+    std::deque<int> answers;
+};

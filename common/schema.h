@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class DbSession;
+
+enum class ColumnType {
+    Key,       // integer key assigned by the database
+    Text,
+    Integer,
+    Real,      // binary floating point: never for amounts
+    Decimal,   // exact, four places (Amount)
+    DateTime,
+    Flag,      // boolean
+    Blob,
+};
+
+struct ColumnDef {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    bool notNull = false;
+    QVariant defaultValue;    // null: no default
+};
+
+struct TableDef {
+    QString name;
+    std::vector<ColumnDef> columns;
+    std::vector<QStringList> uniques;
+
+    const ColumnDef *column(const QString &columnName) const;
+};
+
+// The one definition of every server table.
+const std::vector<TableDef> &ServerTables();
+const TableDef *FindServerTable(const QString &name);
+// The table's definition or a DbError naming it.
+const TableDef &RequireServerTable(const QString &name);
+
+// Quotes an identifier that comes from the schema.
+QString QuoteIdentifier(const QString &name);
+
+// CREATE TABLE text for one engine.
+QString CreateTableSql(const TableDef &table, DbSession &session);
+// Creates every server table that does not exist yet.
+void CreateServerSchema(DbSession &session);

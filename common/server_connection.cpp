@@ -1,0 +1,68 @@
+#include "common/server_connection.h"
+
+#include "common/db_error.h"
+#include "common/secret_store.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+QString BuildConnectionString(const LocalSettingsRow &row, const QString &password)
+{
+    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password
+         + QStringLiteral(";Persist Security Info=True;User ID=") + row.loginUser
+         + QStringLiteral(";Initial Catalog=") + row.databaseName
+         + QStringLiteral(";Data Source=") + row.serverName
+         + QStringLiteral(";Workstation ID=") + row.serverName
+         + QStringLiteral(";Use Procedure for Prepare=1;Packet Size=4096;");
+}
+
+namespace {
+
+bool isPlainFileName(const QString &name)
+{
+    static const QRegularExpression bad(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    return !name.trimmed().isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(bad);
+}
+
+} // namespace
+
+DbTarget ConnectionTarget(const LocalSettingsRow &row, const QString &password, const QString &directory)
+{
+    DbTarget target;
+    target.databaseName = row.databaseName;
+    target.user = row.loginUser;
+    target.password = password;
+    if (row.serverName.trimmed().compare(kLocalServerName, Qt::CaseInsensitive) == 0) {
+        if (!isPlainFileName(row.databaseName))
+            throw DbError(QStringLiteral("数据库名不是有效的文件名: %1").arg(row.databaseName));
+        target.engine = DbEngine::Sqlite;
+        target.sqliteFile = QDir(directory).filePath(row.databaseName + QStringLiteral(".db"));
+        return target;
+    }
+    target.engine = DbEngine::Postgres;
+    static const QRegularExpression hostPort(QStringLiteral("^\\[?([^\\]]+?)\\]?(?::(\\d{1,5}))?$"));
+    const QString server = row.serverName.trimmed();
+    const auto m = hostPort.match(server);
+    // A bare IPv6 address has colons of its own and no port.
+    if (m.hasMatch() && !m.captured(2).isEmpty() && !(server.count(QLatin1Char(':')) > 1 && !server.startsWith(QLatin1Char('[')))) {
+        const int port = m.captured(2).toInt();
+        if (port < 1 || port > 65535)
+            throw DbError(QStringLiteral("服务器端口无效: %1").arg(server));
+        target.host = m.captured(1);
+        target.port = port;
+    } else {
+        target.host = server;
+    }
+    return target;
+}
+
+ServerConnection OpenServerConnection(const LocalSettings &settings, const SecretStore &secrets, const QString &directory)
+{
+    const LocalSettingsRow row = settings.read();
+    const QString password = secrets.get(SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser))
+                                 .value_or(QString());
+    ServerConnection connection;
+    connection.connectionString = BuildConnectionString(row, password);
+    connection.session = std::make_unique<DbSession>(ConnectionTarget(row, password, directory));
+    return connection;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/db_session.h"
+#include "common/local_settings.h"
+
+#include <QString>
+#include <memory>
+
+class SecretStore;
+
+// The server name that means "the embedded database on this computer".
+inline const QString kLocalServerName = QStringLiteral("(local)");
+
+// The connection string of the settings row, built exactly; kept for display
+// and checks, never logged (it carries the password).
+QString BuildConnectionString(const LocalSettingsRow &row, const QString &password);
+
+// Where the settings row points: "(local)" is an SQLite file named after the
+// database in `directory`, any other server name a PostgreSQL host[:port].
+// Throws DbError for a database name that is not a plain file name.
+DbTarget ConnectionTarget(const LocalSettingsRow &row, const QString &password,
+                          const QString &directory = QStringLiteral("."));
+
+struct ServerConnection {
+    QString connectionString;
+    std::unique_ptr<DbSession> session;
+};
+
+// Reads the settings row, takes the password from the secret store, builds
+// the connection string and connects. Throws DbError.
+ServerConnection OpenServerConnection(const LocalSettings &settings, const SecretStore &secrets,
+                                      const QString &directory = QStringLiteral("."));

@@ -1,0 +1,310 @@
+#include "common/table.h"
+
+#include "common/db_error.h"
+#include "common/db_session.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QStringList &allowedOperators()
+{
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                    QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+    return ops;
+}
+
+const QString kStoredDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+} // namespace
+
+namespace SqlValue {
+
+QVariant toDatabase(ColumnType type, const QVariant &value, DbEngine engine)
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    switch (type) {
+    case ColumnType::Flag:
+        if (engine == DbEngine::Postgres)
+            return value.toBool();
+        return value.toBool() ? 1 : 0;
+    case ColumnType::DateTime:
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(kStoredDateTime);
+        return value;
+    case ColumnType::Decimal:
+        if (value.typeId() == QMetaType::Double)
+            return Amount::fromVariant(value).toSqlText();
+        return value;
+    default:
+        return value;
+    }
+}
+
+QVariant fromDatabase(ColumnType type, const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case ColumnType::Flag:
+        return value.toBool();
+    case ColumnType::Key:
+    case ColumnType::Integer:
+        return value.toLongLong();
+    case ColumnType::DateTime:
+        if (value.typeId() == QMetaType::QDateTime)
+            return value;
+        return QDateTime::fromString(value.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                     kStoredDateTime);
+    default:
+        return value;
+    }
+}
+
+} // namespace SqlValue
+
+Filter Filter::equals(const QString &column, const QVariant &value)
+{
+    Filter f;
+    f.andEquals(column, value);
+    return f;
+}
+
+Filter &Filter::andEquals(const QString &column, const QVariant &value)
+{
+    return andCompare(column, QStringLiteral("="), value);
+}
+
+Filter &Filter::andCompare(const QString &column, const QString &op, const QVariant &value)
+{
+    if (!allowedOperators().contains(op))
+        throw DbError(QStringLiteral("不支持的比较: %1").arg(op));
+    conditions_.push_back({column, op, value});
+    return *this;
+}
+
+Table::Table(DbSession &session, const QString &tableName)
+    : session_(session), def_(RequireServerTable(tableName))
+{
+}
+
+int Table::columnIndex(const QString &column) const
+{
+    for (size_t i = 0; i < def_.columns.size(); ++i) {
+        if (def_.columns[i].name == column)
+            return int(i);
+    }
+    throw DbError(QStringLiteral("表 %1 没有列 %2").arg(def_.name, column));
+}
+
+std::vector<QVariant> Table::readRow(const QSqlQuery &query) const
+{
+    std::vector<QVariant> row;
+    row.reserve(def_.columns.size());
+    for (size_t i = 0; i < def_.columns.size(); ++i)
+        row.push_back(SqlValue::fromDatabase(def_.columns[i].type, query.value(int(i))));
+    return row;
+}
+
+void Table::open()
+{
+    QStringList columns;
+    for (const ColumnDef &c : def_.columns)
+        columns << QuoteIdentifier(c.name);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(def_.name));
+
+    QVariantList values;
+    QStringList where;
+    for (const Filter::Condition &c : filter_.conditions()) {
+        const int index = columnIndex(c.column);
+        where << QuoteIdentifier(c.column) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
+        values << SqlValue::toDatabase(def_.columns[index].type, c.value, session_.engine());
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+
+    QStringList order;
+    for (const SortKey &key : sort_) {
+        columnIndex(key.column);
+        order << QuoteIdentifier(key.column) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    order << QStringLiteral("\"ID\" ASC");
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+
+    QSqlQuery query = session_.exec(sql, values);
+    rows_.clear();
+    while (query.next())
+        rows_.push_back(readRow(query));
+    cursor_ = 0;
+    state_ = State::Browse;
+    open_ = true;
+}
+
+void Table::close()
+{
+    rows_.clear();
+    cursor_ = 0;
+    state_ = State::Browse;
+    open_ = false;
+}
+
+bool Table::first() { return moveTo(0); }
+bool Table::last() { return moveTo(count() - 1); }
+bool Table::next()
+{
+    if (cursor_ < count())
+        ++cursor_;
+    return !atEnd();
+}
+
+bool Table::moveTo(int row)
+{
+    if (row < 0 || row >= count()) {
+        cursor_ = count();
+        return false;
+    }
+    cursor_ = row;
+    return true;
+}
+
+bool Table::locate(const QString &column, const QVariant &value)
+{
+    const int index = columnIndex(column);
+    for (int i = 0; i < count(); ++i) {
+        if (rows_[i][index] == SqlValue::fromDatabase(def_.columns[index].type, value)) {
+            cursor_ = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::requireCursor() const
+{
+    if (!open_ || cursor_ < 0 || cursor_ >= count())
+        throw DbError(QStringLiteral("表 %1 没有当前记录").arg(def_.name));
+}
+
+void Table::append()
+{
+    if (!open_)
+        throw DbError(QStringLiteral("表 %1 未打开").arg(def_.name));
+    buffer_.assign(def_.columns.size(), QVariant());
+    changed_.clear();
+    state_ = State::Insert;
+}
+
+void Table::edit()
+{
+    requireCursor();
+    buffer_ = rows_[cursor_];
+    changed_.clear();
+    state_ = State::Edit;
+}
+
+void Table::set(const QString &column, const QVariant &value)
+{
+    if (state_ == State::Browse)
+        throw DbError(QStringLiteral("表 %1 不在编辑状态").arg(def_.name));
+    const int index = columnIndex(column);
+    if (def_.columns[index].type == ColumnType::Key)
+        throw DbError(QStringLiteral("ID 由数据库分配"));
+    buffer_[index] = value;
+    changed_.insert(index);
+}
+
+void Table::set(const QString &column, Amount value)
+{
+    set(column, QVariant(value.toSqlText()));
+}
+
+void Table::post()
+{
+    if (state_ == State::Browse)
+        return;
+    const DbEngine engine = session_.engine();
+    QStringList columns;
+    QVariantList values;
+    QList<int> indexes = changed_.values();
+    std::sort(indexes.begin(), indexes.end());
+    for (int index : indexes) {
+        columns << QuoteIdentifier(def_.columns[index].name);
+        values << SqlValue::toDatabase(def_.columns[index].type, buffer_[index], engine);
+    }
+
+    qint64 rowId = 0;
+    if (state_ == State::Insert) {
+        QString sql;
+        if (columns.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING \"ID\"").arg(QuoteIdentifier(def_.name));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"ID\"")
+                      .arg(QuoteIdentifier(def_.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        rowId = session_.scalar(sql, values).toLongLong();
+    } else {
+        rowId = rows_[cursor_][columnIndex(QStringLiteral("ID"))].toLongLong();
+        if (!columns.isEmpty()) {
+            QStringList assignments;
+            for (const QString &c : columns)
+                assignments << c + QStringLiteral(" = ?");
+            values << rowId;
+            QSqlQuery query = session_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
+                                                .arg(QuoteIdentifier(def_.name), assignments.join(QStringLiteral(", "))),
+                                            values);
+            if (query.numRowsAffected() != 1)
+                throw DbError(QStringLiteral("表 %1 的记录已被其他工作站删除").arg(def_.name));
+        }
+    }
+
+    // Read the stored row back, so defaults and conversions show as stored.
+    QStringList all;
+    for (const ColumnDef &c : def_.columns)
+        all << QuoteIdentifier(c.name);
+    QSqlQuery query = session_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
+                                        .arg(all.join(QStringLiteral(", ")), QuoteIdentifier(def_.name)),
+                                    {rowId});
+    if (!query.next())
+        throw DbError(QStringLiteral("表 %1 的记录已被其他工作站删除").arg(def_.name));
+    if (state_ == State::Insert) {
+        rows_.push_back(readRow(query));
+        cursor_ = count() - 1;
+    } else {
+        rows_[cursor_] = readRow(query);
+    }
+    state_ = State::Browse;
+    changed_.clear();
+}
+
+void Table::cancel()
+{
+    state_ = State::Browse;
+    changed_.clear();
+}
+
+void Table::remove()
+{
+    requireCursor();
+    session_.exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?").arg(QuoteIdentifier(def_.name)), {id()});
+    rows_.erase(rows_.begin() + cursor_);
+    state_ = State::Browse;
+}
+
+QVariant Table::value(const QString &column) const
+{
+    const int index = columnIndex(column);
+    if (state_ != State::Browse)
+        return SqlValue::fromDatabase(def_.columns[index].type, buffer_[index]);
+    requireCursor();
+    return rows_[cursor_][index];
+}
+
+QString Table::text(const QString &column) const { return value(column).toString(); }
+qint64 Table::integer(const QString &column) const { return value(column).toLongLong(); }
+Amount Table::amount(const QString &column) const { return Amount::fromVariant(value(column)); }
+bool Table::flag(const QString &column) const { return value(column).toBool(); }
+QDateTime Table::dateTime(const QString &column) const { return value(column).toDateTime(); }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "common/amount.h"
+#include "common/db_session.h"
+#include "common/schema.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+
+// Conditions AND-ed together; columns must belong to the table, values are
+// always bound.
+class Filter {
+public:
+    struct Condition {
+        QString column;
+        QString op;
+        QVariant value;
+    };
+
+    Filter() = default;
+    static Filter equals(const QString &column, const QVariant &value);
+    Filter &andEquals(const QString &column, const QVariant &value);
+    // op is one of = <> < <= > >=
+    Filter &andCompare(const QString &column, const QString &op, const QVariant &value);
+
+    const std::vector<Condition> &conditions() const { return conditions_; }
+    bool isEmpty() const { return conditions_.empty(); }
+
+private:
+    std::vector<Condition> conditions_;
+};
+
+struct SortKey {
+    QString column;
+    bool ascending = true;
+};
+
+// Table access in the spirit of a dataset: open with a filter and sort
+// (run in the database), move a cursor, locate, append, edit, post, delete.
+class Table {
+public:
+    Table(DbSession &session, const QString &tableName);
+
+    const TableDef &definition() const { return def_; }
+
+    void setFilter(const Filter &filter) { filter_ = filter; }
+    void setSort(const std::vector<SortKey> &keys) { sort_ = keys; }
+    void open();
+    void close();
+    bool isOpen() const { return open_; }
+
+    int count() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int position() const { return cursor_; }
+    bool atEnd() const { return cursor_ >= int(rows_.size()); }
+    bool first();
+    bool last();
+    bool next();
+    bool moveTo(int row);
+    // Moves to the first loaded row whose column equals value.
+    bool locate(const QString &column, const QVariant &value);
+
+    void append();
+    void edit();
+    void set(const QString &column, const QVariant &value);
+    void set(const QString &column, Amount value);
+    void post();
+    void cancel();
+    void remove();
+    bool isEditing() const { return state_ != State::Browse; }
+
+    QVariant value(const QString &column) const;
+    QString text(const QString &column) const;
+    qint64 integer(const QString &column) const;
+    Amount amount(const QString &column) const;
+    bool flag(const QString &column) const;
+    QDateTime dateTime(const QString &column) const;
+    qint64 id() const { return integer(QStringLiteral("ID")); }
+
+private:
+    enum class State { Browse, Edit, Insert };
+    int columnIndex(const QString &column) const;
+    void requireCursor() const;
+    std::vector<QVariant> readRow(const class QSqlQuery &query) const;
+
+    DbSession &session_;
+    const TableDef &def_;
+    Filter filter_;
+    std::vector<SortKey> sort_;
+    bool open_ = false;
+    std::vector<std::vector<QVariant>> rows_;
+    int cursor_ = 0;
+    State state_ = State::Browse;
+    std::vector<QVariant> buffer_;
+    QSet<int> changed_;
+};
+
+// Conversions between the program's values and what each engine stores.
+namespace SqlValue {
+QVariant toDatabase(ColumnType type, const QVariant &value, DbEngine engine);
+QVariant fromDatabase(ColumnType type, const QVariant &value);
+}

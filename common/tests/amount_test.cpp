@@ -1,0 +1,74 @@
+#include "common/amount.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase {
+    const char *text;
+    bool valid;
+    int64_t units;
+};
+
+class AmountParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(AmountParse, ParsesExactlyAndRoundsHalfToEven)
+{
+    const ParseCase c = GetParam();
+    const auto parsed = Amount::parse(QString::fromUtf8(c.text));
+    ASSERT_EQ(parsed.has_value(), c.valid) << c.text;
+    if (c.valid) {
+        EXPECT_EQ(parsed->units(), c.units) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AmountParse, ::testing::Values(
+    ParseCase{"150", true, 1500000},
+    ParseCase{"-20", true, -200000},
+    ParseCase{"0.1", true, 1000},
+    ParseCase{".5", true, 5000},
+    ParseCase{" 12.34 ", true, 123400},
+    ParseCase{"1.00005", true, 10000},      // tie, even stays
+    ParseCase{"1.00015", true, 10002},      // tie, odd goes up
+    ParseCase{"1.000050001", true, 10001},  // above the tie
+    ParseCase{"-1.00015", true, -10002},
+    ParseCase{"", false, 0},
+    ParseCase{"abc", false, 0},
+    ParseCase{"1.2.3", false, 0},
+    ParseCase{"1e5", false, 0},
+    ParseCase{"'; DROP TABLE x; --", false, 0},
+    ParseCase{"123456789012345", false, 0}));
+
+TEST(Amount, GeneralTextDropsTrailingZeros)
+{
+    EXPECT_EQ(Amount::fromInt(150).toGeneralText(), "150");
+    EXPECT_EQ(Amount::parse("150.50")->toGeneralText(), "150.5");
+    EXPECT_EQ(Amount::parse("-20")->toGeneralText(), "-20");
+    EXPECT_EQ(Amount::parse("-0.0001")->toGeneralText(), "-0.0001");
+    EXPECT_EQ(Amount().toGeneralText(), "0");
+    EXPECT_EQ(Amount::parse("-3.5")->toSqlText(), "-3.5000");
+}
+
+TEST(Amount, ArithmeticStaysExact)
+{
+    Amount sum;
+    for (int i = 0; i < 10; ++i)
+        sum += *Amount::parse("0.1");
+    EXPECT_EQ(sum, Amount::fromInt(1));
+    EXPECT_EQ(Amount::parse("2.5")->times(*Amount::parse("0.5")), *Amount::parse("1.25"));
+    EXPECT_EQ(Amount::parse("0.0001")->times(*Amount::parse("0.5")).units(), 0);   // 0.00005 -> even 0
+    EXPECT_EQ(Amount::parse("2.5")->roundedTo(0), Amount::fromInt(2));
+    EXPECT_EQ(Amount::parse("3.5")->roundedTo(0), Amount::fromInt(4));
+    EXPECT_EQ(Amount::parse("-2.55")->roundedTo(1), *Amount::parse("-2.6"));
+}
+
+TEST(Amount, ReadsEveryStoredShape)
+{
+    EXPECT_EQ(Amount::fromVariant(QVariant(12.34)), *Amount::parse("12.34"));
+    EXPECT_EQ(Amount::fromVariant(QVariant(0.1 + 0.2)), *Amount::parse("0.3"));
+    EXPECT_EQ(Amount::fromVariant(QVariant(qlonglong(7))), Amount::fromInt(7));
+    EXPECT_EQ(Amount::fromVariant(QVariant(QStringLiteral("99.9900"))), *Amount::parse("99.99"));
+    EXPECT_EQ(Amount::fromVariant(QVariant()), Amount());
+}
+
+} // namespace

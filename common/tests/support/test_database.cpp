@@ -1,0 +1,62 @@
+#include "common/tests/support/test_database.h"
+
+#include "common/db_error.h"
+#include "common/schema.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+DbEngine TestDatabase::configuredEngine()
+{
+    return qEnvironmentVariable("HOTEL_TEST_DB") == QLatin1String("postgres") ? DbEngine::Postgres : DbEngine::Sqlite;
+}
+
+DbTarget PostgresAdminTarget()
+{
+    DbTarget t;
+    t.engine = DbEngine::Postgres;
+    t.host = qEnvironmentVariable("HOTEL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    t.port = qEnvironmentVariableIntValue("HOTEL_TEST_PG_PORT");
+    t.user = qEnvironmentVariable("HOTEL_TEST_PG_USER");
+    t.password = qEnvironmentVariable("HOTEL_TEST_PG_PASSWORD");
+    t.databaseName = QStringLiteral("postgres");
+    if (t.port == 0)
+        throw DbError(QStringLiteral("HOTEL_TEST_DB=postgres needs HOTEL_TEST_PG_PORT (run scripts/test.sh)"));
+    return t;
+}
+
+TestDatabase::TestDatabase()
+{
+    if (configuredEngine() == DbEngine::Sqlite) {
+        target_.engine = DbEngine::Sqlite;
+        target_.sqliteFile = dir_.filePath(QStringLiteral("hotel.db"));
+    } else {
+        target_ = PostgresAdminTarget();
+        pgName_ = QStringLiteral("hotel_test_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(20));
+        {
+            DbSession admin(target_);
+            admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(pgName_));
+        }
+        target_.databaseName = pgName_;
+    }
+    session_ = std::make_unique<DbSession>(target_);
+    CreateServerSchema(*session_);
+}
+
+TestDatabase::~TestDatabase()
+{
+    session_.reset();
+    if (!pgName_.isEmpty()) {
+        try {
+            DbSession admin(PostgresAdminTarget());
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
+        } catch (const DbError &) {
+            // A leftover test database dies with the throwaway cluster.
+        }
+    }
+}
+
+std::unique_ptr<DbSession> TestDatabase::openSession() const
+{
+    return std::make_unique<DbSession>(target_);
+}

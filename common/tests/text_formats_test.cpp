@@ -1,0 +1,39 @@
+#include "common/text_formats.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextFormats;
+
+TEST(TextFormats, FormatsWithoutLeadingZeros)
+{
+    const QDateTime t(QDate(2024, 3, 5), QTime(9, 5, 7));
+    EXPECT_EQ(shortDate(t.date()), "2024-3-5");
+    EXPECT_EQ(longTime(t.time()), "9:05:07");
+    EXPECT_EQ(monthKey(t.date()), "2024-3");
+    EXPECT_EQ(dateTime(t), "2024-3-5 9:05:07");
+    EXPECT_EQ(dateTime(QDateTime(QDate(2049, 12, 31), QTime(23, 59, 59))), kOpenStayMark);
+}
+
+TEST(TextFormats, ParsesWhatItFormatsAndRejectsTheRest)
+{
+    EXPECT_EQ(parseShortDate("2024-3-5"), QDate(2024, 3, 5));
+    EXPECT_EQ(parseShortDate("2024-03-05"), QDate(2024, 3, 5));
+    EXPECT_FALSE(parseShortDate(kNoDate));
+    EXPECT_FALSE(parseShortDate("2024-2-30"));
+    EXPECT_FALSE(parseShortDate("2024/3/5"));
+    EXPECT_EQ(parseLongTime("9:05:07"), QTime(9, 5, 7));
+    EXPECT_FALSE(parseLongTime("25:00:00"));
+    EXPECT_EQ(parseDateTime(kOpenStayMark), QDateTime(QDate(2049, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(parseDateTime("2024-3-5", "23:00:01"), QDateTime(QDate(2024, 3, 5), QTime(23, 0, 1)));
+    EXPECT_FALSE(parseDateTime("2024-3-5", " "));
+}
+
+TEST(TextFormats, GeneralNumberIsShortest)
+{
+    EXPECT_EQ(generalNumber(150.0), "150");
+    EXPECT_EQ(generalNumber(150.5), "150.5");
+    EXPECT_EQ(generalNumber(-20.0), "-20");
+    EXPECT_EQ(generalNumber(0.1 + 0.2), "0.3");
+    EXPECT_EQ(generalNumber(-0.0), "0");
+    EXPECT_EQ(generalNumber(qint64(30000)), "30000");
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// The one place that formats and parses the system's text dates and numbers.
+namespace TextFormats {
+
+// Marks a stay that has not ended yet.
+inline const QString kOpenStayMark = QStringLiteral("2049-12-31 23:59:59");
+// A date text of one blank means "no date".
+inline const QString kNoDate = QStringLiteral(" ");
+
+QString shortDate(const QDate &date);          // 2024-3-5
+QString longTime(const QTime &time);           // 9:05:07
+QString monthKey(const QDate &date);           // 2024-3
+QString dateTime(const QDateTime &dateTime);   // 2024-3-5 9:05:07
+
+std::optional<QDate> parseShortDate(const QString &text);
+std::optional<QTime> parseLongTime(const QString &text);
+// A joined date-time, or a date text and a time text given apart.
+std::optional<QDateTime> parseDateTime(const QString &text);
+std::optional<QDateTime> parseDateTime(const QString &dateText, const QString &timeText);
+
+// General number format: shortest form, at most 15 significant digits,
+// no trailing zeros.
+QString generalNumber(double value);
+QString generalNumber(qint64 value);
+
+} // namespace TextFormats

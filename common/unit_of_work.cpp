@@ -1,0 +1,46 @@
+#include "common/unit_of_work.h"
+
+#include "common/db_error.h"
+#include "common/db_session.h"
+
+UnitOfWork::UnitOfWork(DbSession &session)
+    : session_(session), outer_(session.transactionDepth() == 0)
+{
+    if (outer_)
+        session_.beginOuter();
+    else
+        session_.enterNested();
+}
+
+UnitOfWork::~UnitOfWork()
+{
+    if (done_)
+        return;
+    if (outer_) {
+        session_.rollbackOuter();
+    } else {
+        session_.markFailed();
+        session_.leaveNested();
+    }
+}
+
+void UnitOfWork::commit()
+{
+    if (done_)
+        return;
+    done_ = true;
+    if (!outer_) {
+        session_.leaveNested();
+        return;
+    }
+    if (session_.failed()) {
+        session_.rollbackOuter();
+        throw DbError(QStringLiteral("事务中的一步未完成，已全部撤销"));
+    }
+    try {
+        session_.commitOuter();
+    } catch (...) {
+        session_.rollbackOuter();
+        throw;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+class DbSession;
+
+// One transaction: rolls back in its destructor unless committed. A unit of
+// work opened inside another joins it; if the inner one is abandoned the
+// outer one can no longer commit.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(DbSession &session);
+    ~UnitOfWork();
+    UnitOfWork(const UnitOfWork &) = delete;
+    UnitOfWork &operator=(const UnitOfWork &) = delete;
+
+    void commit();
+
+private:
+    DbSession &session_;
+    bool outer_;
+    bool done_ = false;
+};

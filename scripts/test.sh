@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and runs every test: once on the embedded database, then the
+# database tests again on a throwaway PostgreSQL cluster started here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+
+export QT_QPA_PLATFORM=offscreen
+echo "== all tests, embedded database =="
+ctest --preset default
+
+echo "== database tests, PostgreSQL =="
+source scripts/pg_cluster.sh
+pg_cluster_start
+trap pg_cluster_stop EXIT
+HOTEL_TEST_DB=postgres ctest --preset default -L db
