@@ -1,0 +1,21 @@
+#pragma once
+
+// Building blocks for the table definitions, one file per group of tables.
+#include "common/schema.h"
+
+namespace ServerTableParts {
+
+inline ColumnDef key() { return {QStringLiteral("ID"), ColumnType::Key, true, {}}; }
+inline ColumnDef text(const QString &name) { return {name, ColumnType::Text, false, {}}; }
+inline ColumnDef requiredText(const QString &name) { return {name, ColumnType::Text, true, {}}; }
+inline ColumnDef integer(const QString &name) { return {name, ColumnType::Integer, false, {}}; }
+inline ColumnDef decimal(const QString &name) { return {name, ColumnType::Decimal, false, {}}; }
+inline ColumnDef dateTime(const QString &name) { return {name, ColumnType::DateTime, false, {}}; }
+inline ColumnDef blob(const QString &name) { return {name, ColumnType::Blob, false, {}}; }
+inline ColumnDef flag(const QString &name) { return {name, ColumnType::Flag, true, false}; }
+inline ColumnDef queryMark() { return {QStringLiteral("查询标志"), ColumnType::Integer, true, 0}; }
+
+// One function per group; server_tables.cpp lists them all.
+std::vector<TableDef> OperatorTables();
+
+} // namespace ServerTableParts
