@@ -2,6 +2,7 @@
 
 #include "common/db_error.h"
 #include "common/db_session.h"
+#include "common/table.h"
 #include "common/unit_of_work.h"
 
 #include <QSqlDatabase>
@@ -115,5 +116,27 @@ void CreateServerSchema(DbSession &session)
     UnitOfWork work(session);
     for (const TableDef &table : ServerTables())
         session.exec(CreateTableSql(table, session));
+    for (const TableDef &table : ServerTables()) {
+        if (table.initialRows.empty())
+            continue;
+        if (session.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteIdentifier(table.name))).toLongLong() > 0)
+            continue;
+        for (const RowValues &row : table.initialRows) {
+            QStringList columns;
+            QStringList marks;
+            QVariantList values;
+            for (const auto &[name, value] : row) {
+                const ColumnDef *column = table.column(name);
+                if (!column)
+                    throw DbError(QStringLiteral("表 %1 没有列 %2").arg(table.name, name));
+                columns << QuoteIdentifier(name);
+                marks << QStringLiteral("?");
+                values << SqlValue::toDatabase(column->type, value, session.engine());
+            }
+            session.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(QuoteIdentifier(table.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                         values);
+        }
+    }
     work.commit();
 }

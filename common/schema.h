@@ -25,10 +25,14 @@ struct ColumnDef {
     QVariant defaultValue;    // null: no default
 };
 
+using RowValues = std::vector<std::pair<QString, QVariant>>;
+
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
     std::vector<QStringList> uniques;
+    // Rows every new database starts with (written only into an empty table).
+    std::vector<RowValues> initialRows;
 
     const ColumnDef *column(const QString &columnName) const;
 };
@@ -44,5 +48,6 @@ QString QuoteIdentifier(const QString &name);
 
 // CREATE TABLE text for one engine.
 QString CreateTableSql(const TableDef &table, DbSession &session);
-// Creates every server table that does not exist yet.
+// Creates every server table that does not exist yet and fills the empty
+// ones that have initial rows, in one transaction.
 void CreateServerSchema(DbSession &session);

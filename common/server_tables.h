@@ -16,6 +16,8 @@ inline ColumnDef flag(const QString &name) { return {name, ColumnType::Flag, tru
 inline ColumnDef queryMark() { return {QStringLiteral("查询标志"), ColumnType::Integer, true, 0}; }
 
 // One function per group; server_tables.cpp lists them all.
-std::vector<TableDef> OperatorTables();
+std::vector<TableDef> OperatorTables();   // tables_operators.cpp
+std::vector<TableDef> RoomTables();       // tables_rooms.cpp: rooms, counters, board and audit tables
+std::vector<TableDef> StayTables();       // tables_stays.cpp: stays, guests, cash ledger
 
 } // namespace ServerTableParts

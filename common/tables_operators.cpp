@@ -8,7 +8,8 @@ std::vector<TableDef> OperatorTables()
     TableDef operators{QStringLiteral("czyglk"),
                        {key(), requiredText(QStringLiteral("用户名")), text(QStringLiteral("姓名")),
                         text(QStringLiteral("密码")), text(QStringLiteral("权限"))},
-                       {{QStringLiteral("用户名")}}};
+                       {{QStringLiteral("用户名")}},
+                       {}};
     for (int i = 1; i <= 42; ++i)
         operators.columns.push_back(flag(QStringLiteral("a%1").arg(i)));
 
@@ -16,6 +17,7 @@ std::vector<TableDef> OperatorTables()
     TableDef loginLog{QStringLiteral("dljl"),
                       {key(), text(QStringLiteral("登录日期")), text(QStringLiteral("登录时间")),
                        text(QStringLiteral("登录名")), queryMark()},
+                      {},
                       {}};
     return {operators, loginLog};
 }

@@ -1,0 +1,10 @@
+#include "common/server_tables.h"
+
+namespace ServerTableParts {
+
+std::vector<TableDef> StayTables()
+{
+    return {};
+}
+
+} // namespace ServerTableParts
