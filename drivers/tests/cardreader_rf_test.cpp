@@ -123,7 +123,8 @@ TEST_F(CardReaderRf, RepliesReachTheCaller)
 
     model.crcReply = {0x34, 0x12};
     std::uint8_t lo = 0, hi = 0;
-    EXPECT_EQ(TI0036_CalCRC16(ti, 16, &lo, &hi), 1);
+    const std::uint8_t sixteen[16] = {};
+    EXPECT_EQ(TI0036_CalCRC16(sixteen, 16, &lo, &hi), 1);
     EXPECT_EQ(lo, 0x34);
     EXPECT_EQ(hi, 0x12);
 }
