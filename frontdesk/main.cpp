@@ -1,1 +1,22 @@
-int main() { return 0; }
+#include "common/ui/single_instance.h"
+#include "frontdesk/shell/front_desk_program.h"
+#include "frontdesk/shell/main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setApplicationDisplayName(TForm1::kTitle);
+    app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance guard(TForm1::kTitle);
+    WidgetMessages refusal;
+    if (!ClaimSingleInstance(guard, refusal))
+        return 0;
+
+    FrontDeskProgram program;
+    QObject::connect(&guard, &SingleInstance::activationRequested, &app, [&program] { program.bringToFront(); });
+    program.start();
+    return app.exec();
+}

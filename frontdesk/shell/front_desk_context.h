@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Clock;
+class DbSession;
+class LocalSettings;
+class MessageService;
+
+// The four status captions of the main window: business date and time,
+// operator and role. Forms stamp their records from them.
+class StatusCaptions : public QObject {
+    Q_OBJECT
+public:
+    QString date() const { return date_; }
+    QString time() const { return time_; }
+    QString operatorCaption() const { return operator_; }
+    QString role() const { return role_; }
+    // The operator as records store it: the caption's first 8 characters.
+    QString operatorStamp() const { return operator_.left(8); }
+
+    void setDate(const QString &text);
+    void setTime(const QString &text);
+    void setOperatorCaption(const QString &text);
+    void setRole(const QString &text);
+
+signals:
+    void changed();
+
+private:
+    QString date_;
+    QString time_;
+    QString operator_ = QStringLiteral("操作员");
+    QString role_ = QStringLiteral("权限");
+};
+
+// What the front desk's forms share: connections, clock, messages and the
+// status captions. The session is null when the server could not be reached.
+struct FrontDeskContext {
+    DbSession *server = nullptr;
+    LocalSettings *localSettings = nullptr;
+    const Clock *clock = nullptr;
+    MessageService *messages = nullptr;
+    StatusCaptions *captions = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "common/clock.h"
+#include "common/local_settings.h"
+#include "common/server_connection.h"
+#include "common/ui/widget_messages.h"
+#include "frontdesk/shell/front_desk_context.h"
+
+#include <memory>
+
+class SingleInstance;
+class TForm1;
+class TForm21;
+class TForm3;
+
+inline const QString kAlreadyRunning = QStringLiteral("酒店客房管理系统已经在运行,不能同时启动两次!");
+
+// False, after telling the person so, when another front desk runs already.
+bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages);
+
+// The running front desk: its connections, shared state and every window,
+// created once at start and kept until the end.
+class FrontDeskProgram {
+public:
+    FrontDeskProgram();
+    ~FrontDeskProgram();
+
+    // Opens the settings and the server, creates the windows and shows the
+    // cover; six seconds later the login window replaces it.
+    void start();
+    void bringToFront();
+
+    TForm1 *mainWindow() const { return main_.get(); }
+    TForm21 *loginWindow() const { return login_.get(); }
+
+private:
+    void connectServer();
+
+    SystemClock clock_;
+    WidgetMessages messages_;
+    StatusCaptions captions_;
+    std::unique_ptr<LocalSettings> settings_;
+    ServerConnection server_;
+    FrontDeskContext context_;
+    std::unique_ptr<TForm1> main_;
+    std::unique_ptr<TForm21> login_;
+    std::unique_ptr<TForm3> cover_;
+};

@@ -1,0 +1,289 @@
+#include "frontdesk/shell/main_window.h"
+
+#include "common/clock.h"
+#include "common/message_service.h"
+#include "common/text_formats.h"
+#include "common/ui/action_binding.h"
+#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/main_window_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Re-enables the opener when a child form closes.
+class ChildFormWatcher : public QObject {
+public:
+    ChildFormWatcher(QWidget *opener, QWidget *form, std::function<void()> afterClose)
+        : QObject(form), opener_(opener), afterClose_(std::move(afterClose))
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            watched->removeEventFilter(this);
+            opener_->setEnabled(true);
+            if (afterClose_)
+                afterClose_();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *opener_;
+    std::function<void()> afterClose_;
+};
+
+// A toolbar cash panel that runs a command when clicked.
+class ClickableFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (onClick)
+            onClick();
+    }
+};
+
+} // namespace
+
+TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent), context_(context)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kTitle);
+    setMaximumSize(1024, 733);
+    setEnabled(false);
+
+    buildMenus();
+    buildToolbar();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    boardArea_ = new QWidget(central);
+    boardArea_->setObjectName(QStringLiteral("roomBoardArea"));
+    boardArea_->setLayout(new QVBoxLayout);
+    boardArea_->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(boardArea_, 1);
+    layout->addWidget(buildSideButtons());
+    setCentralWidget(central);
+    buildStatusCaptions();
+
+    connect(context_.captions, &StatusCaptions::changed, this, &TForm1::updateCaptions);
+    updateCaptions();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setSingleShot(true);
+    timer1_->setInterval(6000);
+
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, &TForm1::tickClock);
+}
+
+void TForm1::buildMenus()
+{
+    QMenu *current = nullptr;
+    QString currentTitle;
+    for (const MenuEntry &e : MainMenuEntries()) {
+        const QString title = QString::fromUtf8(e.menu);
+        if (title != currentTitle) {
+            current = menuBar()->addMenu(title);
+            currentTitle = title;
+        }
+        if (!e.caption) {
+            current->addSeparator();
+            continue;
+        }
+        QAction *action = current->addAction(QString::fromUtf8(e.caption));
+        action->setObjectName(QString::fromLatin1(e.action));
+        if (e.key)
+            action->setShortcut(QKeySequence(e.key));
+        actions_.insert(action->objectName(), action);
+    }
+    auto *refresh = new QAction(QStringLiteral("刷新"), this);
+    refresh->setObjectName(QStringLiteral("actRefresh"));
+    actions_.insert(refresh->objectName(), refresh);
+
+    connect(command(QStringLiteral("actCloseSystem")), &QAction::triggered, this, &QWidget::close);
+    connect(command(QStringLiteral("actRelogin")), &QAction::triggered, this, &TForm1::reloginRequested);
+}
+
+void TForm1::buildToolbar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("工具栏"));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(28, 28));
+    struct Tool { const char *caption; const char *action; QStyle::StandardPixmap icon; };
+    const Tool tools[] = {
+        {"  入  住  ", "actCheckIn", QStyle::SP_DialogApplyButton},
+        {"  退  房  ", "actCheckOut", QStyle::SP_DialogCancelButton},
+        {"   预  订  ", "actReservations", QStyle::SP_FileDialogDetailedView},
+        {"   刷  新  ", "actRefresh", QStyle::SP_BrowserReload},
+        {"交接班", "actShiftHandover", QStyle::SP_ArrowRight},
+        {"关闭系统", "actCloseSystem", QStyle::SP_DialogCloseButton},
+    };
+    for (const Tool &t : tools) {
+        auto *button = new QToolButton(bar);
+        button->setText(QString::fromUtf8(t.caption));
+        button->setIcon(style()->standardIcon(t.icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setObjectName(QStringLiteral("tool_") + QString::fromLatin1(t.action));
+        BindButtonToAction(button, command(QString::fromLatin1(t.action)));
+        bar->addWidget(button);
+    }
+
+    auto *panel = new ClickableFrame(bar);
+    panel->setObjectName(QStringLiteral("cashPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setMinimumWidth(240);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(8, 2, 8, 2);
+    for (const char *name : {"cashLabel1", "cashLabel2"}) {
+        auto *label = new QLabel(panel);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignCenter);
+        panelLayout->addWidget(label);
+    }
+    panel->onClick = [this] {
+        QAction *records = command(QStringLiteral("actCashRecords"));
+        if (records->isEnabled())
+            records->trigger();
+    };
+    cashPanel_ = panel;
+    bar->addSeparator();
+    bar->addWidget(panel);
+}
+
+QWidget *TForm1::buildSideButtons()
+{
+    auto *side = new QFrame(this);
+    side->setObjectName(QStringLiteral("sideButtons"));
+    side->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(side);
+    const std::pair<const char *, const char *> buttons[] = {
+        {"客房商品消费点单", "actGoodsOrder"}, {"前台商品销售", "actGoodsSale"}, {"续  费", "actTopUp"},
+        {"加  房", "actAddRoom"}, {"换  房", "actRoomChange"}, {"费用追加", "actExtraCharges"},
+    };
+    for (const auto &[caption, action] : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), side);
+        button->setObjectName(QStringLiteral("side_") + QString::fromLatin1(action));
+        button->setMinimumHeight(34);
+        BindButtonToAction(button, command(QString::fromLatin1(action)));
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return side;
+}
+
+void TForm1::buildStatusCaptions()
+{
+    auto makeCaption = [this](const char *name, const QString &tip) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(tip);
+        statusBar()->addPermanentWidget(button);
+        return button;
+    };
+    operatorCaption_ = makeCaption("TeThemeButton2", QStringLiteral("操作员"));
+    roleCaption_ = makeCaption("TeThemeButton5", QStringLiteral("权限"));
+    dateCaption_ = makeCaption("TeThemeButton3", QStringLiteral("营业日期"));
+    timeCaption_ = makeCaption("TeThemeButton4", QStringLiteral("时间"));
+}
+
+void TForm1::updateCaptions()
+{
+    operatorCaption_->setText(context_.captions->operatorCaption());
+    roleCaption_->setText(context_.captions->role());
+    dateCaption_->setText(context_.captions->date());
+    timeCaption_->setText(context_.captions->time());
+}
+
+void TForm1::tickClock()
+{
+    const QDateTime now = context_.clock->now();
+    context_.captions->setDate(TextFormats::shortDate(now.date()));
+    context_.captions->setTime(TextFormats::longTime(now.time()));
+}
+
+void TForm1::ApplyOperatorRights(const OperatorRoles::Flags &flags)
+{
+    for (const MenuEntry &e : MainMenuEntries()) {
+        if (e.caption && e.flag > 0)
+            command(QString::fromLatin1(e.action))->setEnabled(flags[e.flag - 1]);
+    }
+    cashPanel_->setVisible(flags[41]);
+}
+
+void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
+{
+    new ChildFormWatcher(this, form, std::move(afterClose));
+    form->setEnabled(true);
+    form->show();
+    form->raise();
+    setEnabled(false);
+}
+
+void TForm1::showAfterLogin()
+{
+    tickClock();
+    clockTimer_->start();
+    findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(QStringLiteral("☆Tolvane酒店管理系统☆"));
+    findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(QStringLiteral("登录成功!"));
+    showMaximized();
+    setEnabled(true);
+    raise();
+    activateWindow();
+}
+
+void TForm1::applyLoginRoleToWriteOff(const QString &)
+{
+    // The signed-bill write-off form ticks its "总台核销    " box from the role here.
+}
+
+void TForm1::openReservationReminder()
+{
+    // The reservation reminder opens here after every login.
+}
+
+bool TForm1::confirmClose()
+{
+    return context_.messages->question(kCloseQuestion) == MessageService::kYes;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!closeConfirmed_ && !confirmClose()) {
+        event->ignore();
+        return;
+    }
+    closeConfirmed_ = true;
+    event->accept();
+    QApplication::quit();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/operator_roles.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+struct FrontDeskContext;
+
+// The front desk's home screen (Form1): menus, toolbar, side buttons, status
+// captions and the room board area. Every command a permission governs is
+// one QAction, shared by its menu entry, buttons and pop-up entries.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("客房管理 N6");
+    static inline const QString kCloseQuestion = QStringLiteral("确定退出客房管理系统?");
+
+    explicit TForm1(FrontDeskContext &context, QWidget *parent = nullptr);
+
+    QAction *command(const QString &actionName) const { return actions_.value(actionName); }
+    // Where the room board goes.
+    QWidget *boardArea() const { return boardArea_; }
+    QTimer *startupTimer() const { return timer1_; }
+
+    // Switches the commands by the operator's 42 flags; a42 shows the cash panel.
+    void ApplyOperatorRights(const OperatorRoles::Flags &flags);
+    // Modal by hand: shows and enables the form and disables this window
+    // until the form closes; then this window is enabled again and
+    // `afterClose` runs.
+    void OpenChildForm(QWidget *form, std::function<void()> afterClose = {});
+    // After a good login: visible and enabled, captions set, clock running.
+    void showAfterLogin();
+    // Follow-ups of a login that belong to forms built later.
+    void applyLoginRoleToWriteOff(const QString &role);
+    void openReservationReminder();
+
+    // Asks the close question; true when the program is to end.
+    bool confirmClose();
+
+signals:
+    void reloginRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    QWidget *buildSideButtons();
+    void buildStatusCaptions();
+    void updateCaptions();
+    void tickClock();
+
+    FrontDeskContext &context_;
+    QHash<QString, QAction *> actions_;
+    QWidget *boardArea_ = nullptr;
+    QFrame *cashPanel_ = nullptr;
+    QPushButton *operatorCaption_ = nullptr;
+    QPushButton *roleCaption_ = nullptr;
+    QPushButton *dateCaption_ = nullptr;
+    QPushButton *timeCaption_ = nullptr;
+    QTimer *timer1_ = nullptr;
+    QTimer *clockTimer_ = nullptr;
+    bool closeConfirmed_ = false;
+};

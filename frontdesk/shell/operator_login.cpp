@@ -1,0 +1,79 @@
+#include "frontdesk/shell/operator_login.h"
+
+#include "common/clock.h"
+#include "common/local_settings.h"
+#include "common/message_service.h"
+#include "common/operator_password.h"
+#include "common/table.h"
+#include "frontdesk/shell/front_desk_context.h"
+
+namespace {
+
+const QString kNoSuchUser = QStringLiteral("数据库中无此用户!");
+const QString kWrongPassword = QStringLiteral("密码不正确,请重新输入!");
+const QString kButtonPadding = QStringLiteral("    ");
+const QString kUseAdministrator = QStringLiteral("请使用系统管理员账号登录!        ");
+const QString kResetClockQuestion = QStringLiteral(
+    "系统管理员,您好!Tolvane酒店宾馆管理系统的时间与操作系统当前时间有误，可能是人为改动操作系统时间所致。"
+    "是否更新Tolvane酒店管理系统时间为当前操作系统时间? ");
+
+void checkStoredClock(FrontDeskContext &context, const QString &role, LoginPath path)
+{
+    const QDateTime stored = context.localSettings->read().systemTime;
+    const QDateTime now = context.clock->now();
+    if (!stored.isValid() || stored <= now)
+        return;
+    if (role == OperatorRoles::kOperator || role == OperatorRoles::kManager || role == OperatorRoles::kCleaner) {
+        if (path == LoginPath::Button)
+            context.messages->information(kUseAdministrator);
+    } else if (role == OperatorRoles::kSystemAdmin) {
+        if (context.messages->question(kResetClockQuestion) == MessageService::kYes)
+            context.localSettings->writeSystemTime(now);
+    }
+}
+
+} // namespace
+
+QString OperatorCaption(const QString &name)
+{
+    return name + QStringLiteral("    ");
+}
+
+std::optional<OperatorRecord> CheckOperatorLogin(FrontDeskContext &context, const QString &userName,
+                                                 const QString &password, LoginPath path)
+{
+    const QString padding = path == LoginPath::Button ? kButtonPadding : QString();
+    Table operators(*context.server, QStringLiteral("czyglk"));
+    operators.setFilter(Filter::equals(QStringLiteral("用户名"), userName));
+    operators.open();
+    if (operators.isEmpty()) {
+        context.messages->information(kNoSuchUser + padding);
+        return std::nullopt;
+    }
+    if (!VerifyOperatorPassword(operators.text(QStringLiteral("密码")), password)) {
+        context.messages->information(kWrongPassword + padding);
+        return std::nullopt;
+    }
+
+    OperatorRecord record;
+    record.userName = operators.text(QStringLiteral("用户名"));
+    record.name = operators.text(QStringLiteral("姓名"));
+    record.role = operators.text(QStringLiteral("权限"));
+    for (int i = 1; i <= OperatorRoles::kFlagCount; ++i)
+        record.flags[i - 1] = operators.flag(OperatorRoles::FlagColumn(i));
+
+    checkStoredClock(context, record.role, path);
+    return record;
+}
+
+void RecordLogin(FrontDeskContext &context)
+{
+    Table log(*context.server, QStringLiteral("dljl"));
+    log.setFilter(Filter::equals(QStringLiteral("ID"), 0));   // only appending
+    log.open();
+    log.append();
+    log.set(QStringLiteral("登录日期"), context.captions->date());
+    log.set(QStringLiteral("登录时间"), context.captions->time());
+    log.set(QStringLiteral("登录名"), context.captions->operatorStamp());
+    log.post();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/operator_roles.h"
+
+#include <QString>
+#include <optional>
+
+struct FrontDeskContext;
+
+enum class LoginPath { Button, EnterKey };
+
+struct OperatorRecord {
+    QString userName;
+    QString name;
+    QString role;
+    OperatorRoles::Flags flags{};
+};
+
+// Checks user and password against czyglk and the stored clock against the
+// computer clock, showing the login window's messages. Returns the operator
+// when the login may go on. Throws DbError when the tables cannot be read.
+std::optional<OperatorRecord> CheckOperatorLogin(FrontDeskContext &context, const QString &userName,
+                                                 const QString &password, LoginPath path);
+
+// The operator caption: the name followed by four blanks.
+QString OperatorCaption(const QString &name);
+
+// Appends the dljl row of a login from the status captions.
+void RecordLogin(FrontDeskContext &context);

@@ -1,0 +1,150 @@
+#include "common/table.h"
+#include "frontdesk/shell/tests/shell_fixture.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace OperatorRoles;
+
+namespace {
+
+const QString kClockQuestion = QStringLiteral(
+    "系统管理员,您好!Tolvane酒店宾馆管理系统的时间与操作系统当前时间有误，可能是人为改动操作系统时间所致。"
+    "是否更新Tolvane酒店管理系统时间为当前操作系统时间? ");
+
+struct RefusalCase {
+    const char *user;
+    const char *password;
+    LoginPath path;
+    const char *message;
+};
+
+} // namespace
+
+TEST(FrontDeskLogin, RefusalsShowTheirMessageAndChangeNothing)
+{
+    const RefusalCase cases[] = {
+        {"nobody", "pw", LoginPath::Button, "数据库中无此用户!    "},
+        {"nobody", "pw", LoginPath::EnterKey, "数据库中无此用户!"},
+        {"Admin", "pw", LoginPath::Button, "数据库中无此用户!    "},   // exact match only
+        {"admin' OR '1'='1", "pw", LoginPath::Button, "数据库中无此用户!    "},
+        {"admin", "wrong", LoginPath::Button, "密码不正确,请重新输入!    "},
+        {"admin", "wrong", LoginPath::EnterKey, "密码不正确,请重新输入!"},
+        {"admin", "", LoginPath::EnterKey, "密码不正确,请重新输入!"},
+    };
+    ShellFixture f;
+    f.addOperator("admin", "管理者", "pw", kSystemAdmin);
+    for (const RefusalCase &c : cases) {
+        f.messages.shown.clear();
+        EXPECT_FALSE(f.login(c.user, c.password, c.path)) << c.user;
+        EXPECT_EQ(f.messages.shown, QStringList{QString::fromUtf8(c.message)}) << c.user;
+        EXPECT_TRUE(f.loginWindow->isVisible());
+        EXPECT_EQ(f.loginWindow->findChild<QLineEdit *>("Edit1")->text(), QString::fromUtf8(c.user));
+    }
+    EXPECT_EQ(f.loginRows(), 0);
+    EXPECT_EQ(f.captions.role(), "权限");
+}
+
+TEST(FrontDeskLogin, GoodLoginOpensTheMainWindowForTheOperator)
+{
+    ShellFixture f;
+    f.addOperator("wang", "王小二", "secret", kOperator);
+    ASSERT_TRUE(f.login("wang", "secret", LoginPath::Button));
+    EXPECT_TRUE(f.messages.shown.isEmpty());
+    EXPECT_FALSE(f.loginWindow->isVisible());
+    EXPECT_EQ(f.captions.operatorCaption(), "王小二    ");
+    EXPECT_EQ(f.captions.role(), "操作员");
+    EXPECT_EQ(f.captions.date(), "2026-12-17");
+    EXPECT_EQ(f.captions.time(), "9:30:00");
+
+    Table log(f.db.session(), "dljl");
+    log.open();
+    ASSERT_EQ(log.count(), 1);
+    EXPECT_EQ(log.text("登录日期"), "2026-12-17");
+    EXPECT_EQ(log.text("登录时间"), "9:30:00");
+    EXPECT_EQ(log.text("登录名"), "王小二    ");   // shorter than eight: the whole caption
+    // Rights follow the role's flags: an operator cannot run the audit.
+    EXPECT_TRUE(f.main->command("actCheckIn")->isEnabled());
+    EXPECT_FALSE(f.main->command("actBusinessAudit")->isEnabled());
+}
+
+TEST(FrontDeskLogin, LongNamesAreStampedWithTheirFirstEightCharacters)
+{
+    ShellFixture f;
+    f.addOperator("long", "欧阳大山小河流水人家", "pw", kManager);
+    ASSERT_TRUE(f.login("long", "pw", LoginPath::EnterKey));
+    EXPECT_EQ(f.db.session().scalar("SELECT \"登录名\" FROM dljl").toString(), "欧阳大山小河流水");
+}
+
+TEST(FrontDeskLogin, ClearPasswordFromOlderDataStillLogsIn)
+{
+    ShellFixture f;
+    f.addOperator("old", "老员工", "1234", kOperator, *DefaultFlags(kOperator));
+    EXPECT_FALSE(f.login("old", "12345", LoginPath::Button));
+    EXPECT_TRUE(f.login("old", "1234", LoginPath::Button));
+}
+
+TEST(FrontDeskLogin, ReloginReplacesCaptionsAndRights)
+{
+    ShellFixture f;
+    f.addOperator("admin", "管理者", "pw", kSystemAdmin);
+    f.addOperator("none", "无权限", "pw", kWaiter);
+    ASSERT_TRUE(f.login("admin", "pw", LoginPath::Button));
+    EXPECT_TRUE(f.main->command("actBusinessAudit")->isEnabled());
+    ASSERT_TRUE(f.login("none", "pw", LoginPath::Button));   // every flag clear still logs in
+    EXPECT_EQ(f.captions.operatorCaption(), "无权限    ");
+    EXPECT_EQ(f.captions.role(), "服务员");
+    EXPECT_FALSE(f.main->command("actBusinessAudit")->isEnabled());
+    EXPECT_FALSE(f.main->command("actCheckIn")->isEnabled());
+    EXPECT_TRUE(f.main->command("actRelogin")->isEnabled());
+    EXPECT_EQ(f.loginRows(), 2);
+}
+
+namespace {
+
+struct ClockCase {
+    const char *name;
+    QString role;
+    LoginPath path;
+    int answer;                  // to the administrator's question
+    QStringList shown;
+    bool asked;
+    bool storedClockReset;
+};
+
+} // namespace
+
+TEST(FrontDeskLogin, StoredClockAheadOfTheComputerClock)
+{
+    const QString useAdmin = QStringLiteral("请使用系统管理员账号登录!        ");
+    const ClockCase cases[] = {
+        {"operator by button", kOperator, LoginPath::Button, 0, {useAdmin}, false, false},
+        {"operator by Enter", kOperator, LoginPath::EnterKey, 0, {}, false, false},
+        {"manager by button", kManager, LoginPath::Button, 0, {useAdmin}, false, false},
+        {"cleaner by button", kCleaner, LoginPath::Button, 0, {useAdmin}, false, false},
+        {"waiter passes", kWaiter, LoginPath::Button, 0, {}, false, false},
+        {"admin says yes", kSystemAdmin, LoginPath::Button, MessageService::kYes, {}, true, true},
+        {"admin says no", kSystemAdmin, LoginPath::EnterKey, MessageService::kNo, {}, true, false},
+    };
+    const QDateTime ahead(QDate(2026, 12, 18), QTime(8, 0, 0));
+    for (const ClockCase &c : cases) {
+        ShellFixture f;
+        f.addOperator("u", "某人", "pw", c.role, Flags{});
+        f.settings->writeSystemTime(ahead);
+        f.messages.answers = {c.answer};
+        EXPECT_TRUE(f.login("u", "pw", c.path)) << c.name;   // the login goes on in every case
+        EXPECT_EQ(f.messages.shown, c.shown) << c.name;
+        EXPECT_EQ(f.messages.asked, c.asked ? QStringList{kClockQuestion} : QStringList{}) << c.name;
+        EXPECT_EQ(f.settings->read().systemTime, c.storedClockReset ? f.clock.now() : ahead) << c.name;
+    }
+}
+
+TEST(FrontDeskLogin, StoredClockBehindAsksNothing)
+{
+    ShellFixture f;
+    f.addOperator("admin", "管理者", "pw", kSystemAdmin);
+    f.settings->writeSystemTime(f.clock.now().addSecs(-1));
+    ASSERT_TRUE(f.login("admin", "pw", LoginPath::Button));
+    EXPECT_TRUE(f.messages.asked.isEmpty());
+    EXPECT_TRUE(f.messages.shown.isEmpty());
+}

@@ -1,0 +1,162 @@
+#include "common/ui/single_instance.h"
+#include "frontdesk/shell/front_desk_program.h"
+#include "frontdesk/shell/tests/shell_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace OperatorRoles;
+
+namespace {
+
+// The menu entry under a top menu, found by the captions a person sees.
+QAction *menuEntry(TForm1 &window, const QString &menu, const QString &entry)
+{
+    for (QAction *top : window.menuBar()->actions()) {
+        if (top->text() != menu || !top->menu())
+            continue;
+        for (QAction *a : top->menu()->actions()) {
+            if (a->text() == entry)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+struct Governed {
+    int flag;
+    const char *menu;
+    const char *entry;
+};
+
+// Which entry each permission flag switches.
+const Governed kGoverned[] = {
+    {1, "前台接待 &A", "  入  住    "}, {2, "前台接待 &A", "  退  房    "}, {3, "前台接待 &A", "  换  房    "},
+    {4, "前台接待 &A", "  加  房    "}, {5, "前台接待 &A", "  续  费    "}, {6, "日常业务 &R", "预订管理    "},
+    {7, "日常业务 &R", "客人预付费审核"}, {8, "日常业务 &R", "商品消费点单"}, {9, "现金＆财务 &X", "费用追加"},
+    {10, "账务核销 &Z", "呆账查询核销"}, {11, "账务核销 &Z", "挂账查询核销"}, {12, "账务核销 &Z", "签单查询核销"},
+    {13, "现金＆财务 &X", "签单呆账挂账核销统计报表"}, {14, "现金＆财务 &X", "交接班    "},
+    {15, "现金＆财务 &X", " 缴 款 "}, {16, "现金＆财务 &X", "前台现金收支记录"}, {17, "现金＆财务 &X", "入住结算报表"},
+    {18, "查询统计 &F", "费用不足客人"}, {19, "查询统计 &F", "在住客人列表"}, {20, "查询统计 &F", "入住记录查询"},
+    {21, "查询统计 &F", "退房记录查询"}, {22, "查询统计 &F", "业务单查询"}, {23, "查询统计 &F", "房间商品消费查询"},
+    {24, "查询统计 &F", "日营业统计"}, {25, "查询统计 &F", "月营业统计"}, {26, "查询统计 &F", "年度营业统计"},
+    {27, "票据＆房卡 &P", "结账单  补打印"}, {28, "票据＆房卡 &P", "入住单  补打印  "}, {29, "操作记录 &L", "缴款记录"},
+    {30, "操作记录 &L", "登录记录"}, {30, "操作记录 &L", "预订历史记录"}, {30, "操作记录 &L", "交接班记录"},
+    {30, "操作记录 &L", "换房历史记录"}, {30, "操作记录 &L", "客人续费记录"}, {30, "操作记录 &L", "票据补打印记录"},
+    {30, "操作记录 &L", "房间费用追加记录"}, {30, "操作记录 &L", "房费改动记录"}, {30, "操作记录 &L", "数据调整记录"},
+    {32, "系统设置 &S", "基础数据设置"}, {33, "系统设置 &S", "客房设置"}, {34, "系统设置 &S", "客房商品管理"},
+    {35, "系统设置 &S", "客房易损物品设置"}, {36, "系统设置 &S", "签单单位设置"}, {37, "调整审核 &T", "营业性数据调整"},
+    {38, "系统设置 &S", "密码修改"}, {39, "调整审核 &T", "营业审核"}, {40, "系统设置 &S", "房间类型设置"},
+    {41, "系统设置 &S", "IC门锁接口设置"},
+};
+
+const std::pair<const char *, const char *> kUngoverned[] = {
+    {"日常业务 &R", "前台商品销售"}, {"日常业务 &R", "今日抵店预订客人"}, {"查询统计 &F", "历史客人资料"},
+    {"查询统计 &F", "前台商品销售查询"}, {"查询统计 &F", "清洁房间记录查询"}, {"查询统计 &F", "商品入库记录查询"},
+    {"票据＆房卡 &P", "续住＆补刷卡"}, {"票据＆房卡 &P", "清空    卡"}, {"票据＆房卡 &P", "查看    卡"},
+    {"操作记录 &L", "房卡补刷记录"}, {"操作记录 &L", "时间调整记录"}, {"系统设置 &S", "前台商品管理"},
+    {"系统设置 &S", "话费计费接口设置"}, {"退出系统 &Q", "重新登录"}, {"退出系统 &Q", "关闭系统"},
+};
+
+} // namespace
+
+TEST(ApplyOperatorRights, EachFlagSwitchesItsEntriesOnly)
+{
+    ShellFixture f;
+    for (const Governed &g : kGoverned)
+        ASSERT_NE(menuEntry(*f.main, g.menu, g.entry), nullptr) << g.entry;
+
+    for (int flag = 1; flag <= kFlagCount; ++flag) {
+        Flags flags{};
+        flags[flag - 1] = true;
+        f.main->ApplyOperatorRights(flags);
+        for (const Governed &g : kGoverned)
+            EXPECT_EQ(menuEntry(*f.main, g.menu, g.entry)->isEnabled(), g.flag == flag) << "a" << flag << " " << g.entry;
+        for (const auto &[menu, entry] : kUngoverned)
+            EXPECT_TRUE(menuEntry(*f.main, menu, entry)->isEnabled()) << entry;
+    }
+}
+
+TEST(ApplyOperatorRights, ButtonsShareTheirCommandsState)
+{
+    ShellFixture f;
+    f.main->setEnabled(true);
+    Flags flags = *DefaultFlags(kManager);   // no check-in, no shift handover
+    f.main->ApplyOperatorRights(flags);
+    EXPECT_FALSE(f.main->findChild<QToolButton *>("tool_actCheckIn")->isEnabled());
+    EXPECT_FALSE(f.main->findChild<QToolButton *>("tool_actShiftHandover")->isEnabled());
+    EXPECT_TRUE(f.main->findChild<QToolButton *>("tool_actReservations")->isEnabled());
+    EXPECT_TRUE(f.main->findChild<QToolButton *>("tool_actRefresh")->isEnabled());
+    EXPECT_FALSE(f.main->findChild<QWidget *>("side_actAddRoom")->isEnabled());
+    EXPECT_TRUE(f.main->findChild<QWidget *>("side_actGoodsSale")->isEnabled());
+
+    f.main->ApplyOperatorRights(*DefaultFlags(kOperator));
+    EXPECT_TRUE(f.main->findChild<QToolButton *>("tool_actCheckIn")->isEnabled());
+    EXPECT_TRUE(f.main->findChild<QWidget *>("side_actAddRoom")->isEnabled());
+}
+
+TEST(ApplyOperatorRights, CashPanelFollowsFlag42)
+{
+    ShellFixture f;
+    Flags flags{};
+    f.main->ApplyOperatorRights(flags);
+    EXPECT_TRUE(f.main->findChild<QWidget *>("cashPanel")->isHidden());
+    flags[41] = true;
+    f.main->ApplyOperatorRights(flags);
+    EXPECT_FALSE(f.main->findChild<QWidget *>("cashPanel")->isHidden());
+}
+
+TEST(MainWindow, OpenChildFormDisablesTheMainWindowUntilTheFormCloses)
+{
+    ShellFixture f;
+    f.main->setEnabled(true);
+    QWidget form;
+    form.setEnabled(false);
+    int refreshed = 0;
+    f.main->OpenChildForm(&form, [&] { ++refreshed; });
+    EXPECT_FALSE(f.main->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    form.close();
+    EXPECT_TRUE(f.main->isEnabled());
+    EXPECT_EQ(refreshed, 1);
+    // Opening it again works the same way, and refreshes once per close.
+    f.main->OpenChildForm(&form);
+    form.close();
+    EXPECT_TRUE(f.main->isEnabled());
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST(MainWindow, CloseAsksFirst)
+{
+    ShellFixture f;
+    f.messages.answers = {MessageService::kNo};
+    QCloseEvent keep;
+    QApplication::sendEvent(f.main.get(), &keep);
+    EXPECT_FALSE(keep.isAccepted());
+    EXPECT_EQ(f.messages.asked, QStringList{"确定退出客房管理系统?"});
+
+    f.messages.answers = {MessageService::kYes};
+    QCloseEvent end;
+    QApplication::sendEvent(f.main.get(), &end);
+    EXPECT_TRUE(end.isAccepted());
+}
+
+TEST(MainWindow, SecondStartIsRefusedWithTheMessage)
+{
+    const QString title = TForm1::kTitle + QUuid::createUuid().toString();
+    SingleInstance first(title);
+    ScriptedMessages firstMessages;
+    ASSERT_TRUE(ClaimSingleInstance(first, firstMessages));
+    EXPECT_TRUE(firstMessages.shown.isEmpty());
+
+    SingleInstance second(title);
+    ScriptedMessages secondMessages;
+    EXPECT_FALSE(ClaimSingleInstance(second, secondMessages));
+    EXPECT_EQ(secondMessages.shown, QStringList{"酒店客房管理系统已经在运行,不能同时启动两次!"});
+}

@@ -1,0 +1,68 @@
+#include "frontdesk/shell/tests/shell_fixture.h"
+
+#include "common/operator_password.h"
+#include "common/table.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+ShellFixture::ShellFixture()
+{
+    LocalSettingsRow row;
+    row.serverName = "(local)";
+    row.databaseName = "hotel";
+    row.loginUser = "sa";
+    LocalSettings::create(db.directory() + "/sj.mdb", row);
+    settings = std::make_unique<LocalSettings>(db.directory() + "/sj.mdb");
+    context.server = &db.session();
+    context.localSettings = settings.get();
+    context.clock = &clock;
+    context.messages = &messages;
+    context.captions = &captions;
+    main = std::make_unique<TForm1>(context);
+    loginWindow = std::make_unique<TForm21>(context, *main);
+}
+
+void ShellFixture::addOperator(const QString &user, const QString &name, const QString &storedPassword,
+                               const QString &role, const OperatorRoles::Flags &flags)
+{
+    Table t(db.session(), "czyglk");
+    t.open();
+    t.append();
+    t.set("用户名", user);
+    t.set("姓名", name);
+    t.set("密码", storedPassword);
+    t.set("权限", role);
+    for (int i = 1; i <= OperatorRoles::kFlagCount; ++i)
+        t.set(OperatorRoles::FlagColumn(i), flags[i - 1]);
+    t.post();
+}
+
+void ShellFixture::addOperator(const QString &user, const QString &name, const QString &password, const QString &role)
+{
+    addOperator(user, name, HashOperatorPassword(password), role,
+                OperatorRoles::DefaultFlags(role).value_or(OperatorRoles::Flags{}));
+}
+
+bool ShellFixture::login(const QString &user, const QString &password, LoginPath path)
+{
+    loginWindow->show();
+    auto *userBox = loginWindow->findChild<QLineEdit *>("Edit1");
+    auto *passwordBox = loginWindow->findChild<QLineEdit *>("Edit2");
+    userBox->setText(user);
+    passwordBox->setText(password);
+    if (path == LoginPath::Button) {
+        loginWindow->findChild<QPushButton *>("TeThemeButton2")->click();
+    } else {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(passwordBox, &enter);
+    }
+    return main->isVisible() && main->isEnabled();
+}
+
+int ShellFixture::loginRows()
+{
+    return db.session().scalar("SELECT COUNT(*) FROM dljl").toInt();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/clock.h"
+#include "common/local_settings.h"
+#include "common/message_service.h"
+#include "common/operator_roles.h"
+#include "common/tests/support/test_database.h"
+#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/login_window.h"
+#include "frontdesk/shell/main_window.h"
+
+#include <memory>
+
+// A front desk on a fresh database: settings file, fixed clock, scripted
+// messages, the main window and the login window.
+class ShellFixture {
+public:
+    ShellFixture();
+
+    void addOperator(const QString &user, const QString &name, const QString &storedPassword, const QString &role,
+                     const OperatorRoles::Flags &flags);
+    void addOperator(const QString &user, const QString &name, const QString &password, const QString &role);
+    // Types into the login boxes and logs in by the button or by Enter.
+    bool login(const QString &user, const QString &password, LoginPath path);
+    int loginRows();
+
+    TestDatabase db;
+    std::unique_ptr<LocalSettings> settings;
+    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
+    ScriptedMessages messages;
+    StatusCaptions captions;
+    FrontDeskContext context;
+    std::unique_ptr<TForm1> main;
+    std::unique_ptr<TForm21> loginWindow;
+};

@@ -1,0 +1,31 @@
+#include "setup/database_setup.h"
+
+#include "common/db_error.h"
+#include "common/operator_password.h"
+#include "common/operator_roles.h"
+#include "common/schema.h"
+#include "common/table.h"
+#include "common/unit_of_work.h"
+
+void InitialiseServerDatabase(DbSession &session, const QString &adminPassword)
+{
+    if (adminPassword.isEmpty())
+        throw DbError(QStringLiteral("系统管理员的初始密码不能为空"));
+    UnitOfWork work(session);
+    CreateServerSchema(session);
+    Table operators(session, QStringLiteral("czyglk"));
+    operators.setFilter(Filter::equals(QStringLiteral("用户名"), QStringLiteral("admin")));
+    operators.open();
+    if (operators.isEmpty()) {
+        operators.append();
+        operators.set(QStringLiteral("用户名"), QStringLiteral("admin"));
+        operators.set(QStringLiteral("姓名"), QStringLiteral("admin"));
+        operators.set(QStringLiteral("密码"), HashOperatorPassword(adminPassword));
+        operators.set(QStringLiteral("权限"), OperatorRoles::kSystemAdmin);
+        const OperatorRoles::Flags flags = *OperatorRoles::DefaultFlags(OperatorRoles::kSystemAdmin);
+        for (int i = 1; i <= OperatorRoles::kFlagCount; ++i)
+            operators.set(OperatorRoles::FlagColumn(i), flags[i - 1]);
+        operators.post();
+    }
+    work.commit();
+}

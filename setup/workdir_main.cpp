@@ -1,0 +1,47 @@
+// Prepares a working directory for the suite on the embedded database:
+// sj.mdb pointing at "(local)" and an initialised database beside it.
+// The administrator's initial password is read from the first line of
+// standard input, so it never shows in a process list.
+#include "common/db_error.h"
+#include "common/local_settings.h"
+#include "common/server_connection.h"
+#include "setup/database_setup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <iostream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::cerr << "usage: hotel-workdir DIRECTORY   (administrator password on standard input)\n";
+        return 2;
+    }
+    const QDir dir(args.at(1));
+    const QString settingsPath = dir.filePath(QString::fromLatin1(LocalSettings::kFileName));
+    if (QFile::exists(settingsPath)) {
+        std::cout << "already prepared: " << settingsPath.toStdString() << "\n";
+        return 0;
+    }
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    try {
+        QDir().mkpath(dir.path());
+        LocalSettingsRow row;
+        row.serverName = kLocalServerName;
+        row.databaseName = QStringLiteral("hotel");
+        row.loginUser = QStringLiteral("sa");
+        DbSession session(ConnectionTarget(row, QString(), dir.path()));
+        InitialiseServerDatabase(session, password);
+        LocalSettings::create(settingsPath, row);
+    } catch (const DbError &error) {
+        std::cerr << error.text().toStdString() << "\n";
+        return 1;
+    }
+    std::cout << "prepared: " << dir.absolutePath().toStdString() << "\n";
+    return 0;
+}
