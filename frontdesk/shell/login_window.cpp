@@ -5,6 +5,8 @@
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window.h"
 
+#include "common/ui/window_placement.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +55,7 @@ TForm21::TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent)
         box->installEventFilter(this);
     connect(loginButton, &QPushButton::clicked, this, [this] { login(LoginPath::Button); });
     connect(exitButton, &QPushButton::clicked, &main_, &QWidget::close);
+    CenterOnScreen(this);
 }
 
 void TForm21::showEvent(QShowEvent *event)

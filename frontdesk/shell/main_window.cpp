@@ -73,6 +73,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
     setMaximumSize(1024, 733);
+    resize(1024, 733);
     setEnabled(false);
 
     buildMenus();

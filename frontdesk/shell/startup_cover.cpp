@@ -1,5 +1,7 @@
 #include "frontdesk/shell/startup_cover.h"
 
+#include "common/ui/window_placement.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
@@ -29,6 +31,7 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::
             timer_->stop();
     });
     timer_->start();
+    CenterOnScreen(this);
 }
 
 void TForm3::paintEvent(QPaintEvent *)
