@@ -1,10 +1,119 @@
 #include "common/server_tables.h"
 
+#include "common/text_formats.h"
+
 namespace ServerTableParts {
+
+namespace {
+
+ColumnDef shortageFlag()
+{
+    return {QStringLiteral("费用不足"), ColumnType::Text, true, QStringLiteral("否")};
+}
+
+// The guest and payment columns every stay table repeats.
+std::vector<ColumnDef> guestAndPaymentColumns()
+{
+    return {text(QStringLiteral("客人姓名")), text(QStringLiteral("证件类型")), text(QStringLiteral("证件号码")),
+            text(QStringLiteral("性别")), text(QStringLiteral("国籍")), text(QStringLiteral("性质")),
+            text(QStringLiteral("地址")), text(QStringLiteral("付款方式")), decimal(QStringLiteral("预收款")),
+            text(QStringLiteral("签单单位")), text(QStringLiteral("开户银行")), text(QStringLiteral("信用卡号")),
+            text(QStringLiteral("支票账号")), text(QStringLiteral("会员卡号"))};
+}
+
+// The room columns of a room stay, in house or in the history.
+std::vector<ColumnDef> roomStayColumns()
+{
+    return {text(QStringLiteral("开房备注")), text(QStringLiteral("开房操作员")),
+            text(QStringLiteral("开房日期")), text(QStringLiteral("开房时间")),
+            requiredText(QStringLiteral("所开房间号")), text(QStringLiteral("房间类型")),
+            decimal(QStringLiteral("开房价")), text(QStringLiteral("计费方式")), integer(QStringLiteral("预住时间"))};
+}
+
+TableDef withColumns(TableDef table, const std::vector<ColumnDef> &more)
+{
+    table.columns.insert(table.columns.end(), more.begin(), more.end());
+    return table;
+}
+
+// One row per in-house business order.
+TableDef inHouseOrderTable()
+{
+    TableDef t{QStringLiteral("zzkrk"), {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}}, {}, {}};
+    t = withColumns(t, guestAndPaymentColumns());
+    t = withColumns(t, {text(QStringLiteral("开房日期")), text(QStringLiteral("开房时间")),
+                        decimal(QStringLiteral("当前房费")), decimal(QStringLiteral("剩余款")), shortageFlag()});
+    t.uniques = {{QStringLiteral("业务单编号")}};
+    return t;
+}
+
+// One row per room of an in-house order; a room is in at most one of them.
+TableDef inHouseRoomTable()
+{
+    TableDef t{QStringLiteral("krrzk"), {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}}, {}, {}};
+    t = withColumns(t, guestAndPaymentColumns());
+    t = withColumns(t, roomStayColumns());
+    t = withColumns(t, {shortageFlag()});
+    t.uniques = {{QStringLiteral("所开房间号")}};
+    return t;
+}
+
+// The permanent check-in history, one row per room stay.
+TableDef stayHistoryTable()
+{
+    TableDef t{QStringLiteral("rzjl"), {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}}, {}, {}};
+    t = withColumns(t, guestAndPaymentColumns());
+    t = withColumns(t, roomStayColumns());
+    t = withColumns(t, {integer(QStringLiteral("打印位置")),
+                        {QStringLiteral("退房时间"), ColumnType::DateTime, true, TextFormats::kOpenStayMark},
+                        queryMark()});
+    // Check-out finds a room stay by these four.
+    t.uniques = {{QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("开房日期"),
+                  QStringLiteral("开房时间")}};
+    return t;
+}
+
+// The guest file: one row per name and ID number.
+TableDef guestFileTable()
+{
+    return {QStringLiteral("lskr"),
+            {key(), requiredText(QStringLiteral("姓名")), text(QStringLiteral("证件类型")),
+             {QStringLiteral("证件号码"), ColumnType::Text, true, QVariant(QStringLiteral(""))}, text(QStringLiteral("性别")),
+             text(QStringLiteral("籍贯")), text(QStringLiteral("地址")), text(QStringLiteral("类别")),
+             text(QStringLiteral("习惯"))},
+            {{QStringLiteral("姓名"), QStringLiteral("证件号码")}},
+            {}};
+}
+
+// Rooms picked on the check-in and add-room forms before confirmation.
+TableDef pickedRoomTable()
+{
+    return {QStringLiteral("kflsk"),
+            {key(), text(QStringLiteral("客房号")), text(QStringLiteral("房间类型")), decimal(QStringLiteral("开房价")),
+             integer(QStringLiteral("预住时间")), text(QStringLiteral("计费方式")),
+             decimal(QStringLiteral("单间预计费用"))},
+            {},
+            {}};
+}
+
+// The front desk's cash ledger, an append-only running balance.
+TableDef frontDeskCashTable()
+{
+    return {QStringLiteral("dqxjk"),
+            {key(), text(QStringLiteral("类别")), decimal(QStringLiteral("原现金数")),
+             decimal(QStringLiteral("收支现金数")), decimal(QStringLiteral("当前现金")), text(QStringLiteral("日期")),
+             text(QStringLiteral("时间")), text(QStringLiteral("操作员")), integer(QStringLiteral("业务单编号")),
+             queryMark()},
+            {},
+            {}};
+}
+
+} // namespace
 
 std::vector<TableDef> StayTables()
 {
-    return {};
+    return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
+            frontDeskCashTable()};
 }
 
 } // namespace ServerTableParts

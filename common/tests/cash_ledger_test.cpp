@@ -1,0 +1,166 @@
+#include "common/cash_ledger.h"
+#include "common/db_error.h"
+#include "common/table.h"
+#include "common/tests/support/test_database.h"
+#include "common/unit_of_work.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+const CashStamp kStamp{QStringLiteral("2024-3-1"), QStringLiteral("9:30:00"), QStringLiteral("张三丰    收银员甲")};
+
+Amount dec(const char *text)
+{
+    return *Amount::parse(QString::fromLatin1(text));
+}
+
+struct LedgerRow {
+    qint64 id;
+    QString kind;
+    Amount before, movement, after;
+    QVariant order;
+};
+
+std::vector<LedgerRow> ledgerRows(DbSession &s)
+{
+    Table t(s, "dqxjk");
+    t.open();
+    std::vector<LedgerRow> rows;
+    for (t.first(); !t.atEnd(); t.next())
+        rows.push_back({t.id(), t.text("类别"), t.amount("原现金数"), t.amount("收支现金数"), t.amount("当前现金"),
+                        t.value("业务单编号")});
+    return rows;
+}
+
+// Every row starts from the balance the row before it ended with.
+void expectUnbrokenChain(const std::vector<LedgerRow> &rows)
+{
+    Amount balance;
+    for (const LedgerRow &r : rows) {
+        EXPECT_EQ(r.before, balance) << "row " << r.id;
+        if (r.kind != CashKind::kHandover) {
+            EXPECT_EQ(r.after, r.before + r.movement) << "row " << r.id;
+        }
+        balance = r.after;
+    }
+}
+
+} // namespace
+
+TEST(PostCashEntry, RunningBalanceFromAnEmptyLedger)
+{
+    TestDatabase db;
+    const CashLedger &ledger = FrontDeskCashLedger();
+    const CashPosting first = PostCashEntry(db.session(), ledger, CashKind::kCheckIn, dec("86.45"), 30001, kStamp);
+    EXPECT_EQ(first.before, Amount());
+    EXPECT_EQ(first.after, dec("86.45"));
+    PostCashEntry(db.session(), ledger, CashKind::kFrontDeskSale, Amount(), std::nullopt, kStamp);
+    PostCashEntry(db.session(), ledger, CashKind::kCheckOutRefund, dec("-36.4"), 30001, kStamp);
+    PostCashHandover(db.session(), ledger, Amount::fromInt(1000), kStamp);
+    const CashPosting last = PostCashEntry(db.session(), ledger, CashKind::kCashAdjustment, Amount::fromInt(-20), 0, kStamp);
+    EXPECT_EQ(last.before, Amount::fromInt(1000));
+    EXPECT_EQ(last.after, Amount::fromInt(980));
+
+    const auto rows = ledgerRows(db.session());
+    ASSERT_EQ(rows.size(), 5u);
+    expectUnbrokenChain(rows);
+    EXPECT_EQ(rows[1].before, dec("86.45"));        // cents carried over
+    EXPECT_EQ(rows[1].after, dec("86.45"));         // a movement of 0 still posts
+    EXPECT_TRUE(rows[1].order.isNull());
+    EXPECT_EQ(rows[2].after, dec("50.05"));
+    EXPECT_EQ(rows[3].kind, "交班交款");
+    EXPECT_EQ(rows[3].movement, Amount());
+    EXPECT_EQ(rows[3].after, Amount::fromInt(1000));
+    EXPECT_EQ(rows[4].order.toLongLong(), 0);
+    EXPECT_FALSE(rows[4].order.isNull());
+
+    Table t(db.session(), "dqxjk");
+    t.open();
+    EXPECT_EQ(t.text("日期"), "2024-3-1");
+    EXPECT_EQ(t.text("时间"), "9:30:00");
+    EXPECT_EQ(t.text("操作员"), "张三丰    收");
+    EXPECT_EQ(t.integer("业务单编号"), 30001);
+}
+
+TEST(PostCashEntry, RefusesKindsAndTablesItDoesNotKnow)
+{
+    TestDatabase db;
+    const CashLedger &ledger = FrontDeskCashLedger();
+    EXPECT_EQ(ledger.kinds.size(), 16);
+    EXPECT_THROW(PostCashEntry(db.session(), ledger, "交班交款", Amount::fromInt(5), std::nullopt, kStamp), DbError);
+    EXPECT_THROW(PostCashEntry(db.session(), ledger, "入住", Amount::fromInt(5), std::nullopt, kStamp), DbError);
+    EXPECT_THROW(PostCashEntry(db.session(), {"dqxjk", "业务单号", {}}, "入住收款", Amount(), 1, kStamp), DbError);
+    EXPECT_THROW(PostCashEntry(db.session(), {"no_such_ledger", "业务单编号", {}}, "入住收款", Amount(), 1, kStamp), DbError);
+    EXPECT_TRUE(ledgerRows(db.session()).empty());
+}
+
+TEST(PostCashEntry, BelongsToTheCallersTransaction)
+{
+    TestDatabase db;
+    const CashLedger &ledger = FrontDeskCashLedger();
+    PostCashEntry(db.session(), ledger, CashKind::kCheckIn, Amount::fromInt(100), 30001, kStamp);
+    {
+        UnitOfWork work(db.session());
+        const CashPosting p = PostCashEntry(db.session(), ledger, CashKind::kTopUp, Amount::fromInt(50), 30001, kStamp);
+        EXPECT_EQ(p.after, Amount::fromInt(150));
+        EXPECT_EQ(db.session().transactionDepth(), 1);
+        // The caller's next step fails: no commit.
+    }
+    auto rows = ledgerRows(db.session());
+    ASSERT_EQ(rows.size(), 1u);
+
+    {
+        UnitOfWork work(db.session());
+        PostCashEntry(db.session(), ledger, CashKind::kTopUp, Amount::fromInt(50), 30001, kStamp);
+        PostCashEntry(db.session(), ledger, CashKind::kCheckOutExtra, Amount::fromInt(7), 30001, kStamp);
+        work.commit();
+    }
+    rows = ledgerRows(db.session());
+    ASSERT_EQ(rows.size(), 3u);
+    expectUnbrokenChain(rows);
+    EXPECT_EQ(rows.back().after, Amount::fromInt(157));
+}
+
+TEST(PostCashEntry, TwoWorkstationsPostingAtOnceLoseNoMovement)
+{
+    TestDatabase db;
+    constexpr int kPerStation = 25;
+    std::vector<QString> errors(2);
+
+    auto station = [&](int index, int cents) {
+        return QThread::create([&, index, cents] {
+            try {
+                // Qt connections belong to the thread that opens them.
+                auto session = db.openSession();
+                for (int i = 0; i < kPerStation; ++i) {
+                    // One station posts inside a check-in's transaction,
+                    // the other on its own.
+                    std::optional<UnitOfWork> work;
+                    if (index == 0)
+                        work.emplace(*session);
+                    PostCashEntry(*session, FrontDeskCashLedger(), CashKind::kCheckIn, Amount::fromUnits(cents * 100),
+                                  30000 + index, kStamp);
+                    if (work)
+                        work->commit();
+                }
+            } catch (const DbError &e) {
+                errors[index] = e.text();
+            }
+        });
+    };
+    std::unique_ptr<QThread> a(station(0, 1));
+    std::unique_ptr<QThread> b(station(1, 100));
+    a->start();
+    b->start();
+    ASSERT_TRUE(a->wait(120000));
+    ASSERT_TRUE(b->wait(120000));
+    EXPECT_EQ(errors[0], QString());
+    EXPECT_EQ(errors[1], QString());
+
+    const auto rows = ledgerRows(db.session());
+    ASSERT_EQ(rows.size(), 2u * kPerStation);
+    expectUnbrokenChain(rows);
+    EXPECT_EQ(rows.back().after, Amount::fromUnits(kPerStation * (100 + 10000)));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <vector>
+
+class DbSession;
+
+enum class ChargeMode {
+    Current,      // the charge so far
+    NextPeriod,   // one more day or hour: the early warning
+};
+
+struct RecomputeResult {
+    // Business orders flagged 费用不足 = 是.
+    std::vector<qint64> shortOrders;
+};
+
+// Writes every in-house order's 当前房费, 剩余款 and 费用不足 as of now and
+// flags the rooms of cash orders whose prepayment no longer covers them.
+// One unit of work: an unreadable stay rolls the whole run back (throws
+// StayDataError).
+RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Stored texts of the stay tables.
+namespace StayValue {
+inline const QString kDaily = QStringLiteral("天");
+inline const QString kHourly = QStringLiteral("小时");
+inline const QString kYes = QStringLiteral("是");
+inline const QString kNo = QStringLiteral("否");
+inline const QString kCash = QStringLiteral("现金");
+inline const QString kResidentId = QStringLiteral("身份证");
+} // namespace StayValue

@@ -1,0 +1,173 @@
+#include "common/table.h"
+#include "common/tests/support/test_database.h"
+#include "frontdesk/stay/room_charge.h"
+#include "frontdesk/stay/stay_charge_recompute.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kDay2At13(QDate(2024, 3, 2), QTime(13, 0));
+const QDateTime kDay2At11(QDate(2024, 3, 2), QTime(11, 0));
+
+class Recompute : public ::testing::Test {
+protected:
+    void addRoom(const QString &room, const QString &flag = "否")
+    {
+        Table t(db.session(), "kfztk");
+        t.open();
+        t.append();
+        t.set("客房号", room);
+        t.set("客房状态", "有客");
+        t.set("费用不足", flag);
+        t.post();
+    }
+
+    void addOrder(qint64 order, const QString &payment, const char *prepaid)
+    {
+        Table t(db.session(), "zzkrk");
+        t.open();
+        t.append();
+        t.set("业务单编号", order);
+        t.set("付款方式", payment);
+        t.set("预收款", *Amount::parse(prepaid));
+        t.post();
+    }
+
+    void addStay(qint64 order, const QString &room, const QString &mode, const char *price, const QString &date,
+                 const QString &time)
+    {
+        addRoom(room);
+        Table t(db.session(), "krrzk");
+        t.open();
+        t.append();
+        t.set("业务单编号", order);
+        t.set("所开房间号", room);
+        t.set("计费方式", mode);
+        t.set("开房价", *Amount::parse(price));
+        t.set("开房日期", date);
+        t.set("开房时间", time);
+        t.post();
+    }
+
+    QString flag(const QString &table, const QString &keyColumn, const QVariant &key)
+    {
+        Table t(db.session(), table);
+        t.setFilter(Filter::equals(keyColumn, key));
+        t.open();
+        return t.first() ? t.text("费用不足") : QStringLiteral("(none)");
+    }
+    QString orderFlag(qint64 order) { return flag("zzkrk", "业务单编号", order); }
+    QString stayFlag(const QString &room) { return flag("krrzk", "所开房间号", room); }
+    QString boardFlag(const QString &room) { return flag("kfztk", "客房号", room); }
+
+    std::pair<Amount, Amount> totals(qint64 order)
+    {
+        Table t(db.session(), "zzkrk");
+        t.setFilter(Filter::equals("业务单编号", order));
+        t.open();
+        return {t.amount("当前房费"), t.amount("剩余款")};
+    }
+
+    void setPrepaid(qint64 order, const char *amount)
+    {
+        for (const char *table : {"zzkrk", "krrzk"}) {
+            Table t(db.session(), table);
+            t.setFilter(Filter::equals("业务单编号", order));
+            t.open();
+            for (t.first(); !t.atEnd(); t.next()) {
+                t.edit();
+                t.set("预收款", *Amount::parse(amount));
+                t.post();
+            }
+        }
+    }
+
+    TestDatabase db;
+};
+
+} // namespace
+
+TEST_F(Recompute, FlagsCashOrdersTheirPrepaymentNoLongerCovers)
+{
+    addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");   // 1.5 days: 150
+    addOrder(30001, "现金", "100");
+    addStay(30002, "102", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30002, "现金", "150");                                  // exactly covered
+    addStay(30003, "103", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30003, "签单", "0");                                    // never flagged
+    addStay(30004, "104", "天", "100", "2024-3-1", "14:00:00");
+    addStay(30004, "105", "小时", "30", "2024-3-2", "10:00:00");    // 3 hours: 90
+    addOrder(30004, "现金", "200");
+    addRoom("106", "是");                                           // left over from an earlier run
+
+    const RecomputeResult result = RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+    EXPECT_EQ(result.shortOrders, (std::vector<qint64>{30001, 30004}));
+
+    struct Expect { qint64 order; const char *flag; const char *charge; const char *left; };
+    for (const Expect &e : {Expect{30001, "是", "150", "-50"}, Expect{30002, "否", "150", "0"},
+                            Expect{30003, "否", "150", "-150"}, Expect{30004, "是", "240", "-40"}}) {
+        SCOPED_TRACE(e.order);
+        EXPECT_EQ(orderFlag(e.order), e.flag);
+        EXPECT_EQ(totals(e.order), std::make_pair(*Amount::parse(e.charge), *Amount::parse(e.left)));
+    }
+    for (const char *room : {"101", "104", "105"}) {
+        EXPECT_EQ(stayFlag(room), "是") << room;
+        EXPECT_EQ(boardFlag(room), "是") << room;
+    }
+    for (const char *room : {"102", "103", "106"}) {
+        EXPECT_EQ(stayFlag(room), QString(room) == "106" ? "(none)" : "否") << room;
+        EXPECT_EQ(boardFlag(room), "否") << room;
+    }
+}
+
+TEST_F(Recompute, TopUpClearsOrderAndBoardButNotTheRooms)
+{
+    addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30001, "现金", "100");
+    RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+    ASSERT_EQ(orderFlag(30001), "是");
+
+    setPrepaid(30001, "500");
+    const RecomputeResult result = RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+    EXPECT_TRUE(result.shortOrders.empty());
+    EXPECT_EQ(orderFlag(30001), "否");
+    EXPECT_EQ(boardFlag("101"), "否");
+    EXPECT_EQ(stayFlag("101"), "是");
+    EXPECT_EQ(totals(30001), std::make_pair(Amount::fromInt(150), Amount::fromInt(350)));
+}
+
+TEST_F(Recompute, NextPeriodProjectsOneMoreDayOrHourWithoutTheHourlyMinimum)
+{
+    db.session().exec("UPDATE ywdbh SET \"钟点最低房费\" = 500");
+    addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");   // 1 day now, 2 next
+    addOrder(30001, "现金", "150");
+    addStay(30002, "102", "小时", "30", "2024-3-2", "9:00:00");    // 2 hours: 3 billed, 4 next = 120
+    addOrder(30002, "现金", "130");
+
+    EXPECT_TRUE(RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At11).shortOrders.empty());
+    EXPECT_EQ(totals(30001).first, Amount::fromInt(100));
+
+    const RecomputeResult ahead = RecomputeStayCharges(db.session(), ChargeMode::NextPeriod, kDay2At11);
+    EXPECT_EQ(ahead.shortOrders, std::vector<qint64>{30001});
+    EXPECT_EQ(orderFlag(30001), "是");
+    EXPECT_EQ(boardFlag("101"), "是");
+    EXPECT_EQ(totals(30001), std::make_pair(Amount::fromInt(200), Amount::fromInt(-50)));
+    EXPECT_EQ(orderFlag(30002), "否");
+    EXPECT_EQ(totals(30002), std::make_pair(Amount::fromInt(120), Amount::fromInt(10)));
+}
+
+TEST_F(Recompute, UnreadableStayChangesNothing)
+{
+    addRoom("109", "是");
+    addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30001, "现金", "100");
+    addStay(30002, "102", "天", "100", "2024-3-1", "25:00:00");
+    addOrder(30002, "现金", "100");
+
+    EXPECT_THROW(RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13), StayDataError);
+    EXPECT_EQ(boardFlag("109"), "是");
+    EXPECT_EQ(orderFlag(30001), "否");
+    EXPECT_EQ(totals(30001).first, Amount());
+    EXPECT_EQ(db.session().transactionDepth(), 0);
+}
