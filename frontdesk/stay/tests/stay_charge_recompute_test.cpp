@@ -171,3 +171,16 @@ TEST_F(Recompute, UnreadableStayChangesNothing)
     EXPECT_EQ(totals(30001).first, Amount());
     EXPECT_EQ(db.session().transactionDepth(), 0);
 }
+
+TEST(BillingRules, ReadFromTheParameterRow)
+{
+    TestDatabase db;
+    db.session().exec("UPDATE ywdbh SET \"时间一\" = 5, \"时间二\" = 11, \"时间三\" = 17, \"计费天数\" = 0.7, "
+                      "\"取舍时数\" = 0.2, \"最低时数\" = 2, \"最高时数\" = 9, \"钟点最低房费\" = 40");
+    const BillingRules r = LoadBillingRules(db.session());
+    EXPECT_EQ(std::make_tuple(r.earlyHour, r.noonHour, r.lateHour), std::make_tuple(5, 11, 17));
+    EXPECT_EQ(r.dayFraction, *Amount::parse("0.7"));
+    EXPECT_EQ(r.roundingHours, *Amount::parse("0.2"));
+    EXPECT_EQ(r.minimumHours, Amount::fromInt(2));
+    EXPECT_EQ(r.hourlyMinimumNext, Amount::fromInt(40));
+}
