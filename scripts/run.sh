@@ -18,6 +18,9 @@ if [ ! -f "$workdir/sj.mdb" ]; then
   printf '%s\n' "$password" | build/setup/hotel-workdir "$workdir"
 fi
 
+# The ID-card region list lies beside the settings, where the programs look.
+cp -f build/frontdesk/sfz.mdb "$workdir/"
+
 cd "$workdir"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting under a virtual X server (xvfb-run)."
