@@ -61,11 +61,71 @@ TableDef parameterTable()
     return t;
 }
 
+// Reservations: one head row per reservation, any number of room types.
+TableDef reservationTable()
+{
+    return {QStringLiteral("ydk"),
+            {key(), integer(QStringLiteral("预订单号")), text(QStringLiteral("预订人姓名")), text(QStringLiteral("联系电话")),
+             text(QStringLiteral("地址")), text(QStringLiteral("备注")), dateTime(QStringLiteral("预订登记时间")),
+             text(QStringLiteral("登记操作员")), dateTime(QStringLiteral("预订修改时间")), text(QStringLiteral("修改操作员")),
+             {QStringLiteral("预订有效否"), ColumnType::Text, true, QStringLiteral("是")},
+             {QStringLiteral("标志"), ColumnType::Integer, true, 0}, queryMark(), text(QStringLiteral("预订日期"))},
+            {},
+            {}};
+}
+
+TableDef reservedRoomTypeTable()
+{
+    return {QStringLiteral("ydfxk"),
+            {key(), integer(QStringLiteral("预订单号")), text(QStringLiteral("房型")), integer(QStringLiteral("数量")),
+             decimal(QStringLiteral("单价")), dateTime(QStringLiteral("预计入住时间")), dateTime(QStringLiteral("预计退房时间"))},
+            {},
+            {}};
+}
+
+// Room usage calendar: one row per room and month, a mark per day.
+TableDef usageCalendarTable()
+{
+    TableDef t{QStringLiteral("fjsyb"),
+               {key(), requiredText(QStringLiteral("房间号")), requiredText(QStringLiteral("年月"))},
+               {{QStringLiteral("房间号"), QStringLiteral("年月")}},
+               {}};
+    for (int day = 1; day <= 31; ++day)
+        t.columns.push_back(integer(QString::number(day)));
+    return t;
+}
+
+// Charged rooms per day of the month. The audit only edits these rows, so
+// every database starts with all 31.
+TableDef occupancyCountTable()
+{
+    TableDef t{QStringLiteral("yzytj"),
+               {key(), {QStringLiteral("日"), ColumnType::Integer, true, {}},
+                {QStringLiteral("占用房间数"), ColumnType::Integer, true, 0}},
+               {{QStringLiteral("日")}},
+               {}};
+    for (int day = 1; day <= 31; ++day)
+        t.initialRows.push_back({{QStringLiteral("日"), day}, {QStringLiteral("占用房间数"), 0}});
+    return t;
+}
+
+// Message board shared with the catering program.
+TableDef messageBoardTable()
+{
+    return {QStringLiteral("lyb"),
+            {key(), dateTime(QStringLiteral("时间")), text(QStringLiteral("留言人")), text(QStringLiteral("性质")),
+             text(QStringLiteral("内容"))},
+            {},
+            {}};
+}
+
 } // namespace
 
 std::vector<TableDef> RoomTables()
 {
-    return {roomTable(), stateCountTable(), parameterTable()};
+    return {roomTable(),          stateCountTable(),    parameterTable(),
+            reservationTable(),   reservedRoomTypeTable(), usageCalendarTable(),
+            occupancyCountTable(), messageBoardTable()};
 }
 
 } // namespace ServerTableParts

@@ -1,0 +1,54 @@
+#include "common/counters.h"
+
+#include "common/db_error.h"
+#include "common/db_session.h"
+#include "common/schema.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// Identifiers come from the schema only, never from the caller's text.
+std::pair<QString, QString> counterIdentifiers(const QString &table, const QString &column)
+{
+    const TableDef &def = RequireServerTable(table);
+    const ColumnDef *c = def.column(column);
+    if (!c || c->type != ColumnType::Integer)
+        throw DbError(QStringLiteral("表 %1 没有计数列 %2").arg(table, column));
+    return {QuoteIdentifier(def.name), QuoteIdentifier(c->name)};
+}
+
+} // namespace
+
+namespace Counters {
+
+qint64 Draw(DbSession &session, const QString &table, const QString &column)
+{
+    const auto [t, c] = counterIdentifiers(table, column);
+    QSqlQuery query = session.exec(
+        QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(t, c));
+    if (!query.next())
+        throw DbError(QStringLiteral("计数表 %1 没有记录").arg(table));
+    const qint64 value = query.value(0).toLongLong();
+    if (query.next())
+        throw DbError(QStringLiteral("计数表 %1 有多条记录").arg(table));
+    return value;
+}
+
+bool GiveBack(DbSession &session, const QString &table, const QString &column, qint64 drawn)
+{
+    const auto [t, c] = counterIdentifiers(table, column);
+    QSqlQuery query = session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 - 1 WHERE %2 = ?").arg(t, c), {drawn});
+    return query.numRowsAffected() == 1;
+}
+
+qint64 Current(DbSession &session, const QString &table, const QString &column)
+{
+    const auto [t, c] = counterIdentifiers(table, column);
+    const QVariant value = session.scalar(QStringLiteral("SELECT %2 FROM %1").arg(t, c));
+    if (!value.isValid())
+        throw DbError(QStringLiteral("计数表 %1 没有记录").arg(table));
+    return value.toLongLong();
+}
+
+} // namespace Counters

@@ -1,0 +1,51 @@
+#include "frontdesk/shell/board_state_command.h"
+
+#include "common/db_session.h"
+#include "common/unit_of_work.h"
+#include "frontdesk/shell/refresh_room_board.h"
+
+#include <QSqlQuery>
+
+std::optional<QString> BoardCommandTarget(const QString &shownState, BoardCommand command)
+{
+    using namespace RoomState;
+    if (shownState == kClean) {
+        if (command == BoardCommand::ToBeingCleaned)
+            return kBeingCleaned;
+        if (command == BoardCommand::ToRepair)
+            return kRepair;
+    } else if (shownState == kRepair) {
+        if (command == BoardCommand::ToClean)
+            return kClean;
+        if (command == BoardCommand::ToBeingCleaned)
+            return kBeingCleaned;
+    } else if (shownState == kBeingCleaned) {
+        if (command == BoardCommand::ToRepair)
+            return kRepair;
+    }
+    return std::nullopt;
+}
+
+BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room, const QString &shownState,
+                                        BoardCommand command, const StatePictureSource &pictures)
+{
+    BoardCommandResult result;
+    UnitOfWork work(session);
+    const std::optional<QString> target = BoardCommandTarget(shownState, command);
+    if (room.isEmpty()) {
+        result.outcome = BoardCommandOutcome::NoRoom;
+    } else if (!target) {
+        result.outcome = BoardCommandOutcome::Refused;
+    } else {
+        QSqlQuery query = pictures
+            ? session.exec(QStringLiteral("UPDATE \"kfztk\" SET \"客房状态\" = ?, \"客房状态图\" = ? "
+                                          "WHERE \"客房号\" = ? AND \"客房状态\" = ?"),
+                           {*target, pictures(*target), room, shownState})
+            : session.exec(QStringLiteral("UPDATE \"kfztk\" SET \"客房状态\" = ? WHERE \"客房号\" = ? AND \"客房状态\" = ?"),
+                           {*target, room, shownState});
+        result.outcome = query.numRowsAffected() == 1 ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
+    }
+    result.counts = RefreshRoomBoard(session, pictures);
+    work.commit();
+    return result;
+}

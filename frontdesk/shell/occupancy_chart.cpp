@@ -1,0 +1,79 @@
+#include "frontdesk/shell/occupancy_chart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QLegend>
+#include <QLineSeries>
+#include <QValueAxis>
+
+OccupancyChart::OccupancyChart(QWidget *parent)
+    : QChartView(parent), bars_(new QBarSet(QStringLiteral("占用房间数"))), line_(new QLineSeries), yAxis_(new QValueAxis)
+{
+    setObjectName(QStringLiteral("occupancyChart"));
+    auto *chart = new QChart;
+    auto *barSeries = new QBarSeries;
+    bars_->setColor(QColor(0x5b, 0x9b, 0xd5));
+    bars_->setBorderColor(QColor(0x3b, 0x7d, 0xc4));
+    barSeries->append(bars_);
+    barSeries->setBarWidth(0.7);
+    line_->setColor(QColor(0xd9, 0x4f, 0x3d));
+    line_->setPointsVisible(true);
+    QPen pen = line_->pen();
+    pen.setWidth(2);
+    line_->setPen(pen);
+    chart->addSeries(barSeries);
+    chart->addSeries(line_);
+
+    QStringList days;
+    for (int day = 1; day <= 31; ++day)
+        days << QString::number(day);
+    auto *xAxis = new QBarCategoryAxis;
+    xAxis->append(days);
+    QFont small = xAxis->labelsFont();
+    small.setPointSize(7);
+    xAxis->setLabelsFont(small);
+    yAxis_->setLabelFormat(QStringLiteral("%d"));
+    yAxis_->setLabelsFont(small);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis_, Qt::AlignLeft);
+    barSeries->attachAxis(xAxis);
+    barSeries->attachAxis(yAxis_);
+    // The line runs over the category axis: points sit at category centres.
+    auto *lineX = new QValueAxis;
+    lineX->setRange(-0.5, 30.5);
+    lineX->setVisible(false);
+    chart->addAxis(lineX, Qt::AlignBottom);
+    line_->attachAxis(lineX);
+    line_->attachAxis(yAxis_);
+
+    chart->setTitle(QStringLiteral("本月每日客房占用"));
+    chart->legend()->setVisible(false);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setCounts({});
+}
+
+void OccupancyChart::setCounts(const std::array<int, 31> &counts)
+{
+    bars_->remove(0, bars_->count());
+    line_->clear();
+    int top = 0;
+    for (int i = 0; i < 31; ++i) {
+        bars_->append(counts[i]);
+        line_->append(i, counts[i]);
+        top = std::max(top, counts[i]);
+    }
+    // Whole-room steps on the axis.
+    const int ceiling = std::max(5, ((top + 4) / 5) * 5);
+    yAxis_->setRange(0, ceiling);
+    yAxis_->setTickCount(std::min(ceiling, 5) + 1);
+}
+
+int OccupancyChart::countOn(int day) const
+{
+    return day >= 1 && day <= bars_->count() ? int(bars_->at(day - 1)) : 0;
+}

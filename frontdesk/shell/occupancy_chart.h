@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QChartView>
+#include <array>
+
+class QBarSet;
+class QLineSeries;
+
+// Charged rooms per day of the month (yzytj): bars with a line over them.
+class OccupancyChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit OccupancyChart(QWidget *parent = nullptr);
+    void setCounts(const std::array<int, 31> &counts);
+    int countOn(int day) const;
+
+private:
+    QBarSet *bars_;
+    QLineSeries *line_;
+    class QValueAxis *yAxis_;
+};

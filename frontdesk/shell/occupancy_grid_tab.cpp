@@ -1,0 +1,110 @@
+#include "frontdesk/shell/occupancy_grid_tab.h"
+
+#include "common/db_error.h"
+#include "common/message_service.h"
+#include "frontdesk/shell/room_board_snapshot.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+OccupancyGridTab::OccupancyGridTab(DbSession &session, MessageService &messages, QWidget *parent)
+    : QWidget(parent),
+      session_(session),
+      messages_(messages),
+      monthBox_(new QLineEdit(this)),
+      showButton_(new QPushButton(QStringLiteral("查  看"), this)),
+      printButton_(new QPushButton(QStringLiteral("打 印"), this)),
+      grid_(new QTableView(this)),
+      model_(new QStandardItemModel(0, 32, this)),
+      pdfFolder_(QDir::current().filePath(QStringLiteral("print")))
+{
+    monthBox_->setObjectName(QStringLiteral("monthBox"));
+    monthBox_->setFixedWidth(90);
+    showButton_->setObjectName(QStringLiteral("showMonthButton"));
+    printButton_->setObjectName(QStringLiteral("printMonthButton"));
+    grid_->setObjectName(QStringLiteral("occupancyGrid"));
+
+    QStringList headers{QStringLiteral("房间号")};
+    for (int day = 1; day <= 31; ++day)
+        headers << QString::number(day);
+    model_->setHorizontalHeaderLabels(headers);
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->horizontalHeader()->setMinimumSectionSize(20);
+    grid_->setColumnWidth(0, 64);
+    for (int day = 1; day <= 31; ++day)
+        grid_->setColumnWidth(day, 26);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("年月："), this));
+    bar->addWidget(monthBox_);
+    bar->addWidget(showButton_);
+    bar->addWidget(printButton_);
+    bar->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(grid_);
+
+    connect(showButton_, &QPushButton::clicked, this, &OccupancyGridTab::showMonth);
+    connect(printButton_, &QPushButton::clicked, this, &OccupancyGridTab::printPreview);
+}
+
+void OccupancyGridTab::setMonth(const QString &monthKey)
+{
+    monthBox_->setText(monthKey);
+}
+
+QString OccupancyGridTab::month() const
+{
+    return monthBox_->text();
+}
+
+void OccupancyGridTab::showMonth()
+{
+    std::vector<BoardCalendarRow> rows;
+    try {
+        rows = LoadOccupancyCalendar(session_, monthBox_->text());
+    } catch (const DbError &e) {
+        messages_.information(e.text());
+        return;
+    }
+    model_->setRowCount(0);
+    const QBrush marked(QColor(0xf6, 0xc8, 0x7a));
+    for (const BoardCalendarRow &row : rows) {
+        QList<QStandardItem *> items{new QStandardItem(row.room)};
+        for (int day = 0; day < 31; ++day) {
+            auto *item = new QStandardItem(row.days[day] ? QString::number(row.days[day]) : QString());
+            item->setTextAlignment(Qt::AlignCenter);
+            if (row.days[day])
+                item->setBackground(marked);
+            items << item;
+        }
+        model_->appendRow(items);
+    }
+}
+
+GridPrint OccupancyGridTab::gridPrint() const
+{
+    GridPrint::Options options;
+    options.title = QStringLiteral("〖 ") + monthBox_->text() + QStringLiteral(" 〗 客 房 月 度 入 住 图 表    ");
+    options.headerLeft = QStringLiteral("      打印时间：  &[date]   &[time]");
+    options.headerRight = QStringLiteral("  第 &[Page] 页      共 &[Pages] 页");
+    options.colour = true;
+    return GridPrint::fromView(grid_, options);
+}
+
+void OccupancyGridTab::printPreview()
+{
+    gridPrint().preview(this, pdfFolder_);
+}

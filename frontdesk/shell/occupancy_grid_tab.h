@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/ui/grid_print.h"
+
+#include <QWidget>
+
+class DbSession;
+class MessageService;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+// The month's room usage calendar (fjsyb): one row per room, a column per
+// day, with a month box, a show button and a print preview.
+class OccupancyGridTab : public QWidget {
+    Q_OBJECT
+public:
+    OccupancyGridTab(DbSession &session, MessageService &messages, QWidget *parent = nullptr);
+
+    void setMonth(const QString &monthKey);
+    QString month() const;
+    // Reads the rows of the month in the box.
+    void showMonth();
+
+    QTableView *grid() const { return grid_; }
+    QStandardItemModel *model() const { return model_; }
+    GridPrint gridPrint() const;
+    void setPdfFolder(const QString &folder) { pdfFolder_ = folder; }
+
+private:
+    void printPreview();
+
+    DbSession &session_;
+    MessageService &messages_;
+    QLineEdit *monthBox_;
+    QPushButton *showButton_;
+    QPushButton *printButton_;
+    QTableView *grid_;
+    QStandardItemModel *model_;
+    QString pdfFolder_;
+};

@@ -1,0 +1,748 @@
+#include "frontdesk/shell/room_board.h"
+
+#include "common/clock.h"
+#include "common/db_error.h"
+#include "common/message_service.h"
+#include "common/text_formats.h"
+#include "common/ui/detail_panel.h"
+#include "common/ui/tile_grid.h"
+#include "frontdesk/shell/board_show_steps.h"
+#include "frontdesk/shell/long_distance_line.h"
+#include "frontdesk/shell/occupancy_chart.h"
+#include "frontdesk/shell/occupancy_grid_tab.h"
+#include "frontdesk/shell/refresh_room_board.h"
+#include "frontdesk/shell/room_state_pictures.h"
+#include "frontdesk/shell/state_pie_chart.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Columns of the room models; every room tab shows some of them.
+enum RoomColumn {
+    kRoomNumber, kRoomType, kDayPrice, kRoomState, kHourPrice, kLongDistance,
+    kPayment, kOrder, kGuest, kStartDate, kStartTime, kStayPrice, kBilling, kPlannedStay,
+    kRoomColumnCount
+};
+
+enum OrderColumn {
+    kOrderGuest, kOrderNumber, kIdType, kIdNumber, kAddress, kOrderPayment, kPrepayment, kCurrentCharge,
+    kShortfall, kKind, kClerk, kOrderStartDate, kOrderStartTime, kRemark, kOrderColumnCount
+};
+
+enum ReservationColumn { kResName, kResNumber, kResPhone, kResAddress, kResClerk, kResRegistered, kResColumnCount };
+
+const QSize kRoomTile(76, 96);
+const QSize kGuestTile(84, 92);
+
+QString money(const Amount &a) { return a.toGeneralText(); }
+
+void addFields(DetailPanel *panel, std::initializer_list<std::pair<const char *, int>> fields)
+{
+    for (const auto &[label, column] : fields)
+        panel->addField(QString::fromUtf8(label), column);
+}
+
+QLabel *hintLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #b03a2e; font-weight: bold;"));
+    return label;
+}
+
+QTableView *plainGrid(QStandardItemModel *model, QWidget *parent, const QString &objectName)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(objectName);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAlternatingRowColors(true);
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+// A second caption for one command: runs it and follows its enabled state.
+QAction *proxyAction(QMenu *menu, const QString &caption, QAction *command)
+{
+    QAction *entry = menu->addAction(caption);
+    entry->setEnabled(command->isEnabled());
+    QObject::connect(entry, &QAction::triggered, command, &QAction::trigger);
+    QObject::connect(command, &QAction::changed, entry, [entry, command] { entry->setEnabled(command->isEnabled()); });
+    return entry;
+}
+
+} // namespace
+
+struct RoomBoard::RoomTab {
+    QString state;
+    QString caption;        // caption before the first count
+    QString countCaption;   // caption the count is appended to
+    QString hint;
+    QWidget *page = nullptr;
+    TileGrid *grid = nullptr;
+    DetailPanel *detail = nullptr;
+    QStandardItemModel *model = nullptr;
+    QMenu *menu = nullptr;
+    QVBoxLayout *buttons = nullptr;
+};
+
+RoomBoard::RoomBoard(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent)
+    : QWidget(parent),
+      session_(session),
+      messages_(messages),
+      clock_(clock),
+      tabs_(new QTabWidget(this)),
+      tabCountTimer_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("roomBoard"));
+    tabs_->setObjectName(QStringLiteral("roomBoardTabs"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_);
+
+    makeFunctionActions();
+
+    const struct {
+        QString state, caption, countCaption, hint;
+    } tabs[] = {
+        {RoomState::kClean, QStringLiteral(" 清 洁 房 "), QStringLiteral(" 清 洁 房   "),
+         QStringLiteral("操作提示：双击某一间房即可进行入住登记！            ")},
+        {RoomState::kOccupied, QStringLiteral(" 有 客 房 "), QStringLiteral(" 有 客 房   "),
+         QStringLiteral("操作提示：双击某一间房即可进行退房登记！            ")},
+        {RoomState::kRepair, QStringLiteral(" 维 修 房 "), QStringLiteral(" 维 修 房   "),
+         QStringLiteral("操作提示：双击某一间房即可转为清洁房！            ")},
+        {RoomState::kBeingCleaned, QStringLiteral(" 清 扫 房 "), QStringLiteral(" 清 扫 房   "),
+         QStringLiteral("操作提示：双击某一间房即可转为清洁房！            ")},
+    };
+    for (const auto &t : tabs) {
+        auto tab = std::make_unique<RoomTab>();
+        tab->state = t.state;
+        tab->caption = t.caption;
+        tab->countCaption = t.countCaption;
+        tab->hint = t.hint;
+        buildRoomTab(*tab);
+        roomTabs_.push_back(std::move(tab));
+    }
+    for (const auto &tab : roomTabs_)
+        tabs_->addTab(tab->page, tab->caption);
+    reservationPage_ = buildReservationTab();
+    tabs_->addTab(reservationPage_, QStringLiteral("预 订 客 人"));
+    orderPage_ = buildOrderTab();
+    tabs_->addTab(orderPage_, QStringLiteral("在 店 客 人"));
+    pie_ = new StatePieChart(this);
+    tabs_->addTab(pie_, QStringLiteral("当 前 房 况 "));
+    occupancyTab_ = new OccupancyGridTab(session_, messages_, this);
+    occupancyTab_->setObjectName(QStringLiteral("occupancyTab"));
+    tabs_->addTab(occupancyTab_, QStringLiteral("月 度 占 用 表  "));
+
+    tabCountTimer_->setInterval(2000);
+    connect(tabCountTimer_, &QTimer::timeout, this, &RoomBoard::updateTabCaptions);
+}
+
+RoomBoard::~RoomBoard() = default;
+
+void RoomBoard::makeFunctionActions()
+{
+    const struct {
+        BoardFunction function;
+        QString name;
+    } all[] = {
+        {BoardFunction::CheckIn, QStringLiteral("入住登记")},
+        {BoardFunction::CheckOut, QStringLiteral("退房登记")},
+        {BoardFunction::GoodsOrder, QStringLiteral("商品点单")},
+        {BoardFunction::OccupiedCleaning, QStringLiteral("清洁登记")},
+        {BoardFunction::CleaningOne, QStringLiteral("转清洁房")},
+        {BoardFunction::CleaningAll, QStringLiteral("全部转清洁房")},
+        {BoardFunction::Reservations, QStringLiteral("预订管理")},
+        {BoardFunction::ReservationReminder, QStringLiteral("预订提醒")},
+        {BoardFunction::GuestDataEdit, QStringLiteral("在住客人资料修改")},
+        {BoardFunction::AddRoom, QStringLiteral("加房登记")},
+        {BoardFunction::TopUp, QStringLiteral("续费")},
+    };
+    for (const auto &f : all) {
+        auto *action = new QAction(f.name, this);
+        // The forms behind these come with their own work.
+        action->setEnabled(false);
+        const BoardFunction function = f.function;
+        connect(action, &QAction::triggered, this, [this, function] { requestFunction(function); });
+        functions_.insert(int(function), action);
+    }
+}
+
+QPushButton *RoomBoard::buttonFor(QAction *action, QWidget *parent, const QString &caption)
+{
+    auto *button = new QPushButton(caption.isEmpty() ? action->text() : caption, parent);
+    button->setEnabled(action->isEnabled());
+    button->setMinimumHeight(28);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    return button;
+}
+
+QAction *RoomBoard::stateAction(const QString &text, const QString &state, BoardCommand command)
+{
+    auto *action = new QAction(text, this);
+    connect(action, &QAction::triggered, this, [this, state, command] { runStateCommand(state, command); });
+    return action;
+}
+
+void RoomBoard::buildRoomTab(RoomTab &tab)
+{
+    using namespace RoomState;
+    tab.page = new QWidget(this);
+    tab.grid = new TileGrid(tab.page);
+    tab.grid->setObjectName(QStringLiteral("tiles_") + tab.state);
+    tab.grid->setGeometryInTiles(10, 4, kRoomTile);
+    tab.model = new QStandardItemModel(0, kRoomColumnCount, tab.page);
+    tab.grid->setModel(tab.model, {kRoomNumber}, kRoomState);
+    for (const QString &s : {kClean, kOccupied, kRepair, kBeingCleaned, kHeld})
+        tab.grid->setStatePicture(s, RoomStatePictures::room(s));
+    tab.detail = new DetailPanel(tab.page);
+    tab.detail->setObjectName(QStringLiteral("detail_") + tab.state);
+    tab.menu = new QMenu(tab.page);
+    tab.grid->setContextMenu(tab.menu);
+
+    auto *detailBox = new QGroupBox(QStringLiteral("房间信息"), tab.page);
+    auto *detailLayout = new QVBoxLayout(detailBox);
+    detailLayout->addWidget(tab.detail);
+    tab.buttons = new QVBoxLayout;
+    tab.buttons->setSpacing(6);
+
+    auto addButton = [&tab, this](QAction *action, const QString &caption = {}) {
+        tab.buttons->addWidget(buttonFor(action, tab.page, caption));
+    };
+    auto refresh = new QAction(QStringLiteral("刷新房态"), tab.page);
+    connect(refresh, &QAction::triggered, this, &RoomBoard::refreshCommand);
+
+    const QString state = tab.state;
+    if (state == kClean) {
+        addFields(tab.detail, {{"客房号", kRoomNumber}, {"房间类型", kRoomType}, {"房间单价", kDayPrice},
+                            {"客房状态", kRoomState}, {"钟点房价", kHourPrice}});
+        QAction *toCleaning = stateAction(QStringLiteral("转清扫房"), state, BoardCommand::ToBeingCleaned);
+        QAction *toRepair = stateAction(QStringLiteral("转维修房"), state, BoardCommand::ToRepair);
+        addButton(functionAction(BoardFunction::CheckIn));
+        addButton(toCleaning);
+        addButton(toRepair);
+        proxyAction(tab.menu, QStringLiteral("  入  住  "), functionAction(BoardFunction::CheckIn));
+        tab.menu->addAction(refresh);
+        proxyAction(tab.menu, QStringLiteral("转为维修房"), toRepair);
+        proxyAction(tab.menu, QStringLiteral("转为清扫房"), toCleaning);
+        connect(tab.grid, &TileGrid::tileActivated, functionAction(BoardFunction::CheckIn), &QAction::trigger);
+    } else if (state == kOccupied) {
+        addFields(tab.detail, {{"客房号", kRoomNumber}, {"房间类型", kRoomType}, {"房间单价", kDayPrice},
+                            {"长途开通", kLongDistance}, {"付款方式", kPayment}, {"业务单编号", kOrder},
+                            {"客人姓名", kGuest}, {"开房日期", kStartDate}, {"开房时间", kStartTime},
+                            {"开房价", kStayPrice}, {"计费方式", kBilling}, {"预住时间", kPlannedStay}});
+        auto *open = new QAction(QStringLiteral("长途开通"), tab.page);
+        auto *close = new QAction(QStringLiteral("长途关闭"), tab.page);
+        connect(open, &QAction::triggered, this, [this] { setLongDistance(true); });
+        connect(close, &QAction::triggered, this, [this] { setLongDistance(false); });
+        auto *lineRow = new QHBoxLayout;
+        lineRow->addWidget(buttonFor(open, tab.page));
+        lineRow->addWidget(buttonFor(close, tab.page));
+        tab.buttons->addLayout(lineRow);
+        addButton(functionAction(BoardFunction::CheckOut));
+        addButton(functionAction(BoardFunction::GoodsOrder));
+        addButton(functionAction(BoardFunction::OccupiedCleaning));
+        proxyAction(tab.menu, QStringLiteral("退  房"), functionAction(BoardFunction::CheckOut));
+        proxyAction(tab.menu, QStringLiteral("商品消费点单"), functionAction(BoardFunction::GoodsOrder));
+        proxyAction(tab.menu, QStringLiteral("清洁登记"), functionAction(BoardFunction::OccupiedCleaning));
+        tab.menu->addAction(refresh);
+        connect(tab.grid, &TileGrid::tileActivated, functionAction(BoardFunction::CheckOut), &QAction::trigger);
+        connect(tab.grid, &TileGrid::tileClicked, this, &RoomBoard::onOccupiedClicked);
+    } else if (state == kRepair) {
+        addFields(tab.detail, {{"客房号", kRoomNumber}, {"房间类型", kRoomType}, {"房间单价", kDayPrice},
+                            {"客房状态", kRoomState}});
+        QAction *toClean = stateAction(QStringLiteral("转清洁房"), state, BoardCommand::ToClean);
+        QAction *toCleaning = stateAction(QStringLiteral("转清扫房"), state, BoardCommand::ToBeingCleaned);
+        addButton(toClean);
+        addButton(toCleaning);
+        tab.menu->addAction(refresh);
+        proxyAction(tab.menu, QStringLiteral("转为清洁房"), toClean);
+        proxyAction(tab.menu, QStringLiteral("转为清扫房"), toCleaning);
+        connect(tab.grid, &TileGrid::tileActivated, toClean, &QAction::trigger);
+    } else {
+        addFields(tab.detail, {{"客房号", kRoomNumber}, {"房间类型", kRoomType}, {"房间单价", kDayPrice}});
+        QAction *toRepair = stateAction(QStringLiteral("转维修房"), state, BoardCommand::ToRepair);
+        addButton(functionAction(BoardFunction::CleaningOne));
+        addButton(functionAction(BoardFunction::CleaningAll));
+        addButton(toRepair);
+        tab.menu->addAction(refresh);
+        proxyAction(tab.menu, QStringLiteral("转为清洁房"), functionAction(BoardFunction::CleaningOne));
+        proxyAction(tab.menu, QStringLiteral("转为维修房"), toRepair);
+        proxyAction(tab.menu, QStringLiteral("全部转为清洁房"), functionAction(BoardFunction::CleaningAll));
+        connect(tab.grid, &TileGrid::tileActivated, functionAction(BoardFunction::CleaningOne), &QAction::trigger);
+    }
+    tab.detail->bind(tab.grid);
+    tab.buttons->addStretch();
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(detailBox);
+    side->addLayout(tab.buttons);
+    auto *row = new QHBoxLayout;
+    row->addWidget(tab.grid, 0, Qt::AlignTop);
+    row->addLayout(side, 1);
+    auto *layout = new QVBoxLayout(tab.page);
+    layout->addWidget(hintLabel(tab.hint, tab.page));
+    layout->addLayout(row);
+}
+
+QWidget *RoomBoard::buildReservationTab()
+{
+    auto *page = new QWidget(this);
+    reservationModel_ = new QStandardItemModel(0, kResColumnCount, page);
+    reservationGrid_ = new TileGrid(page);
+    reservationGrid_->setObjectName(QStringLiteral("reservationTiles"));
+    reservationGrid_->setGeometryInTiles(7, 4, kGuestTile);
+    reservationGrid_->setModel(reservationModel_, {kResName});
+    reservationGrid_->setDefaultPicture(RoomStatePictures::reservation());
+    auto *detail = new DetailPanel(page);
+    detail->setObjectName(QStringLiteral("reservationDetail"));
+    addFields(detail, {{"预订人姓名", kResName}, {"预订单号", kResNumber}, {"联系电话", kResPhone},
+                        {"地址", kResAddress}, {"登记操作员", kResClerk}, {"预订登记时间", kResRegistered}});
+    detail->bind(reservationGrid_);
+
+    reservedTypesModel_ = new QStandardItemModel(0, 6, page);
+    reservedTypesView_ = plainGrid(reservedTypesModel_, page, QStringLiteral("reservedTypes"));
+    reservedTypesView_->setMinimumHeight(110);
+
+    reservationMenu_ = new QMenu(page);
+    reservationGrid_->setContextMenu(reservationMenu_);
+    proxyAction(reservationMenu_, QStringLiteral("预订管理  "), functionAction(BoardFunction::Reservations));
+    proxyAction(reservationMenu_, QStringLiteral("预订提醒"), functionAction(BoardFunction::ReservationReminder));
+    reservationMenu_->addAction(QStringLiteral(" 刷 新"), this, &RoomBoard::refreshCommand);
+    connect(reservationGrid_, &TileGrid::tileActivated, functionAction(BoardFunction::Reservations), &QAction::trigger);
+    connect(reservationGrid_, &TileGrid::currentRowChanged, this, &RoomBoard::showReservedTypes);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(buttonFor(functionAction(BoardFunction::Reservations), page));
+    buttons->addWidget(buttonFor(functionAction(BoardFunction::ReservationReminder), page));
+    auto *detailBox = new QGroupBox(QStringLiteral("预订信息"), page);
+    (new QVBoxLayout(detailBox))->addWidget(detail);
+    auto *side = new QVBoxLayout;
+    side->addWidget(detailBox);
+    side->addLayout(buttons);
+    side->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addWidget(reservationGrid_, 0, Qt::AlignTop);
+    top->addLayout(side, 1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(hintLabel(QStringLiteral("操作提示：双击某一预订客户即可开始预订管理操作！            "), page));
+    layout->addLayout(top);
+    layout->addWidget(reservedTypesView_);
+    return page;
+}
+
+QWidget *RoomBoard::buildOrderTab()
+{
+    auto *page = new QWidget(this);
+    orderModel_ = new QStandardItemModel(0, kOrderColumnCount, page);
+    orderGrid_ = new TileGrid(page);
+    orderGrid_->setObjectName(QStringLiteral("orderTiles"));
+    orderGrid_->setGeometryInTiles(7, 4, kGuestTile);
+    orderGrid_->setModel(orderModel_, {kOrderGuest, kOrderNumber});
+    orderGrid_->setDefaultPicture(RoomStatePictures::guest());
+    auto *detail = new DetailPanel(page);
+    detail->setObjectName(QStringLiteral("orderDetail"));
+    addFields(detail, {{"客人姓名", kOrderGuest}, {"证件类型", kIdType}, {"证件号码", kIdNumber},
+                        {"地址", kAddress}, {"付款方式", kOrderPayment}, {"当前预付款", kPrepayment},
+                        {"当前房费", kCurrentCharge}, {"费用不足", kShortfall}, {"业务单编号", kOrderNumber},
+                        {"性质", kKind}, {"开房操作员", kClerk}, {"开房日期", kOrderStartDate},
+                        {"开房时间", kOrderStartTime}, {"开房备注", kRemark}});
+    detail->bind(orderGrid_);
+
+    orderRoomsModel_ = new QStandardItemModel(0, 8, page);
+    orderRoomsView_ = plainGrid(orderRoomsModel_, page, QStringLiteral("orderRooms"));
+    orderRoomsView_->setMinimumHeight(110);
+
+    orderMenu_ = new QMenu(page);
+    orderGrid_->setContextMenu(orderMenu_);
+    proxyAction(orderMenu_, QStringLiteral("加房登记"), functionAction(BoardFunction::AddRoom));
+    proxyAction(orderMenu_, QStringLiteral("退房登记"), functionAction(BoardFunction::CheckOut));
+    proxyAction(orderMenu_, QStringLiteral(" 续 费"), functionAction(BoardFunction::TopUp));
+    orderMenu_->addAction(QStringLiteral(" 刷 新 "), this, &RoomBoard::refreshCommand);
+    connect(orderGrid_, &TileGrid::tileActivated, functionAction(BoardFunction::AddRoom), &QAction::trigger);
+    connect(orderGrid_, &TileGrid::currentRowChanged, this, &RoomBoard::showOrderRooms);
+    connect(orderGrid_, &TileGrid::tileClicked, this, &RoomBoard::onOrderClicked);
+
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(buttonFor(functionAction(BoardFunction::GuestDataEdit), page), 0, 0, 1, 2);
+    buttons->addWidget(buttonFor(functionAction(BoardFunction::AddRoom), page), 1, 0);
+    buttons->addWidget(buttonFor(functionAction(BoardFunction::CheckOut), page), 1, 1);
+    buttons->addWidget(buttonFor(functionAction(BoardFunction::TopUp), page), 2, 0);
+    auto *detailBox = new QGroupBox(QStringLiteral("客人信息"), page);
+    (new QVBoxLayout(detailBox))->addWidget(detail);
+    auto *side = new QVBoxLayout;
+    side->addWidget(detailBox);
+    side->addLayout(buttons);
+    side->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addWidget(orderGrid_, 0, Qt::AlignTop);
+    top->addLayout(side, 1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(hintLabel(QStringLiteral("操作提示：双击某一客人图标即可进行加房登记！            "), page));
+    layout->addLayout(top);
+    layout->addWidget(orderRoomsView_);
+    return page;
+}
+
+RoomBoard::RoomTab *RoomBoard::tabOf(const QString &state) const
+{
+    for (const auto &tab : roomTabs_) {
+        if (tab->state == state)
+            return tab.get();
+    }
+    return nullptr;
+}
+
+TileGrid *RoomBoard::roomGrid(const QString &state) const
+{
+    RoomTab *tab = tabOf(state);
+    return tab ? tab->grid : nullptr;
+}
+
+DetailPanel *RoomBoard::roomDetail(const QString &state) const
+{
+    RoomTab *tab = tabOf(state);
+    return tab ? tab->detail : nullptr;
+}
+
+QMenu *RoomBoard::roomMenu(const QString &state) const
+{
+    RoomTab *tab = tabOf(state);
+    return tab ? tab->menu : nullptr;
+}
+
+QString RoomBoard::currentRoom(const QString &state) const
+{
+    RoomTab *tab = tabOf(state);
+    if (!tab || tab->grid->currentRow() < 0)
+        return {};
+    return tab->model->item(tab->grid->currentRow(), kRoomNumber)->text();
+}
+
+qint64 RoomBoard::currentOrder() const
+{
+    const int row = orderGrid_->currentRow();
+    return row < 0 ? 0 : orderModel_->item(row, kOrderNumber)->text().toLongLong();
+}
+
+bool RoomBoard::selectRoom(const QString &state, const QString &room)
+{
+    RoomTab *tab = tabOf(state);
+    if (!tab)
+        return false;
+    for (int row = 0; row < tab->model->rowCount(); ++row) {
+        if (tab->model->item(row, kRoomNumber)->text() == room) {
+            tab->grid->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RoomBoard::selectOrder(qint64 order)
+{
+    for (int row = 0; row < orderModel_->rowCount(); ++row) {
+        if (orderModel_->item(row, kOrderNumber)->text().toLongLong() == order) {
+            orderGrid_->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RoomBoard::guard(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DbError &e) {
+        messages_.information(e.text());
+        return false;
+    }
+}
+
+void RoomBoard::reload()
+{
+    QHash<QString, QString> rooms;
+    for (const auto &tab : roomTabs_)
+        rooms.insert(tab->state, currentRoom(tab->state));
+    const qint64 order = currentOrder();
+    const int reservationRow = reservationGrid_->currentRow();
+    const QString reservation = reservationRow < 0 ? QString() : reservationModel_->item(reservationRow, kResNumber)->text();
+
+    RoomBoardSnapshot fresh;
+    if (!guard([&] { fresh = LoadRoomBoard(session_, occupancyTab_->month()); }))
+        return;
+    snapshot_ = std::move(fresh);
+    fillModels();
+
+    for (const auto &tab : roomTabs_)
+        selectRoom(tab->state, rooms.value(tab->state));
+    selectOrder(order);
+    for (int row = 0; row < reservationModel_->rowCount(); ++row) {
+        if (reservationModel_->item(row, kResNumber)->text() == reservation)
+            reservationGrid_->setCurrentRow(row);
+    }
+    pie_->setCounts(snapshot_.counts);
+    if (occupancyChart_)
+        occupancyChart_->setCounts(snapshot_.occupancy);
+    occupancyTab_->showMonth();
+    updateTabCaptions();
+}
+
+void RoomBoard::fillModels()
+{
+    for (const auto &tab : roomTabs_) {
+        tab->model->clear();
+        tab->model->setColumnCount(kRoomColumnCount);
+        for (const BoardRoom &room : snapshot_.roomsIn(tab->state)) {
+            QList<QStandardItem *> row;
+            for (int c = 0; c < kRoomColumnCount; ++c)
+                row << new QStandardItem;
+            row[kRoomNumber]->setText(room.number);
+            row[kRoomType]->setText(room.type);
+            row[kDayPrice]->setText(money(room.dayPrice));
+            row[kRoomState]->setText(room.state);
+            row[kHourPrice]->setText(money(room.hourPrice));
+            row[kLongDistance]->setText(room.longDistance);
+            if (const BoardStay *stay = snapshot_.stayInRoom(room.number)) {
+                row[kPayment]->setText(stay->payment);
+                row[kOrder]->setText(QString::number(stay->order));
+                row[kGuest]->setText(stay->guest);
+                row[kStartDate]->setText(stay->startDate);
+                row[kStartTime]->setText(stay->startTime);
+                row[kStayPrice]->setText(money(stay->price));
+                row[kBilling]->setText(stay->billing);
+                row[kPlannedStay]->setText(QString::number(stay->plannedStay));
+            }
+            tab->model->appendRow(row);
+        }
+        // The reset above left the first tile current; show its details.
+        tab->grid->setCurrentRow(tab->model->rowCount() > 0 ? 0 : -1);
+        tab->detail->showRow(tab->grid->currentRow());
+    }
+
+    reservationModel_->clear();
+    reservationModel_->setColumnCount(kResColumnCount);
+    for (const BoardReservation &r : snapshot_.reservations) {
+        reservationModel_->appendRow({new QStandardItem(r.name), new QStandardItem(QString::number(r.number)),
+                                      new QStandardItem(r.phone), new QStandardItem(r.address),
+                                      new QStandardItem(r.clerk),
+                                      new QStandardItem(r.registered.isValid() ? TextFormats::dateTime(r.registered)
+                                                                                : QString())});
+    }
+    reservationGrid_->setCurrentRow(reservationModel_->rowCount() > 0 ? 0 : -1);
+    showReservedTypes(reservationGrid_->currentRow());
+
+    orderModel_->clear();
+    orderModel_->setColumnCount(kOrderColumnCount);
+    for (const BoardOrder &o : snapshot_.orders) {
+        QList<QStandardItem *> row;
+        for (int c = 0; c < kOrderColumnCount; ++c)
+            row << new QStandardItem;
+        row[kOrderGuest]->setText(o.guest);
+        row[kOrderNumber]->setText(QString::number(o.order));
+        row[kIdType]->setText(o.idType);
+        row[kIdNumber]->setText(o.idNumber);
+        row[kAddress]->setText(o.address);
+        row[kOrderPayment]->setText(o.payment);
+        row[kPrepayment]->setText(money(o.prepayment));
+        row[kCurrentCharge]->setText(money(o.currentCharge));
+        row[kShortfall]->setText(o.shortfall);
+        row[kKind]->setText(o.kind);
+        row[kOrderStartDate]->setText(o.startDate);
+        row[kOrderStartTime]->setText(o.startTime);
+        const std::vector<BoardStay> rooms = snapshot_.staysOfOrder(o.order);
+        if (!rooms.empty()) {
+            row[kClerk]->setText(rooms.front().clerk);
+            row[kRemark]->setText(rooms.front().remark);
+        }
+        orderModel_->appendRow(row);
+    }
+    orderGrid_->setCurrentRow(orderModel_->rowCount() > 0 ? 0 : -1);
+    showOrderRooms(orderGrid_->currentRow());
+}
+
+void RoomBoard::showReservedTypes(int row)
+{
+    reservedTypesModel_->clear();
+    reservedTypesModel_->setHorizontalHeaderLabels({QStringLiteral("预订单号"), QStringLiteral("房型"), QStringLiteral("数量"),
+                                                    QStringLiteral("单价"), QStringLiteral("预计入住时间"),
+                                                    QStringLiteral("预计退房时间")});
+    if (row >= 0 && row < reservationModel_->rowCount()) {
+        const qint64 number = reservationModel_->item(row, kResNumber)->text().toLongLong();
+        for (const BoardReservedType &t : snapshot_.reservedTypes) {
+            if (t.reservation != number)
+                continue;
+            reservedTypesModel_->appendRow(
+                {new QStandardItem(QString::number(t.reservation)), new QStandardItem(t.type),
+                 new QStandardItem(QString::number(t.count)), new QStandardItem(money(t.price)),
+                 new QStandardItem(t.arrival.isValid() ? TextFormats::dateTime(t.arrival) : QString()),
+                 new QStandardItem(t.departure.isValid() ? TextFormats::dateTime(t.departure) : QString())});
+        }
+    }
+    const int widths[] = {80, 100, 50, 70, 150};
+    for (int c = 0; c < 5; ++c)
+        reservedTypesView_->setColumnWidth(c, widths[c]);
+}
+
+void RoomBoard::showOrderRooms(int row)
+{
+    orderRoomsModel_->clear();
+    orderRoomsModel_->setHorizontalHeaderLabels({QStringLiteral("业务单编号"), QStringLiteral("所开房间号"),
+                                                 QStringLiteral("房间类型"), QStringLiteral("开房价"),
+                                                 QStringLiteral("开房日期"), QStringLiteral("开房时间"),
+                                                 QStringLiteral("预住时间"), QStringLiteral("计费方式")});
+    if (row >= 0 && row < orderModel_->rowCount()) {
+        const qint64 order = orderModel_->item(row, kOrderNumber)->text().toLongLong();
+        for (const BoardStay &s : snapshot_.staysOfOrder(order)) {
+            orderRoomsModel_->appendRow({new QStandardItem(QString::number(s.order)), new QStandardItem(s.room),
+                                         new QStandardItem(s.roomType), new QStandardItem(money(s.price)),
+                                         new QStandardItem(s.startDate), new QStandardItem(s.startTime),
+                                         new QStandardItem(QString::number(s.plannedStay)),
+                                         new QStandardItem(s.billing)});
+        }
+    }
+    const int widths[] = {80, 80, 100, 70, 90, 80, 70};
+    for (int c = 0; c < 7; ++c)
+        orderRoomsView_->setColumnWidth(c, widths[c]);
+}
+
+void RoomBoard::onOccupiedClicked(int row)
+{
+    RoomTab *tab = tabOf(RoomState::kOccupied);
+    if (row < 0 || row >= tab->model->rowCount())
+        return;
+    const QString order = tab->model->item(row, kOrder)->text();
+    if (!order.isEmpty())
+        selectOrder(order.toLongLong());
+}
+
+void RoomBoard::onOrderClicked(int row)
+{
+    if (row < 0 || row >= orderModel_->rowCount())
+        return;
+    const std::vector<BoardStay> rooms = snapshot_.staysOfOrder(orderModel_->item(row, kOrderNumber)->text().toLongLong());
+    if (!rooms.empty())
+        selectRoom(RoomState::kOccupied, rooms.front().room);
+}
+
+void RoomBoard::requestFunction(BoardFunction function)
+{
+    QString room;
+    switch (function) {
+    case BoardFunction::CheckIn:
+        room = currentRoom(RoomState::kClean);
+        break;
+    case BoardFunction::CheckOut:
+    case BoardFunction::GoodsOrder:
+        room = currentRoom(RoomState::kOccupied);
+        break;
+    case BoardFunction::OccupiedCleaning:
+        room = currentRoom(RoomState::kOccupied);
+        if (room.isEmpty()) {
+            messages_.information(QStringLiteral("无在住房间!              "));
+            return;
+        }
+        break;
+    case BoardFunction::CleaningOne:
+    case BoardFunction::CleaningAll:
+        room = currentRoom(RoomState::kBeingCleaned);
+        if (room.isEmpty()) {
+            messages_.information(QStringLiteral("无清扫房间！        "));
+            return;
+        }
+        break;
+    case BoardFunction::GuestDataEdit:
+        if (orderModel_->rowCount() == 0) {
+            messages_.information(QStringLiteral("当前无在住客人!                "));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    emit functionRequested(function, room);
+}
+
+BoardCommandOutcome RoomBoard::runStateCommand(const QString &state, BoardCommand command)
+{
+    BoardCommandOutcome outcome = BoardCommandOutcome::NoRoom;
+    const QString room = currentRoom(state);
+    guard([&] { outcome = RunBoardStateCommand(session_, room, state, command, &RoomStatePictures::png).outcome; });
+    reload();
+    return outcome;
+}
+
+void RoomBoard::setLongDistance(bool open)
+{
+    const QString room = currentRoom(RoomState::kOccupied);
+    if (room.isEmpty())
+        return;
+    guard([&] { SetLongDistanceLine(session_, room, open); });
+    reload();
+}
+
+void RoomBoard::refreshRoomBoard()
+{
+    guard([&] { RefreshRoomBoard(session_, &RoomStatePictures::png); });
+    reload();
+}
+
+void RoomBoard::refreshCommand()
+{
+    guard([&] {
+        RefreshRoomBoard(session_, &RoomStatePictures::png);
+        ResetShortfallFlags(session_);
+    });
+    if (recompute_)
+        recompute_();
+    reload();
+}
+
+void RoomBoard::showAfterLogin()
+{
+    guard([&] { PrepareBoardAfterLogin(session_, clock_); });
+    if (recompute_)
+        recompute_();
+    occupancyTab_->setMonth(TextFormats::monthKey(clock_.now().date()));
+    reload();
+    startTabCountTimer();
+}
+
+void RoomBoard::attachOccupancyChart(OccupancyChart *chart)
+{
+    occupancyChart_ = chart;
+    if (chart)
+        chart->setCounts(snapshot_.occupancy);
+}
+
+void RoomBoard::updateTabCaptions()
+{
+    for (const auto &tab : roomTabs_)
+        tabs_->setTabText(tabs_->indexOf(tab->page), tab->countCaption + QString::number(tab->model->rowCount()));
+    tabs_->setTabText(tabs_->indexOf(reservationPage_), QStringLiteral(" 预 订 客 人 ") + QString::number(reservationModel_->rowCount()));
+    tabs_->setTabText(tabs_->indexOf(orderPage_), QStringLiteral(" 在 店 客 人 ") + QString::number(orderModel_->rowCount()));
+}
+
+void RoomBoard::startTabCountTimer()
+{
+    if (!tabCountTimer_->isActive())
+        tabCountTimer_->start();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/amount.h"
+#include "frontdesk/shell/recount_room_states.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <vector>
+
+class DbSession;
+
+// What the room board shows, read in one go so the widgets hold no tables.
+struct BoardRoom {
+    QString number;
+    QString type;
+    Amount dayPrice;
+    Amount hourPrice;
+    QString state;
+    QString longDistance;
+    QString shortfall;
+};
+
+// One in-house room of an order (krrzk).
+struct BoardStay {
+    qint64 order = 0;
+    QString room;
+    QString roomType;
+    QString guest;
+    QString payment;
+    Amount price;
+    QString startDate;
+    QString startTime;
+    qint64 plannedStay = 0;
+    QString billing;
+    QString remark;
+    QString clerk;
+};
+
+// One in-house order (zzkrk).
+struct BoardOrder {
+    qint64 order = 0;
+    QString guest;
+    QString idType;
+    QString idNumber;
+    QString address;
+    QString payment;
+    Amount prepayment;
+    Amount currentCharge;
+    QString shortfall;
+    QString kind;
+    QString startDate;
+    QString startTime;
+};
+
+struct BoardReservation {
+    qint64 number = 0;
+    QString name;
+    QString phone;
+    QString address;
+    QString clerk;
+    QDateTime registered;
+};
+
+struct BoardReservedType {
+    qint64 reservation = 0;
+    QString type;
+    qint64 count = 0;
+    Amount price;
+    QDateTime arrival;
+    QDateTime departure;
+};
+
+struct BoardCalendarRow {
+    QString room;
+    // Day 1 at index 0; 0 where the day carries no mark.
+    std::array<int, 31> days{};
+};
+
+struct RoomBoardSnapshot {
+    std::vector<BoardRoom> rooms;              // sorted by room number
+    std::vector<BoardStay> stays;              // sorted by order, then room
+    std::vector<BoardOrder> orders;            // sorted by order number
+    std::vector<BoardReservation> reservations;  // valid ones only
+    std::vector<BoardReservedType> reservedTypes;
+    std::vector<BoardCalendarRow> calendar;    // the chosen month, by room
+    std::array<int, 31> occupancy{};           // yzytj, day 1 at index 0
+    RoomStateCounts counts;                    // kfztktj
+
+    std::vector<BoardRoom> roomsIn(const QString &state) const;
+    std::vector<BoardStay> staysOfOrder(qint64 order) const;
+    const BoardStay *stayInRoom(const QString &room) const;
+};
+
+// Reads everything the board shows; `monthKey` ("2024-3") picks the
+// calendar rows.
+RoomBoardSnapshot LoadRoomBoard(DbSession &session, const QString &monthKey);
+
+// The calendar rows of one month, sorted by room.
+std::vector<BoardCalendarRow> LoadOccupancyCalendar(DbSession &session, const QString &monthKey);

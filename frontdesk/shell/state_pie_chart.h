@@ -1,0 +1,19 @@
+#pragma once
+
+#include "frontdesk/shell/recount_room_states.h"
+
+#include <QChartView>
+
+class QPieSeries;
+
+// Pie of the four counts of kfztktj; the legend shows value and share.
+class StatePieChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit StatePieChart(QWidget *parent = nullptr);
+    void setCounts(const RoomStateCounts &counts);
+    QStringList legendTexts() const;
+
+private:
+    QPieSeries *series_;
+};

@@ -1,0 +1,220 @@
+#include "common/clock.h"
+#include "common/tests/support/test_database.h"
+#include "frontdesk/shell/board_show_steps.h"
+#include "frontdesk/shell/board_state_command.h"
+#include "frontdesk/shell/long_distance_line.h"
+#include "frontdesk/shell/recount_room_states.h"
+#include "frontdesk/shell/refresh_room_board.h"
+#include "frontdesk/shell/room_board_snapshot.h"
+#include "frontdesk/shell/tests/board_rooms.h"
+
+#include <gtest/gtest.h>
+
+using namespace RoomState;
+
+namespace {
+
+struct CommandCase {
+    const char *name;
+    QString from;
+    BoardCommand command;
+    QString to;   // empty: refused
+};
+
+const char *commandName(BoardCommand c)
+{
+    switch (c) {
+    case BoardCommand::ToBeingCleaned: return "ToBeingCleaned";
+    case BoardCommand::ToRepair: return "ToRepair";
+    case BoardCommand::ToClean: return "ToClean";
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(BoardStateCommand, MovesRoomsAsTheTabsOfferAndRefusesTheRest)
+{
+    const CommandCase cases[] = {
+        {"clean to being cleaned", kClean, BoardCommand::ToBeingCleaned, kBeingCleaned},
+        {"clean to repair", kClean, BoardCommand::ToRepair, kRepair},
+        {"clean to clean", kClean, BoardCommand::ToClean, {}},
+        {"repair to clean", kRepair, BoardCommand::ToClean, kClean},
+        {"repair to being cleaned", kRepair, BoardCommand::ToBeingCleaned, kBeingCleaned},
+        {"repair to repair", kRepair, BoardCommand::ToRepair, {}},
+        {"being cleaned to repair", kBeingCleaned, BoardCommand::ToRepair, kRepair},
+        // Cleaning a room is registered, never a bare state change.
+        {"being cleaned to clean", kBeingCleaned, BoardCommand::ToClean, {}},
+        {"being cleaned to being cleaned", kBeingCleaned, BoardCommand::ToBeingCleaned, {}},
+        {"occupied to repair", kOccupied, BoardCommand::ToRepair, {}},
+        {"occupied to clean", kOccupied, BoardCommand::ToClean, {}},
+        {"occupied to being cleaned", kOccupied, BoardCommand::ToBeingCleaned, {}},
+        {"held to repair", kHeld, BoardCommand::ToRepair, {}},
+    };
+    TestDatabase db;
+    int n = 0;
+    for (const CommandCase &c : cases) {
+        const QString room = QString::number(801 + n++);
+        AddRoom(db.session(), room, c.from);
+        const BoardCommandResult result = RunBoardStateCommand(db.session(), room, c.from, c.command);
+        const QString expected = c.to.isEmpty() ? c.from : c.to;
+        // A held room is released by the refresh that every command runs.
+        const QString stored = c.from == kHeld ? kClean : expected;
+        EXPECT_EQ(result.outcome, c.to.isEmpty() ? BoardCommandOutcome::Refused : BoardCommandOutcome::Changed)
+            << c.name << " " << commandName(c.command);
+        EXPECT_EQ(RoomStateOf(db.session(), room), stored) << c.name;
+        EXPECT_EQ(result.counts, ReadRoomStateCounts(db.session())) << c.name;
+    }
+}
+
+TEST(BoardStateCommand, ChangesNothingWhenAnotherWorkstationMovedTheRoomFirst)
+{
+    TestDatabase db;
+    auto other = db.openSession();
+    AddRoom(db.session(), "101", kClean);
+    AddRoom(db.session(), "102", kClean);
+
+    // 101 was checked in elsewhere while this board still showed it clean.
+    SetRoomState(*other, "101", kOccupied);
+    BoardCommandResult result = RunBoardStateCommand(db.session(), "101", kClean, BoardCommand::ToRepair);
+    EXPECT_EQ(result.outcome, BoardCommandOutcome::Stale);
+    EXPECT_EQ(RoomStateOf(db.session(), "101"), kOccupied);
+    EXPECT_EQ(result.counts.occupied, 1);
+    EXPECT_EQ(result.counts.clean, 1);
+
+    // Both boards show 102 clean; the second command finds it under repair.
+    EXPECT_EQ(RunBoardStateCommand(*other, "102", kClean, BoardCommand::ToRepair).outcome, BoardCommandOutcome::Changed);
+    result = RunBoardStateCommand(db.session(), "102", kClean, BoardCommand::ToBeingCleaned);
+    EXPECT_EQ(result.outcome, BoardCommandOutcome::Stale);
+    EXPECT_EQ(RoomStateOf(db.session(), "102"), kRepair);
+    EXPECT_EQ(result.counts.repair, 1);
+    EXPECT_EQ(result.counts.beingCleaned, 0);
+}
+
+TEST(BoardStateCommand, StoresTheNewStatesPictureAndRefreshesWithoutARoom)
+{
+    TestDatabase db;
+    AddRoom(db.session(), "201", kRepair);
+    AddRoom(db.session(), "202", kHeld);
+    const StatePictureSource pictures = [](const QString &state) { return ("png:" + state).toUtf8(); };
+
+    EXPECT_EQ(RunBoardStateCommand(db.session(), "201", kRepair, BoardCommand::ToClean, pictures).outcome,
+              BoardCommandOutcome::Changed);
+    EXPECT_EQ(db.session().scalar("SELECT \"客房状态图\" FROM \"kfztk\" WHERE \"客房号\" = '201'").toByteArray(),
+              QByteArray("png:清洁"));
+
+    // An empty tab only refreshes: the held room goes back to clean.
+    const BoardCommandResult result = RunBoardStateCommand(db.session(), "", kRepair, BoardCommand::ToClean, pictures);
+    EXPECT_EQ(result.outcome, BoardCommandOutcome::NoRoom);
+    EXPECT_EQ(RoomStateOf(db.session(), "202"), kClean);
+    EXPECT_EQ(result.counts.clean, 2);
+}
+
+TEST(RecountRoomStates, WritesTheFourCountsInRowOrderAndSkipsOtherStates)
+{
+    TestDatabase db;
+    const struct {
+        QString state;
+        int rooms;
+    } rooms[] = {{kBeingCleaned, 2}, {kClean, 5}, {kRepair, 1}, {kOccupied, 3}, {kHeld, 2}, {"预订", 1}};
+    int n = 0;
+    for (const auto &r : rooms)
+        for (int i = 0; i < r.rooms; ++i)
+            AddRoom(db.session(), QString::number(300 + n++), r.state);
+    db.session().exec("UPDATE \"kfztktj\" SET \"房间数\" = 99");
+
+    const RoomStateCounts counts = RecountRoomStates(db.session());
+    EXPECT_EQ(counts, (RoomStateCounts{2, 5, 1, 3}));
+    const struct {
+        int row;
+        int rooms;
+    } expected[] = {{1, 2}, {2, 5}, {3, 1}, {4, 3}};
+    for (const auto &e : expected) {
+        EXPECT_EQ(db.session().scalar("SELECT \"房间数\" FROM \"kfztktj\" WHERE \"序号\" = ?", {e.row}).toInt(), e.rooms)
+            << "row " << e.row;
+    }
+    // Held rooms are missing from the pie until they are released.
+    EXPECT_EQ(counts.beingCleaned + counts.clean + counts.repair + counts.occupied, 11);
+}
+
+TEST(RefreshRoomBoard, ReleasesRoomsHeldOnAnyWorkstation)
+{
+    TestDatabase db;
+    auto other = db.openSession();
+    AddRoom(db.session(), "101", kHeld);
+    AddRoom(db.session(), "102", kHeld);
+    AddRoom(db.session(), "103", kOccupied);
+    AddRoom(db.session(), "104", kClean);
+
+    const RoomStateCounts counts = RefreshRoomBoard(*other);
+    EXPECT_EQ(RoomStateOf(db.session(), "101"), kClean);
+    EXPECT_EQ(RoomStateOf(db.session(), "102"), kClean);
+    EXPECT_EQ(RoomStateOf(db.session(), "103"), kOccupied);
+    EXPECT_EQ(counts, (RoomStateCounts{0, 3, 0, 1}));
+    EXPECT_EQ(ReleaseHeldRooms(db.session()), 0);
+}
+
+TEST(LongDistanceLine, OpensAndClosesOnlyOccupiedRooms)
+{
+    TestDatabase db;
+    AddRoom(db.session(), "101", kOccupied);
+    AddRoom(db.session(), "102", kClean);
+    auto line = [&](const QString &room) {
+        return db.session().scalar("SELECT \"长途开通\" FROM \"kfztk\" WHERE \"客房号\" = ?", {room}).toString();
+    };
+    EXPECT_EQ(line("101"), "否");
+    EXPECT_TRUE(SetLongDistanceLine(db.session(), "101", true));
+    EXPECT_EQ(line("101"), "是");
+    EXPECT_TRUE(SetLongDistanceLine(db.session(), "101", false));
+    EXPECT_EQ(line("101"), "否");
+    EXPECT_FALSE(SetLongDistanceLine(db.session(), "102", true));
+    EXPECT_EQ(line("102"), "否");
+    EXPECT_FALSE(SetLongDistanceLine(db.session(), "", true));
+}
+
+TEST(BoardShowSteps, ClearsOccupancyFromTodayOnAndTheShortfallFlags)
+{
+    const struct {
+        int today;
+        int firstCleared;
+    } cases[] = {{17, 17}, {1, 1}, {31, 31}};
+    for (const auto &c : cases) {
+        TestDatabase db;
+        db.session().exec("UPDATE \"yzytj\" SET \"占用房间数\" = 5");
+        AddRoom(db.session(), "101", kOccupied);
+        db.session().exec("UPDATE \"kfztk\" SET \"费用不足\" = '是'");
+
+        FixedClock clock(QDateTime(QDate(2026, 12, c.today), QTime(0, 0, 1)));
+        PrepareBoardAfterLogin(db.session(), clock);
+        const RoomBoardSnapshot board = LoadRoomBoard(db.session(), "2026-12");
+        for (int day = 1; day <= 31; ++day)
+            EXPECT_EQ(board.occupancy[day - 1], day < c.firstCleared ? 5 : 0) << "today " << c.today << " day " << day;
+        EXPECT_EQ(board.rooms.front().shortfall, "否");
+    }
+}
+
+TEST(RoomBoardSnapshot, SortsRoomsAndKeepsOnlyValidReservationsAndTheChosenMonth)
+{
+    TestDatabase db;
+    for (const char *room : {"305", "1001", "101", "201"})
+        AddRoom(db.session(), room, kClean);
+    db.session().exec("INSERT INTO \"ydk\" (\"预订单号\", \"预订人姓名\", \"预订有效否\") VALUES (1, '王五', '是'), (2, '赵六', '否')");
+    db.session().exec("INSERT INTO \"ydfxk\" (\"预订单号\", \"房型\", \"数量\", \"单价\") VALUES (1, '标准间', 2, 158.5)");
+    db.session().exec("INSERT INTO \"fjsyb\" (\"房间号\", \"年月\", \"3\") VALUES ('201', '2026-12', 1), ('101', '2026-12', 1), "
+                      "('101', '2026-11', 1)");
+
+    const RoomBoardSnapshot board = LoadRoomBoard(db.session(), "2026-12");
+    QStringList numbers;
+    for (const BoardRoom &r : board.rooms)
+        numbers << r.number;
+    // Room numbers are text: they sort as text, as the board always did.
+    EXPECT_EQ(numbers, QStringList({"1001", "101", "201", "305"}));
+    ASSERT_EQ(board.reservations.size(), 1u);
+    EXPECT_EQ(board.reservations.front().name, "王五");
+    ASSERT_EQ(board.reservedTypes.size(), 1u);
+    EXPECT_EQ(board.reservedTypes.front().price, *Amount::parse("158.5"));
+    ASSERT_EQ(board.calendar.size(), 2u);
+    EXPECT_EQ(board.calendar[0].room, "101");
+    EXPECT_EQ(board.calendar[0].days[2], 1);
+    EXPECT_EQ(board.calendar[0].days[3], 0);
+}

@@ -1,0 +1,195 @@
+#include "common/clock.h"
+#include "common/message_service.h"
+#include "common/tests/support/test_database.h"
+#include "common/ui/detail_panel.h"
+#include "common/ui/tile_grid.h"
+#include "frontdesk/shell/occupancy_grid_tab.h"
+#include "frontdesk/shell/recount_room_states.h"
+#include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/state_pie_chart.h"
+#include "frontdesk/shell/tests/board_rooms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QListView>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace RoomState;
+
+namespace {
+
+// Press, release, double-click, release, as a window system delivers them.
+void doubleClick(TileGrid *grid, int row)
+{
+    QWidget *viewport = grid->view()->viewport();
+    const QPointF local(grid->view()->viewport()->mapFrom(grid, grid->tileRect(row).center()));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, viewport->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+struct BoardFixture {
+    BoardFixture()
+    {
+        const struct {
+            const char *room;
+            QString state;
+        } rooms[] = {{"103", kClean}, {"101", kClean}, {"102", kOccupied}, {"201", kRepair},
+                     {"202", kBeingCleaned}, {"203", kBeingCleaned}, {"204", kHeld}};
+        for (const auto &r : rooms)
+            AddRoom(db.session(), r.room, r.state);
+        board = std::make_unique<RoomBoard>(db.session(), messages, clock);
+        board->resize(1100, 560);
+        board->show();
+        board->showAfterLogin();
+        board->refreshRoomBoard();
+    }
+
+    QStringList tiles(const QString &state) const
+    {
+        QStringList out;
+        TileGrid *grid = board->roomGrid(state);
+        for (int row = 0; row < grid->count(); ++row)
+            out << grid->captionFor(row);
+        return out;
+    }
+
+    TestDatabase db;
+    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
+    ScriptedMessages messages;
+    std::unique_ptr<RoomBoard> board;
+};
+
+} // namespace
+
+TEST(RoomBoard, ShowsEveryRoomInItsTabSortedWithCountsInTheCaptions)
+{
+    BoardFixture f;
+    // The held room was released by the refresh.
+    EXPECT_EQ(f.tiles(kClean), QStringList({"101", "103", "204"}));
+    EXPECT_EQ(f.tiles(kOccupied), QStringList({"102"}));
+    EXPECT_EQ(f.tiles(kRepair), QStringList({"201"}));
+    EXPECT_EQ(f.tiles(kBeingCleaned), QStringList({"202", "203"}));
+
+    QTabWidget *tabs = f.board->tabs();
+    ASSERT_EQ(tabs->count(), 8);
+    const QStringList captions = {" 清 洁 房   3", " 有 客 房   1", " 维 修 房   1", " 清 扫 房   2",
+                                  " 预 订 客 人 0", " 在 店 客 人 0", "当 前 房 况 ", "月 度 占 用 表  "};
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_EQ(tabs->tabText(i), captions[i]) << i;
+
+    EXPECT_EQ(f.board->pieChart()->legendTexts(),
+              QStringList({"清扫中 2间 (28.6%)", "清洁 3间 (42.9%)", "维修中 1间 (14.3%)", "有客 1间 (14.3%)"}));
+    DetailPanel *detail = f.board->roomDetail(kClean);
+    EXPECT_EQ(detail->fieldText(0), "101");
+    EXPECT_EQ(detail->fieldText(2), "168");
+}
+
+TEST(RoomBoard, DoubleClickOnARepairTileCleansTheRoomAndThePieFollows)
+{
+    BoardFixture f;
+    f.board->tabs()->setCurrentIndex(2);
+    TileGrid *repair = f.board->roomGrid(kRepair);
+    doubleClick(repair, 0);
+
+    EXPECT_EQ(RoomStateOf(f.db.session(), "201"), kClean);
+    EXPECT_TRUE(f.tiles(kRepair).isEmpty());
+    EXPECT_EQ(f.tiles(kClean), QStringList({"101", "103", "201", "204"}));
+    EXPECT_EQ(ReadRoomStateCounts(f.db.session()), (RoomStateCounts{2, 4, 0, 1}));
+    EXPECT_EQ(f.board->pieChart()->legendTexts().at(1), "清洁 4间 (57.1%)");
+    EXPECT_EQ(f.board->tabs()->tabText(0), " 清 洁 房   4");
+}
+
+TEST(RoomBoard, StateCommandOnARoomChangedElsewhereOnlyRefreshes)
+{
+    BoardFixture f;
+    ASSERT_TRUE(f.board->selectRoom(kClean, "103"));
+    auto other = f.db.openSession();
+    SetRoomState(*other, "103", kOccupied);
+
+    EXPECT_EQ(f.board->runStateCommand(kClean, BoardCommand::ToRepair), BoardCommandOutcome::Stale);
+    EXPECT_EQ(RoomStateOf(f.db.session(), "103"), kOccupied);
+    EXPECT_EQ(f.tiles(kOccupied), QStringList({"102", "103"}));
+    EXPECT_TRUE(f.tiles(kRepair).contains("201"));
+    EXPECT_EQ(f.tiles(kRepair).size(), 1);
+}
+
+TEST(RoomBoard, ShowingAfterLoginKeepsHeldRoomsAndTheStoredCounts)
+{
+    TestDatabase db;
+    AddRoom(db.session(), "101", kClean);
+    AddRoom(db.session(), "102", kHeld);
+    RecountRoomStates(db.session());
+    AddRoom(db.session(), "103", kClean);
+    FixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0)));
+    ScriptedMessages messages;
+    RoomBoard board(db.session(), messages, clock);
+    board.showAfterLogin();
+
+    EXPECT_EQ(board.roomGrid(kClean)->count(), 2);
+    EXPECT_EQ(RoomStateOf(db.session(), "102"), kHeld);
+    // The pie shows kfztktj as last recounted.
+    EXPECT_EQ(board.pieChart()->legendTexts().at(1), "清洁 1间 (100.0%)");
+}
+
+TEST(RoomBoard, FunctionCommandsStayDisabledUntilTheirFormsExist)
+{
+    BoardFixture f;
+    QSignalSpy requested(f.board.get(), &RoomBoard::functionRequested);
+    for (BoardFunction fn : {BoardFunction::CheckIn, BoardFunction::CheckOut, BoardFunction::CleaningOne,
+                             BoardFunction::Reservations, BoardFunction::AddRoom})
+        EXPECT_FALSE(f.board->functionAction(fn)->isEnabled());
+
+    TileGrid *clean = f.board->roomGrid(kClean);
+    doubleClick(clean, 1);
+    EXPECT_EQ(requested.count(), 0);
+
+    // Once enabled, double-click asks for the form with the room.
+    f.board->functionAction(BoardFunction::CheckIn)->setEnabled(true);
+    doubleClick(clean, 1);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.first().at(1).toString(), "103");
+}
+
+TEST(RoomBoard, CleaningRegistrationIsRefusedWithoutRoomsBeingCleaned)
+{
+    BoardFixture f;
+    for (const char *room : {"202", "203"})
+        SetRoomState(f.db.session(), room, kClean);
+    f.board->reload();
+    QSignalSpy requested(f.board.get(), &RoomBoard::functionRequested);
+    for (BoardFunction fn : {BoardFunction::CleaningOne, BoardFunction::CleaningAll}) {
+        f.board->functionAction(fn)->setEnabled(true);
+        f.board->functionAction(fn)->trigger();
+    }
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_EQ(f.messages.shown, QStringList({"无清扫房间！        ", "无清扫房间！        "}));
+}
+
+TEST(RoomBoard, OccupancyGridShowsTheMonthInTheBox)
+{
+    BoardFixture f;
+    f.db.session().exec("INSERT INTO \"fjsyb\" (\"房间号\", \"年月\", \"5\", \"6\") VALUES (?, ?, 1, 1), (?, ?, 1, NULL)",
+                        {"101", "2026-12", "102", "2026-11"});
+    OccupancyGridTab *tab = f.board->occupancyTab();
+    EXPECT_EQ(tab->month(), "2026-12");
+    tab->showMonth();
+    ASSERT_EQ(tab->model()->rowCount(), 1);
+    EXPECT_EQ(tab->model()->item(0, 0)->text(), "101");
+    EXPECT_EQ(tab->model()->item(0, 5)->text(), "1");
+    EXPECT_EQ(tab->model()->item(0, 7)->text(), "");
+
+    tab->setMonth("2026-11");
+    tab->showMonth();
+    ASSERT_EQ(tab->model()->rowCount(), 1);
+    EXPECT_EQ(tab->model()->item(0, 0)->text(), "102");
+}
