@@ -3,15 +3,15 @@
 #include "common/ui/tile_grid.h"
 
 #include <QAbstractItemModel>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-DetailPanel::DetailPanel(QWidget *parent) : QWidget(parent), form_(new QFormLayout(this))
+DetailPanel::DetailPanel(QWidget *parent) : QWidget(parent), grid_(new QGridLayout(this))
 {
-    form_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form_->setVerticalSpacing(4);
+    grid_->setVerticalSpacing(1);
+    grid_->setHorizontalSpacing(6);
+    grid_->setContentsMargins(0, 0, 0, 0);
 }
 
 QLineEdit *DetailPanel::addField(const QString &label, int column, const QString &objectName)
@@ -19,23 +19,31 @@ QLineEdit *DetailPanel::addField(const QString &label, int column, const QString
     auto *edit = new QLineEdit(this);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setFixedHeight(edit->fontMetrics().height() + 4);
     if (!objectName.isEmpty())
         edit->setObjectName(objectName);
-    form_->addRow(label, edit);
+    const int n = int(fields_.size());
+    const int row = n / pairsPerRow_;
+    const int pair = n % pairsPerRow_;
+    auto *caption = new QLabel(label, this);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid_->addWidget(caption, row, pair * 2);
+    grid_->addWidget(edit, row, pair * 2 + 1);
+    grid_->setColumnStretch(pair * 2 + 1, 1);
     fields_.append({column, edit});
     return edit;
 }
 
 void DetailPanel::bind(TileGrid *grid)
 {
-    grid_ = grid;
+    tiles_ = grid;
     connect(grid, &TileGrid::currentRowChanged, this, &DetailPanel::showRow);
     showRow(grid->currentRow());
 }
 
 void DetailPanel::showRow(int row)
 {
-    const QAbstractItemModel *model = grid_ ? grid_->model() : nullptr;
+    const QAbstractItemModel *model = tiles_ ? tiles_->model() : nullptr;
     for (const Field &f : fields_) {
         const bool valid = model && row >= 0 && row < model->rowCount();
         f.edit->setText(valid ? model->index(row, f.column).data().toString() : QString());

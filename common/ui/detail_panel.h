@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class QAbstractItemModel;
-class QFormLayout;
+class QGridLayout;
 class QLineEdit;
 class TileGrid;
 
@@ -14,6 +14,9 @@ class DetailPanel : public QWidget {
     Q_OBJECT
 public:
     explicit DetailPanel(QWidget *parent = nullptr);
+
+    // Label and value pairs side by side; set before adding fields.
+    void setPairsPerRow(int pairs) { pairsPerRow_ = pairs; }
 
     // Adds a field for `column` of the model; returns its edit (objectName
     // set when given).
@@ -29,7 +32,8 @@ private:
         int column;
         QLineEdit *edit;
     };
-    QFormLayout *form_;
-    TileGrid *grid_ = nullptr;
+    QGridLayout *grid_;
+    int pairsPerRow_ = 1;
+    TileGrid *tiles_ = nullptr;
     QList<Field> fields_;
 };

@@ -6,18 +6,24 @@
 #include "common/ui/action_binding.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window_commands.h"
+#include "frontdesk/shell/occupancy_chart.h"
+#include "frontdesk/shell/room_board.h"
+#include "frontdesk/stay/stay_charge_recompute.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -80,16 +86,26 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
     buildToolbar();
 
     auto *central = new QWidget(this);
-    auto *layout = new QHBoxLayout(central);
+    // The board over the full width; below it the occupancy chart (beside
+    // the message board) and the side buttons.
+    auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     boardArea_ = new QWidget(central);
     boardArea_->setObjectName(QStringLiteral("roomBoardArea"));
     boardArea_->setLayout(new QVBoxLayout);
     boardArea_->layout()->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(boardArea_, 1);
-    layout->addWidget(buildSideButtons());
+    lowerArea_ = new QWidget(central);
+    lowerArea_->setObjectName(QStringLiteral("lowerArea"));
+    auto *lower = new QHBoxLayout(lowerArea_);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->addWidget(buildSideButtons());
+    layout->addWidget(lowerArea_);
     setCentralWidget(central);
     buildStatusCaptions();
+    buildRoomBoard();
+    buildTrayIcon();
 
     connect(context_.captions, &StatusCaptions::changed, this, &TForm1::updateCaptions);
     updateCaptions();
@@ -185,19 +201,21 @@ QWidget *TForm1::buildSideButtons()
     auto *side = new QFrame(this);
     side->setObjectName(QStringLiteral("sideButtons"));
     side->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(side);
+    auto *layout = new QGridLayout(side);
+    layout->setContentsMargins(6, 6, 6, 6);
     const std::pair<const char *, const char *> buttons[] = {
         {"客房商品消费点单", "actGoodsOrder"}, {"前台商品销售", "actGoodsSale"}, {"续  费", "actTopUp"},
         {"加  房", "actAddRoom"}, {"换  房", "actRoomChange"}, {"费用追加", "actExtraCharges"},
     };
+    int n = 0;
     for (const auto &[caption, action] : buttons) {
         auto *button = new QPushButton(QString::fromUtf8(caption), side);
         button->setObjectName(QStringLiteral("side_") + QString::fromLatin1(action));
         button->setMinimumHeight(34);
         BindButtonToAction(button, command(QString::fromLatin1(action)));
-        layout->addWidget(button);
+        layout->addWidget(button, n / 2, n % 2);
+        ++n;
     }
-    layout->addStretch(1);
     return side;
 }
 
@@ -224,6 +242,72 @@ void TForm1::updateCaptions()
     roleCaption_->setText(context_.captions->role());
     dateCaption_->setText(context_.captions->date());
     timeCaption_->setText(context_.captions->time());
+}
+
+void TForm1::buildRoomBoard()
+{
+    if (!context_.server)
+        return;
+    board_ = new RoomBoard(*context_.server, *context_.messages, *context_.clock, boardArea_);
+    boardArea_->layout()->addWidget(board_);
+    occupancyChart_ = new OccupancyChart(lowerArea_);
+    occupancyChart_->setFixedHeight(140);
+    static_cast<QHBoxLayout *>(lowerArea_->layout())->insertWidget(0, occupancyChart_, 1);
+    board_->attachOccupancyChart(occupancyChart_);
+    board_->setStayChargeRecompute([this] {
+        try {
+            RecomputeStayCharges(*context_.server, ChargeMode::Current, context_.clock->now());
+        } catch (const std::exception &e) {
+            context_.messages->information(QString::fromStdString(e.what()));
+        }
+    });
+
+    connect(command(QStringLiteral("actRefresh")), &QAction::triggered, board_, &RoomBoard::refreshCommand);
+    // Board commands that open a function form run the window's command, so
+    // rights and preconditions apply alike; the form reads the board's
+    // current room.
+    const std::pair<BoardFunction, const char *> links[] = {
+        {BoardFunction::CheckIn, "actCheckIn"},       {BoardFunction::CheckOut, "actCheckOut"},
+        {BoardFunction::GoodsOrder, "actGoodsOrder"}, {BoardFunction::Reservations, "actReservations"},
+        {BoardFunction::AddRoom, "actAddRoom"},       {BoardFunction::TopUp, "actTopUp"},
+        {BoardFunction::ReservationReminder, "actReservationReminder"},
+    };
+    for (const auto &[function, name] : links) {
+        QAction *windowCommand = command(QString::fromLatin1(name));
+        QAction *boardCommand = board_->functionAction(function);
+        boardCommand->setEnabled(windowCommand->isEnabled());
+        connect(windowCommand, &QAction::changed, boardCommand,
+                [boardCommand, windowCommand] { boardCommand->setEnabled(windowCommand->isEnabled()); });
+    }
+    connect(board_, &RoomBoard::functionRequested, this, [this, links](BoardFunction function, const QString &) {
+        for (const auto &[f, name] : links) {
+            if (f == function)
+                command(QString::fromLatin1(name))->trigger();
+        }
+    });
+}
+
+void TForm1::buildTrayIcon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    tray_ = new QSystemTrayIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon(), this);
+    tray_->setToolTip(kTitle);
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("退出系统"), this, &QWidget::close);
+    QAction *notes = menu->addAction(QStringLiteral("开发手记"));
+    QAction *deskGoodsQuery = command(QStringLiteral("actDeskGoodsQuery"));
+    notes->setEnabled(deskGoodsQuery->isEnabled());
+    connect(notes, &QAction::triggered, deskGoodsQuery, &QAction::trigger);
+    connect(deskGoodsQuery, &QAction::changed, notes, [notes, deskGoodsQuery] { notes->setEnabled(deskGoodsQuery->isEnabled()); });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+    });
 }
 
 void TForm1::tickClock()
@@ -257,6 +341,10 @@ void TForm1::showAfterLogin()
     clockTimer_->start();
     findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(QStringLiteral("☆Tolvane酒店管理系统☆"));
     findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(QStringLiteral("登录成功!"));
+    if (board_)
+        board_->showAfterLogin();
+    if (tray_)
+        tray_->show();
     showMaximized();
     setEnabled(true);
     raise();

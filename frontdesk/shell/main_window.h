@@ -10,7 +10,10 @@ class QAction;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSystemTrayIcon;
 class QTimer;
+class OccupancyChart;
+class RoomBoard;
 struct FrontDeskContext;
 
 // The front desk's home screen (Form1): menus, toolbar, side buttons, status
@@ -27,6 +30,9 @@ public:
     QAction *command(const QString &actionName) const { return actions_.value(actionName); }
     // Where the room board goes.
     QWidget *boardArea() const { return boardArea_; }
+    // Null when the server could not be reached.
+    RoomBoard *roomBoard() const { return board_; }
+    OccupancyChart *occupancyChart() const { return occupancyChart_; }
     QTimer *startupTimer() const { return timer1_; }
 
     // Switches the commands by the operator's 42 flags; a42 shows the cash panel.
@@ -57,10 +63,16 @@ private:
     void buildStatusCaptions();
     void updateCaptions();
     void tickClock();
+    void buildRoomBoard();
+    void buildTrayIcon();
 
     FrontDeskContext &context_;
     QHash<QString, QAction *> actions_;
     QWidget *boardArea_ = nullptr;
+    QWidget *lowerArea_ = nullptr;
+    RoomBoard *board_ = nullptr;
+    OccupancyChart *occupancyChart_ = nullptr;
+    QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;
     QPushButton *roleCaption_ = nullptr;

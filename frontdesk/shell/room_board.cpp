@@ -15,6 +15,7 @@
 #include "frontdesk/shell/state_pie_chart.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +46,8 @@ enum ReservationColumn { kResName, kResNumber, kResPhone, kResAddress, kResClerk
 
 const QSize kRoomTile(76, 96);
 const QSize kGuestTile(84, 92);
+// Detail panel and buttons beside a tile grid.
+constexpr int kSideWidth = 206;
 
 QString money(const Amount &a) { return a.toGeneralText(); }
 
@@ -97,7 +100,7 @@ struct RoomBoard::RoomTab {
     DetailPanel *detail = nullptr;
     QStandardItemModel *model = nullptr;
     QMenu *menu = nullptr;
-    QVBoxLayout *buttons = nullptr;
+    QGridLayout *buttons = nullptr;
 };
 
 RoomBoard::RoomBoard(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent)
@@ -187,7 +190,7 @@ QPushButton *RoomBoard::buttonFor(QAction *action, QWidget *parent, const QStrin
 {
     auto *button = new QPushButton(caption.isEmpty() ? action->text() : caption, parent);
     button->setEnabled(action->isEnabled());
-    button->setMinimumHeight(28);
+    button->setMinimumHeight(26);
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     return button;
@@ -218,12 +221,15 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
 
     auto *detailBox = new QGroupBox(QStringLiteral("房间信息"), tab.page);
     auto *detailLayout = new QVBoxLayout(detailBox);
+    detailLayout->setContentsMargins(4, 4, 4, 4);
     detailLayout->addWidget(tab.detail);
-    tab.buttons = new QVBoxLayout;
-    tab.buttons->setSpacing(6);
+    tab.buttons = new QGridLayout;
+    tab.buttons->setSpacing(4);
 
-    auto addButton = [&tab, this](QAction *action, const QString &caption = {}) {
-        tab.buttons->addWidget(buttonFor(action, tab.page, caption));
+    // Two buttons a row; a lone last one spans both.
+    auto addButton = [&tab, this](QAction *action) {
+        const int n = tab.buttons->count();
+        tab.buttons->addWidget(buttonFor(action, tab.page), n / 2, n % 2);
     };
     auto refresh = new QAction(QStringLiteral("刷新房态"), tab.page);
     connect(refresh, &QAction::triggered, this, &RoomBoard::refreshCommand);
@@ -251,10 +257,8 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
         auto *close = new QAction(QStringLiteral("长途关闭"), tab.page);
         connect(open, &QAction::triggered, this, [this] { setLongDistance(true); });
         connect(close, &QAction::triggered, this, [this] { setLongDistance(false); });
-        auto *lineRow = new QHBoxLayout;
-        lineRow->addWidget(buttonFor(open, tab.page));
-        lineRow->addWidget(buttonFor(close, tab.page));
-        tab.buttons->addLayout(lineRow);
+        addButton(open);
+        addButton(close);
         addButton(functionAction(BoardFunction::CheckOut));
         addButton(functionAction(BoardFunction::GoodsOrder));
         addButton(functionAction(BoardFunction::OccupiedCleaning));
@@ -288,14 +292,17 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
         connect(tab.grid, &TileGrid::tileActivated, functionAction(BoardFunction::CleaningOne), &QAction::trigger);
     }
     tab.detail->bind(tab.grid);
-    tab.buttons->addStretch();
 
-    auto *side = new QVBoxLayout;
+    auto *sidePanel = new QWidget(tab.page);
+    sidePanel->setFixedWidth(kSideWidth);
+    auto *side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(detailBox);
     side->addLayout(tab.buttons);
+    side->addStretch();
     auto *row = new QHBoxLayout;
     row->addWidget(tab.grid, 0, Qt::AlignTop);
-    row->addLayout(side, 1);
+    row->addWidget(sidePanel);
     auto *layout = new QVBoxLayout(tab.page);
     layout->addWidget(hintLabel(tab.hint, tab.page));
     layout->addLayout(row);
@@ -312,13 +319,14 @@ QWidget *RoomBoard::buildReservationTab()
     reservationGrid_->setDefaultPicture(RoomStatePictures::reservation());
     auto *detail = new DetailPanel(page);
     detail->setObjectName(QStringLiteral("reservationDetail"));
+    detail->setPairsPerRow(2);
     addFields(detail, {{"预订人姓名", kResName}, {"预订单号", kResNumber}, {"联系电话", kResPhone},
                         {"地址", kResAddress}, {"登记操作员", kResClerk}, {"预订登记时间", kResRegistered}});
     detail->bind(reservationGrid_);
 
     reservedTypesModel_ = new QStandardItemModel(0, 6, page);
     reservedTypesView_ = plainGrid(reservedTypesModel_, page, QStringLiteral("reservedTypes"));
-    reservedTypesView_->setMinimumHeight(110);
+    reservedTypesView_->setMinimumHeight(60);
 
     reservationMenu_ = new QMenu(page);
     reservationGrid_->setContextMenu(reservationMenu_);
@@ -332,18 +340,20 @@ QWidget *RoomBoard::buildReservationTab()
     buttons->addWidget(buttonFor(functionAction(BoardFunction::Reservations), page));
     buttons->addWidget(buttonFor(functionAction(BoardFunction::ReservationReminder), page));
     auto *detailBox = new QGroupBox(QStringLiteral("预订信息"), page);
-    (new QVBoxLayout(detailBox))->addWidget(detail);
+    auto *detailLayout = new QVBoxLayout(detailBox);
+    detailLayout->setContentsMargins(4, 4, 4, 4);
+    detailLayout->addWidget(detail);
+    // Guest tiles are wider: details in two columns, the rows grid under them.
     auto *side = new QVBoxLayout;
     side->addWidget(detailBox);
     side->addLayout(buttons);
-    side->addStretch();
+    side->addWidget(reservedTypesView_, 1);
     auto *top = new QHBoxLayout;
     top->addWidget(reservationGrid_, 0, Qt::AlignTop);
     top->addLayout(side, 1);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(hintLabel(QStringLiteral("操作提示：双击某一预订客户即可开始预订管理操作！            "), page));
     layout->addLayout(top);
-    layout->addWidget(reservedTypesView_);
     return page;
 }
 
@@ -358,6 +368,7 @@ QWidget *RoomBoard::buildOrderTab()
     orderGrid_->setDefaultPicture(RoomStatePictures::guest());
     auto *detail = new DetailPanel(page);
     detail->setObjectName(QStringLiteral("orderDetail"));
+    detail->setPairsPerRow(2);
     addFields(detail, {{"客人姓名", kOrderGuest}, {"证件类型", kIdType}, {"证件号码", kIdNumber},
                         {"地址", kAddress}, {"付款方式", kOrderPayment}, {"当前预付款", kPrepayment},
                         {"当前房费", kCurrentCharge}, {"费用不足", kShortfall}, {"业务单编号", kOrderNumber},
@@ -367,7 +378,7 @@ QWidget *RoomBoard::buildOrderTab()
 
     orderRoomsModel_ = new QStandardItemModel(0, 8, page);
     orderRoomsView_ = plainGrid(orderRoomsModel_, page, QStringLiteral("orderRooms"));
-    orderRoomsView_->setMinimumHeight(110);
+    orderRoomsView_->setMinimumHeight(60);
 
     orderMenu_ = new QMenu(page);
     orderGrid_->setContextMenu(orderMenu_);
@@ -379,24 +390,31 @@ QWidget *RoomBoard::buildOrderTab()
     connect(orderGrid_, &TileGrid::currentRowChanged, this, &RoomBoard::showOrderRooms);
     connect(orderGrid_, &TileGrid::tileClicked, this, &RoomBoard::onOrderClicked);
 
-    auto *buttons = new QGridLayout;
-    buttons->addWidget(buttonFor(functionAction(BoardFunction::GuestDataEdit), page), 0, 0, 1, 2);
-    buttons->addWidget(buttonFor(functionAction(BoardFunction::AddRoom), page), 1, 0);
-    buttons->addWidget(buttonFor(functionAction(BoardFunction::CheckOut), page), 1, 1);
-    buttons->addWidget(buttonFor(functionAction(BoardFunction::TopUp), page), 2, 0);
+    auto *firstRow = new QHBoxLayout;
+    firstRow->addWidget(buttonFor(functionAction(BoardFunction::GuestDataEdit), page), 3);
+    firstRow->addWidget(buttonFor(functionAction(BoardFunction::TopUp), page), 2);
+    auto *secondRow = new QHBoxLayout;
+    secondRow->addWidget(buttonFor(functionAction(BoardFunction::AddRoom), page));
+    secondRow->addWidget(buttonFor(functionAction(BoardFunction::CheckOut), page));
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addLayout(firstRow);
+    buttons->addLayout(secondRow);
     auto *detailBox = new QGroupBox(QStringLiteral("客人信息"), page);
-    (new QVBoxLayout(detailBox))->addWidget(detail);
+    auto *detailLayout = new QVBoxLayout(detailBox);
+    detailLayout->setContentsMargins(4, 4, 4, 4);
+    detailLayout->addWidget(detail);
+    // Guest tiles are wider: details in two columns, the rows grid under them.
     auto *side = new QVBoxLayout;
     side->addWidget(detailBox);
     side->addLayout(buttons);
-    side->addStretch();
+    side->addWidget(orderRoomsView_, 1);
     auto *top = new QHBoxLayout;
     top->addWidget(orderGrid_, 0, Qt::AlignTop);
     top->addLayout(side, 1);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(hintLabel(QStringLiteral("操作提示：双击某一客人图标即可进行加房登记！            "), page));
     layout->addLayout(top);
-    layout->addWidget(orderRoomsView_);
     return page;
 }
 
@@ -597,7 +615,7 @@ void RoomBoard::showReservedTypes(int row)
                  new QStandardItem(t.departure.isValid() ? TextFormats::dateTime(t.departure) : QString())});
         }
     }
-    const int widths[] = {80, 100, 50, 70, 150};
+    const int widths[] = {62, 70, 40, 54, 142};
     for (int c = 0; c < 5; ++c)
         reservedTypesView_->setColumnWidth(c, widths[c]);
 }
@@ -619,7 +637,7 @@ void RoomBoard::showOrderRooms(int row)
                                          new QStandardItem(s.billing)});
         }
     }
-    const int widths[] = {80, 80, 100, 70, 90, 80, 70};
+    const int widths[] = {74, 74, 70, 50, 80, 64, 60};
     for (int c = 0; c < 7; ++c)
         orderRoomsView_->setColumnWidth(c, widths[c]);
 }

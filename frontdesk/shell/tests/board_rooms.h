@@ -3,6 +3,7 @@
 #include "common/db_session.h"
 
 #include <QString>
+#include <QSqlQuery>
 #include <QVariant>
 #include <ostream>
 

@@ -1,0 +1,135 @@
+// Fills a hotel of forty rooms, shows the main window offscreen and saves
+// pictures of the board's tabs under the temp folder for a person to look at.
+#include "common/clock.h"
+#include "common/local_settings.h"
+#include "common/message_service.h"
+#include "common/tests/support/test_database.h"
+#include "common/ui/tile_grid.h"
+#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/main_window.h"
+#include "frontdesk/shell/refresh_room_board.h"
+#include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/tests/board_rooms.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace RoomState;
+
+namespace {
+
+void fillHotel(DbSession &s)
+{
+    const QString types[] = {"标准间", "单人间", "豪华套房", "商务间"};
+    const QString prices[] = {"168", "128", "388", "228"};
+    const QString states[] = {kClean, kOccupied, kClean, kBeingCleaned, kOccupied, kClean, kRepair, kOccupied, kClean, kBeingCleaned};
+    int n = 0;
+    for (int floor = 1; floor <= 4; ++floor) {
+        for (int i = 1; i <= 10; ++i, ++n) {
+            const QString room = QString("%1%2").arg(floor).arg(i, 2, 10, QChar('0'));
+            AddRoom(s, room, states[(n * 7 + floor) % 10], types[n % 4], prices[n % 4]);
+        }
+    }
+    const char *guests[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强", "周杰", "吴霞", "徐明", "孙丽", "马超", "朱琳"};
+    QSqlQuery occupied = s.exec("SELECT \"客房号\", \"房间类型\", \"房间单价\" FROM \"kfztk\" WHERE \"客房状态\" = '有客' ORDER BY \"客房号\"");
+    std::vector<std::array<QString, 3>> rooms;
+    while (occupied.next())
+        rooms.push_back({occupied.value(0).toString(), occupied.value(1).toString(), occupied.value(2).toString()});
+    int order = 10021;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        // Every third order takes two rooms.
+        const bool second = i > 0 && i % 3 == 2;
+        if (!second)
+            ++order;
+        const QString guest = QString::fromUtf8(guests[(order - 10022) % 14]);
+        const QString payment = order % 4 == 0 ? "签单" : "现金";
+        s.exec("INSERT INTO \"krrzk\" (\"业务单编号\", \"客人姓名\", \"付款方式\", \"所开房间号\", \"房间类型\", \"开房价\", "
+               "\"开房日期\", \"开房时间\", \"计费方式\", \"预住时间\", \"开房操作员\", \"开房备注\", \"预收款\") "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {order, guest, payment, rooms[i][0], rooms[i][1], rooms[i][2], "2026-12-16", QString("%1:2%2:00").arg(12 + i % 8).arg(i % 10),
+                "天", 2, "李明", "", "600"});
+        if (!second) {
+            s.exec("INSERT INTO \"zzkrk\" (\"业务单编号\", \"客人姓名\", \"证件类型\", \"证件号码\", \"地址\", \"付款方式\", \"预收款\", "
+                   "\"当前房费\", \"费用不足\", \"性质\", \"开房日期\", \"开房时间\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {order, guest, "身份证", QString("3301061985%1").arg(order), "浙江省杭州市西湖区", payment, "600", rooms[i][2],
+                    "否", "散客", "2026-12-16", "14:20:00"});
+        }
+    }
+    const char *reservers[] = {"钱进", "郑爽", "冯远", "韩梅"};
+    for (int i = 0; i < 4; ++i) {
+        s.exec("INSERT INTO \"ydk\" (\"预订单号\", \"预订人姓名\", \"联系电话\", \"地址\", \"登记操作员\", \"预订登记时间\", \"预订有效否\") "
+               "VALUES (?, ?, ?, ?, ?, ?, '是')",
+               {i + 1, QString::fromUtf8(reservers[i]), QString("1390571%1").arg(2000 + i * 37), "上海市浦东新区", "李明",
+                "2026-12-15 10:1" + QString::number(i) + ":00"});
+        s.exec("INSERT INTO \"ydfxk\" (\"预订单号\", \"房型\", \"数量\", \"单价\", \"预计入住时间\", \"预计退房时间\") VALUES (?, ?, ?, ?, ?, ?)",
+               {i + 1, types[i], 1 + i % 2, prices[i], "2026-12-18 14:00:00", "2026-12-20 12:00:00"});
+    }
+    for (int day = 1; day <= 16; ++day)
+        s.exec("UPDATE \"yzytj\" SET \"占用房间数\" = ? WHERE \"日\" = ?", {8 + (day * 5) % 11, day});
+    QSqlQuery all = s.exec("SELECT \"客房号\" FROM \"kfztk\" ORDER BY \"客房号\"");
+    QStringList numbers;
+    while (all.next())
+        numbers << all.value(0).toString();
+    for (int r = 0; r < numbers.size(); ++r) {
+        QStringList days;
+        QVariantList values{numbers[r], "2026-12"};
+        QStringList marks;
+        for (int day = 1; day <= 16; ++day) {
+            if ((r + day) % 3 != 0) {
+                days << QString("\"%1\"").arg(day);
+                marks << "1";
+            }
+        }
+        s.exec(QString("INSERT INTO \"fjsyb\" (\"房间号\", \"年月\", %1) VALUES (?, ?, %2)").arg(days.join(", "), marks.join(", ")), values);
+    }
+    RefreshRoomBoard(s);
+}
+
+} // namespace
+
+TEST(BoardScreenshot, FortyRoomsFitTheMainWindow)
+{
+    TestDatabase db;
+    fillHotel(db.session());
+    LocalSettingsRow row;
+    row.serverName = "(local)";
+    row.databaseName = "hotel";
+    row.loginUser = "sa";
+    LocalSettings::create(db.directory() + "/sj.mdb", row);
+    LocalSettings settings(db.directory() + "/sj.mdb");
+    FixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0)));
+    ScriptedMessages messages;
+    StatusCaptions captions;
+    captions.setOperatorCaption("李明    ");
+    captions.setRole("管理员");
+    FrontDeskContext context{&db.session(), &settings, &clock, &messages, &captions};
+    TForm1 main(context);
+    main.showAfterLogin();
+    main.showNormal();
+    main.resize(1024, 733);
+    QApplication::processEvents();
+
+    RoomBoard *board = main.roomBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->roomGrid(kClean)->count() + board->roomGrid(kOccupied)->count() + board->roomGrid(kRepair)->count() +
+                  board->roomGrid(kBeingCleaned)->count(),
+              40);
+    // Nothing of the board is cut off inside the window's fixed size.
+    EXPECT_LE(main.minimumSizeHint().width(), 1024);
+    EXPECT_LE(main.minimumSizeHint().height(), 733);
+    EXPECT_EQ(main.size(), QSize(1024, 733));
+    EXPECT_LE(board->minimumSizeHint().width(), board->width());
+    EXPECT_LE(board->minimumSizeHint().height(), board->height());
+
+    const QString folder = QDir::temp().filePath("front_desk_board");
+    QDir().mkpath(folder);
+    const char *names[] = {"clean", "occupied", "repair", "cleaning", "reservations", "in_house", "pie", "calendar"};
+    for (int tab = 0; tab < board->tabs()->count(); ++tab) {
+        board->tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(main.grab().save(QDir(folder).filePath(QString("%1_%2.png").arg(tab).arg(names[tab]))));
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(" | ").toStdString();
+}
