@@ -1,9 +1,11 @@
 #include "frontdesk/shell/main_window.h"
 
 #include "common/clock.h"
+#include "common/db_error.h"
 #include "common/message_service.h"
 #include "common/text_formats.h"
 #include "common/ui/action_binding.h"
+#include "frontdesk/shell/command_preconditions.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window_commands.h"
 #include "frontdesk/shell/occupancy_chart.h"
@@ -106,6 +108,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
     buildStatusCaptions();
     buildRoomBoard();
     buildTrayIcon();
+    wireFunctionCommands();
 
     connect(context_.captions, &StatusCaptions::changed, this, &TForm1::updateCaptions);
     updateCaptions();
@@ -324,6 +327,37 @@ void TForm1::ApplyOperatorRights(const OperatorRoles::Flags &flags)
             command(QString::fromLatin1(e.action))->setEnabled(flags[e.flag - 1]);
     }
     cashPanel_->setVisible(flags[41]);
+}
+
+void TForm1::wireFunctionCommands()
+{
+    for (const MenuEntry &e : MainMenuEntries()) {
+        if (!e.caption)
+            continue;
+        const QString name = QString::fromLatin1(e.action);
+        if (name == QLatin1String("actCloseSystem") || name == QLatin1String("actRelogin"))
+            continue;
+        connect(command(name), &QAction::triggered, this, [this, name] {
+            if (!context_.server)
+                return;
+            try {
+                if (const auto refusal = CommandRefusal(*context_.server, name)) {
+                    context_.messages->information(*refusal);
+                    return;
+                }
+            } catch (const DbError &error) {
+                context_.messages->information(error.text());
+                return;
+            }
+            if (const auto open = openers_.value(name))
+                open();
+        });
+    }
+}
+
+void TForm1::setCommandOpener(const QString &actionName, std::function<void()> open)
+{
+    openers_.insert(actionName, std::move(open));
 }
 
 void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)

@@ -41,6 +41,8 @@ public:
     // until the form closes; then this window is enabled again and
     // `afterClose` runs.
     void OpenChildForm(QWidget *form, std::function<void()> afterClose = {});
+    // What a command does once its precondition holds (its form opens).
+    void setCommandOpener(const QString &actionName, std::function<void()> open);
     // After a good login: visible and enabled, captions set, clock running.
     void showAfterLogin();
     // Follow-ups of a login that belong to forms built later.
@@ -65,9 +67,11 @@ private:
     void tickClock();
     void buildRoomBoard();
     void buildTrayIcon();
+    void wireFunctionCommands();
 
     FrontDeskContext &context_;
     QHash<QString, QAction *> actions_;
+    QHash<QString, std::function<void()>> openers_;
     QWidget *boardArea_ = nullptr;
     QWidget *lowerArea_ = nullptr;
     RoomBoard *board_ = nullptr;

@@ -1,5 +1,6 @@
 #include "common/ui/single_instance.h"
 #include "frontdesk/shell/front_desk_program.h"
+#include "frontdesk/shell/tests/board_rooms.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
 
 #include <QAction>
@@ -159,4 +160,40 @@ TEST(MainWindow, SecondStartIsRefusedWithTheMessage)
     ScriptedMessages secondMessages;
     EXPECT_FALSE(ClaimSingleInstance(second, secondMessages));
     EXPECT_EQ(secondMessages.shown, QStringList{"酒店客房管理系统已经在运行,不能同时启动两次!"});
+}
+
+TEST(MainWindow, CommandsNeedingRoomsAreRefusedWithTheirMessage)
+{
+    struct Case {
+        const char *action;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"actCheckIn", "当前系统中已无清洁房间,不能使用开房入住功能!"},
+        {"actCheckOut", "当前无在住客人,不能使用退房功能!"},
+        {"actRoomChange", "当前无在住房间,不能使用换房功能!"},
+        {"actAddRoom", "当前无在住客人,不能使用加房功能!"},
+        {"actGoodsOrder", "当前无在住客人,不能使用商品点单功能!"},
+        {"actInHouseList", "当前无在住客人,不能使用在住客人查询功能!"},
+    };
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    AddRoom(f.db.session(), "101", "维修中");   // a room, but in neither state
+    for (const Case &c : cases) {
+        f.messages.shown.clear();
+        f.main->command(c.action)->trigger();
+        EXPECT_EQ(f.messages.shown, QStringList{QString::fromUtf8(c.refusal)}) << c.action;
+    }
+
+    // With a clean and an occupied room every command goes on to its form.
+    AddRoom(f.db.session(), "102", "清洁");
+    AddRoom(f.db.session(), "103", "有客");
+    QStringList opened;
+    for (const Case &c : cases)
+        f.main->setCommandOpener(c.action, [&opened, &c] { opened << c.action; });
+    f.messages.shown.clear();
+    for (const Case &c : cases)
+        f.main->command(c.action)->trigger();
+    EXPECT_TRUE(f.messages.shown.isEmpty());
+    EXPECT_EQ(opened.size(), std::size(cases));
 }
