@@ -124,6 +124,20 @@ TEST(TileGrid, DoubleClickActivatesTheTileUnderTheMouse)
     EXPECT_EQ(board.grid.currentRow(), 11);
 }
 
+TEST(TileGrid, DoubleClickOnADetailFieldNamesTheField)
+{
+    Board board(3);
+    QSignalSpy activated(&board.detail, &DetailPanel::fieldActivated);
+    QLineEdit *state = board.detail.fieldEdit(1);
+    ASSERT_NE(state, nullptr);
+    doubleClick(state, state->rect().center());
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.first().first().toInt(), 1);
+    // A single click is no activation.
+    QTest::mouseClick(board.detail.fieldEdit(0), Qt::LeftButton);
+    EXPECT_EQ(activated.count(), 1);
+}
+
 TEST(TileGrid, PopUpMakesTheTileUnderTheMouseCurrent)
 {
     Board board(6);

@@ -3,6 +3,7 @@
 #include "common/ui/tile_grid.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@ QLineEdit *DetailPanel::addField(const QString &label, int column, const QString
     edit->setFixedHeight(edit->fontMetrics().height() + 4);
     if (!objectName.isEmpty())
         edit->setObjectName(objectName);
+    edit->installEventFilter(this);
     const int n = int(fields_.size());
     const int row = n / pairsPerRow_;
     const int pair = n % pairsPerRow_;
@@ -54,4 +56,22 @@ void DetailPanel::showRow(int row)
 QString DetailPanel::fieldText(int field) const
 {
     return field >= 0 && field < fields_.size() ? fields_[field].edit->text() : QString();
+}
+
+QLineEdit *DetailPanel::fieldEdit(int field) const
+{
+    return field >= 0 && field < fields_.size() ? fields_[field].edit : nullptr;
+}
+
+bool DetailPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int i = 0; i < fields_.size(); ++i) {
+            if (fields_[i].edit == watched) {
+                emit fieldActivated(i);
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

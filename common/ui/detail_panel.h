@@ -9,7 +9,8 @@ class QLineEdit;
 class TileGrid;
 
 // Read-only fields that show columns of the model row under a tile grid's
-// cursor, emptied when the grid has no tile.
+// cursor, emptied when the grid has no tile. A double-click on a field is
+// reported, so a board can run a command from its detail texts.
 class DetailPanel : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,13 @@ public:
 
     int fieldCount() const { return int(fields_.size()); }
     QString fieldText(int field) const;
+    QLineEdit *fieldEdit(int field) const;
+
+signals:
+    void fieldActivated(int field);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Field {

@@ -65,19 +65,8 @@ void loadStays(DbSession &session, RoomBoardSnapshot &s)
                                t.text(QStringLiteral("开房备注")), t.text(QStringLiteral("开房操作员"))});
         }
     }
-    if (tableExists(QStringLiteral("zzkrk"))) {
-        Table t(session, QStringLiteral("zzkrk"));
-        t.setSort({{QStringLiteral("业务单编号"), true}});
-        t.open();
-        for (t.first(); !t.atEnd(); t.next()) {
-            s.orders.push_back({t.integer(QStringLiteral("业务单编号")), t.text(QStringLiteral("客人姓名")),
-                                t.text(QStringLiteral("证件类型")), t.text(QStringLiteral("证件号码")),
-                                t.text(QStringLiteral("地址")), t.text(QStringLiteral("付款方式")),
-                                t.amount(QStringLiteral("预收款")), t.amount(QStringLiteral("当前房费")),
-                                t.text(QStringLiteral("费用不足")), t.text(QStringLiteral("性质")),
-                                t.text(QStringLiteral("开房日期")), t.text(QStringLiteral("开房时间"))});
-        }
-    }
+    if (tableExists(QStringLiteral("zzkrk")))
+        s.orders = LoadInHouseOrders(session, InHouseOrders::All);
 }
 
 void loadReservations(DbSession &session, RoomBoardSnapshot &s)
@@ -113,6 +102,25 @@ void loadOccupancy(DbSession &session, RoomBoardSnapshot &s)
 }
 
 } // namespace
+
+std::vector<BoardOrder> LoadInHouseOrders(DbSession &session, InHouseOrders which)
+{
+    std::vector<BoardOrder> orders;
+    Table t(session, QStringLiteral("zzkrk"));
+    if (which == InHouseOrders::Short)
+        t.setFilter(Filter::equals(QStringLiteral("费用不足"), QStringLiteral("是")));
+    t.setSort({{QStringLiteral("业务单编号"), true}});
+    t.open();
+    for (t.first(); !t.atEnd(); t.next()) {
+        orders.push_back({t.integer(QStringLiteral("业务单编号")), t.text(QStringLiteral("客人姓名")),
+                          t.text(QStringLiteral("证件类型")), t.text(QStringLiteral("证件号码")),
+                          t.text(QStringLiteral("地址")), t.text(QStringLiteral("付款方式")),
+                          t.amount(QStringLiteral("预收款")), t.amount(QStringLiteral("当前房费")),
+                          t.text(QStringLiteral("费用不足")), t.text(QStringLiteral("性质")),
+                          t.text(QStringLiteral("开房日期")), t.text(QStringLiteral("开房时间"))});
+    }
+    return orders;
+}
 
 std::vector<BoardCalendarRow> LoadOccupancyCalendar(DbSession &session, const QString &monthKey)
 {

@@ -96,5 +96,9 @@ struct RoomBoardSnapshot {
 // calendar rows.
 RoomBoardSnapshot LoadRoomBoard(DbSession &session, const QString &monthKey);
 
+// The in-house orders sorted by number: all, or those flagged 费用不足 = 是.
+enum class InHouseOrders { All, Short };
+std::vector<BoardOrder> LoadInHouseOrders(DbSession &session, InHouseOrders which);
+
 // The calendar rows of one month, sorted by room.
 std::vector<BoardCalendarRow> LoadOccupancyCalendar(DbSession &session, const QString &monthKey);

@@ -7,6 +7,7 @@
 #include "frontdesk/shell/recount_room_states.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/state_pie_chart.h"
+#include "frontdesk/shell/tests/board_mouse.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
 #include <QAction>
@@ -23,19 +24,6 @@
 using namespace RoomState;
 
 namespace {
-
-// Press, release, double-click, release, as a window system delivers them.
-void doubleClick(TileGrid *grid, int row)
-{
-    QWidget *viewport = grid->view()->viewport();
-    const QPointF local(grid->view()->viewport()->mapFrom(grid, grid->tileRect(row).center()));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, viewport->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
-    }
-}
 
 struct BoardFixture {
     BoardFixture()
@@ -99,7 +87,7 @@ TEST(RoomBoard, DoubleClickOnARepairTileCleansTheRoomAndThePieFollows)
     BoardFixture f;
     f.board->tabs()->setCurrentIndex(2);
     TileGrid *repair = f.board->roomGrid(kRepair);
-    doubleClick(repair, 0);
+    DoubleClickTile(repair, 0);
 
     EXPECT_EQ(RoomStateOf(f.db.session(), "201"), kClean);
     EXPECT_TRUE(f.tiles(kRepair).isEmpty());
@@ -150,12 +138,12 @@ TEST(RoomBoard, FunctionCommandsStayDisabledUntilTheirFormsExist)
         EXPECT_FALSE(f.board->functionAction(fn)->isEnabled());
 
     TileGrid *clean = f.board->roomGrid(kClean);
-    doubleClick(clean, 1);
+    DoubleClickTile(clean, 1);
     EXPECT_EQ(requested.count(), 0);
 
     // Once enabled, double-click asks for the form with the room.
     f.board->functionAction(BoardFunction::CheckIn)->setEnabled(true);
-    doubleClick(clean, 1);
+    DoubleClickTile(clean, 1);
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.first().at(1).toString(), "103");
 }
