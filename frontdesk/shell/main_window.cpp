@@ -10,6 +10,7 @@
 #include "frontdesk/shell/main_window_commands.h"
 #include "frontdesk/shell/occupancy_chart.h"
 #include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
 
 #include <QAction>
@@ -257,13 +258,15 @@ void TForm1::buildRoomBoard()
     occupancyChart_->setFixedHeight(140);
     static_cast<QHBoxLayout *>(lowerArea_->layout())->insertWidget(0, occupancyChart_, 1);
     board_->attachOccupancyChart(occupancyChart_);
-    board_->setStayChargeRecompute([this] {
-        try {
-            RecomputeStayCharges(*context_.server, ChargeMode::Current, context_.clock->now());
-        } catch (const std::exception &e) {
-            context_.messages->information(QString::fromStdString(e.what()));
-        }
-    });
+    // Over the board while shown: seven columns of guest tiles leave no room beside it.
+    shortfall_ = new ShortfallPanel(*context_.server, *context_.messages, *context_.clock, boardArea_);
+    shortfall_->setCommands(command(QStringLiteral("actTopUp")), command(QStringLiteral("actAddRoom")));
+    connect(shortfall_, &ShortfallPanel::orderSelected, board_, &RoomBoard::selectOrder);
+    connect(shortfall_, &ShortfallPanel::chargesRecomputed, board_, &RoomBoard::reload);
+    // Login and refresh: the board reloads by itself afterwards.
+    board_->setStayChargeRecompute([this] { shortfall_->check(ChargeMode::Current, ShortfallPanel::Reveal::WhenAny); });
+    for (const char *name : {"actPrepaymentCheck", "actShortfallGuests"})
+        setCommandOpener(QString::fromLatin1(name), [this] { runShortfallCheck(); });
 
     connect(command(QStringLiteral("actRefresh")), &QAction::triggered, board_, &RoomBoard::refreshCommand);
     // Board commands that open a function form run the window's command, so
@@ -367,6 +370,12 @@ void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
     form->show();
     form->raise();
     setEnabled(false);
+}
+
+void TForm1::runShortfallCheck()
+{
+    if (shortfall_ && shortfall_->check(ChargeMode::Current, ShortfallPanel::Reveal::Always))
+        board_->reload();
 }
 
 void TForm1::showAfterLogin()

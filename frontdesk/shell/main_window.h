@@ -14,6 +14,7 @@ class QSystemTrayIcon;
 class QTimer;
 class OccupancyChart;
 class RoomBoard;
+class ShortfallPanel;
 struct FrontDeskContext;
 
 // The front desk's home screen (Form1): menus, toolbar, side buttons, status
@@ -33,6 +34,7 @@ public:
     // Null when the server could not be reached.
     RoomBoard *roomBoard() const { return board_; }
     OccupancyChart *occupancyChart() const { return occupancyChart_; }
+    ShortfallPanel *shortfallPanel() const { return shortfall_; }
     QTimer *startupTimer() const { return timer1_; }
 
     // Switches the commands by the operator's 42 flags; a42 shows the cash panel.
@@ -43,6 +45,9 @@ public:
     void OpenChildForm(QWidget *form, std::function<void()> afterClose = {});
     // What a command does once its precondition holds (its form opens).
     void setCommandOpener(const QString &actionName, std::function<void()> open);
+    // Recomputes the stay charges and shows the short orders: the menu
+    // entries, and the clock at the second and third billing hours.
+    void runShortfallCheck();
     // After a good login: visible and enabled, captions set, clock running.
     void showAfterLogin();
     // Follow-ups of a login that belong to forms built later.
@@ -76,6 +81,7 @@ private:
     QWidget *lowerArea_ = nullptr;
     RoomBoard *board_ = nullptr;
     OccupancyChart *occupancyChart_ = nullptr;
+    ShortfallPanel *shortfall_ = nullptr;
     QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;

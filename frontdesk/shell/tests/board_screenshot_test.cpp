@@ -9,10 +9,12 @@
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -87,29 +89,53 @@ void fillHotel(DbSession &s)
     RefreshRoomBoard(s);
 }
 
+// The main window over the filled hotel, shown at its fixed size after a login.
+struct HotelWindow {
+    HotelWindow()
+    {
+        fillHotel(db.session());
+        LocalSettingsRow row;
+        row.serverName = "(local)";
+        row.databaseName = "hotel";
+        row.loginUser = "sa";
+        LocalSettings::create(db.directory() + "/sj.mdb", row);
+        settings = std::make_unique<LocalSettings>(db.directory() + "/sj.mdb");
+        captions.setOperatorCaption("李明    ");
+        captions.setRole("管理员");
+        context = {&db.session(), settings.get(), &clock, &messages, &captions};
+        main = std::make_unique<TForm1>(context);
+    }
+    void show()
+    {
+        main->showAfterLogin();
+        main->showNormal();
+        main->resize(1024, 733);
+        QApplication::processEvents();
+    }
+    static QString picture(const QString &name)
+    {
+        const QString folder = QDir::temp().filePath("front_desk_board");
+        QDir().mkpath(folder);
+        return QDir(folder).filePath(name);
+    }
+
+    TestDatabase db;
+    std::unique_ptr<LocalSettings> settings;
+    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
+    ScriptedMessages messages;
+    StatusCaptions captions;
+    FrontDeskContext context;
+    std::unique_ptr<TForm1> main;
+};
+
 } // namespace
 
 TEST(BoardScreenshot, FortyRoomsFitTheMainWindow)
 {
-    TestDatabase db;
-    fillHotel(db.session());
-    LocalSettingsRow row;
-    row.serverName = "(local)";
-    row.databaseName = "hotel";
-    row.loginUser = "sa";
-    LocalSettings::create(db.directory() + "/sj.mdb", row);
-    LocalSettings settings(db.directory() + "/sj.mdb");
-    FixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0)));
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    captions.setOperatorCaption("李明    ");
-    captions.setRole("管理员");
-    FrontDeskContext context{&db.session(), &settings, &clock, &messages, &captions};
-    TForm1 main(context);
-    main.showAfterLogin();
-    main.showNormal();
-    main.resize(1024, 733);
-    QApplication::processEvents();
+    HotelWindow w;
+    w.show();
+    TForm1 &main = *w.main;
+    ScriptedMessages &messages = w.messages;
 
     RoomBoard *board = main.roomBoard();
     ASSERT_NE(board, nullptr);
@@ -122,14 +148,33 @@ TEST(BoardScreenshot, FortyRoomsFitTheMainWindow)
     EXPECT_EQ(main.size(), QSize(1024, 733));
     EXPECT_LE(board->minimumSizeHint().width(), board->width());
     EXPECT_LE(board->minimumSizeHint().height(), board->height());
+    // Every order is covered, so the board is not hidden under the shortfall panel.
+    EXPECT_FALSE(main.shortfallPanel()->isVisible());
 
-    const QString folder = QDir::temp().filePath("front_desk_board");
-    QDir().mkpath(folder);
     const char *names[] = {"clean", "occupied", "repair", "cleaning", "reservations", "in_house", "pie", "calendar"};
     for (int tab = 0; tab < board->tabs()->count(); ++tab) {
         board->tabs()->setCurrentIndex(tab);
         QApplication::processEvents();
-        EXPECT_TRUE(main.grab().save(QDir(folder).filePath(QString("%1_%2.png").arg(tab).arg(names[tab]))));
+        EXPECT_TRUE(main.grab().save(HotelWindow::picture(QString("%1_%2.png").arg(tab).arg(names[tab]))));
     }
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(" | ").toStdString();
+}
+
+TEST(BoardScreenshot, ShortfallPanelCoversTheBoardWithoutClipping)
+{
+    HotelWindow w;
+    // The cash orders up to 10027 paid in less than one day's charge.
+    w.db.session().exec("UPDATE \"zzkrk\" SET \"预收款\" = 100 WHERE \"付款方式\" = '现金' AND \"业务单编号\" <= 10027");
+    w.show();
+
+    ShortfallPanel *panel = w.main->shortfallPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->listedOrders(), (std::vector<qint64>{10022, 10023, 10025, 10026, 10027}));
+    EXPECT_EQ(panel->geometry(), w.main->boardArea()->rect());
+    EXPECT_LE(panel->minimumSizeHint().width(), panel->width());
+    EXPECT_LE(panel->minimumSizeHint().height(), panel->height());
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        EXPECT_LE(label->minimumSizeHint().width(), label->width()) << label->text().toStdString();
+    EXPECT_TRUE(w.main->grab().save(HotelWindow::picture("shortfall_panel.png")));
+    EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
 }

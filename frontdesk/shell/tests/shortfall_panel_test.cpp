@@ -4,9 +4,11 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/shell/tests/board_mouse.h"
 #include "frontdesk/shell/tests/board_rooms.h"
+#include "frontdesk/shell/tests/shell_fixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -46,6 +48,26 @@ struct PanelFixture {
     ScriptedMessages messages;
     QWidget area;
     ShortfallPanel panel{db.session(), messages, clock, &area};
+};
+
+// The main window after an administrator's login.
+struct WindowFixture : ShellFixture {
+    WindowFixture() { addOperator("admin", "李明", "secret", OperatorRoles::kSystemAdmin); }
+
+    bool login() { return ShellFixture::login("admin", "secret", LoginPath::Button); }
+    ShortfallPanel *panel() const { return main->shortfallPanel(); }
+    QString boardFlag(qint64 order) const
+    {
+        for (const BoardOrder &o : main->roomBoard()->snapshot().orders) {
+            if (o.order == order)
+                return o.shortfall;
+        }
+        return "(none)";
+    }
+    void setPrepaid(qint64 order, const char *amount)
+    {
+        db.session().exec("UPDATE \"zzkrk\" SET \"预收款\" = ? WHERE \"业务单编号\" = ?", {amount, order});
+    }
 };
 
 } // namespace
@@ -161,4 +183,108 @@ TEST(ShortfallPanel, AFailedRecomputeShowsItsErrorAndLeavesThePanelAsItWas)
     EXPECT_EQ(f.messages.shown.size(), 2);
     EXPECT_TRUE(f.panel.isVisible());
     EXPECT_EQ(f.panel.listedOrders(), (Orders{501, 505}));
+}
+
+TEST(ShortfallPanelInMainWindow, LoginAndRefreshShowItOnlyWhenAnOrderIsShort)
+{
+    WindowFixture f;
+    AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "100", {"101"});
+    ASSERT_TRUE(f.login());
+    EXPECT_FALSE(f.panel()->isVisible());
+
+    AddInHouseOrder(f.db.session(), 502, "王芳", "现金", "20", {"102"});
+    f.main->command("actRefresh")->trigger();
+    EXPECT_TRUE(f.panel()->isVisible());
+    EXPECT_EQ(f.panel()->listedOrders(), (Orders{502}));
+    EXPECT_EQ(f.boardFlag(502), "是");
+
+    // A re-login finds the order still short.
+    f.panel()->closeButton()->click();
+    EXPECT_FALSE(f.panel()->isVisible());
+    ASSERT_TRUE(f.login());
+    EXPECT_TRUE(f.panel()->isVisible());
+    EXPECT_EQ(f.panel()->listedOrders(), (Orders{502}));
+
+    // Topped up: the board's own refresh entries re-list as well.
+    f.setPrepaid(502, "500");
+    f.main->roomBoard()->refreshCommand();
+    EXPECT_TRUE(f.panel()->listedOrders().empty());
+    EXPECT_EQ(f.boardFlag(502), "否");
+    EXPECT_TRUE(f.messages.shown.isEmpty()) << f.messages.shown.join(" | ").toStdString();
+}
+
+TEST(ShortfallPanelInMainWindow, MenuEntriesShowThePanelWhenTheirRightIsGranted)
+{
+    const std::pair<const char *, int> entries[] = {{"actPrepaymentCheck", 7}, {"actShortfallGuests", 18}};
+    for (const auto &[action, flag] : entries) {
+        WindowFixture f;
+        AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "100", {"101"});
+        ASSERT_TRUE(f.login());
+        ASSERT_FALSE(f.panel()->isVisible());
+
+        // Shown even when no order is short.
+        f.main->command(action)->trigger();
+        EXPECT_TRUE(f.panel()->isVisible()) << action;
+        EXPECT_TRUE(f.panel()->listedOrders().empty()) << action;
+        f.panel()->closeButton()->click();
+
+        // The charges are recomputed and the board shows the new flag.
+        f.setPrepaid(501, "60");
+        f.main->command(action)->trigger();
+        EXPECT_EQ(f.panel()->listedOrders(), (Orders{501})) << action;
+        EXPECT_EQ(f.boardFlag(501), "是") << action;
+        f.panel()->closeButton()->click();
+
+        OperatorRoles::Flags flags;
+        flags.fill(true);
+        flags[flag - 1] = false;
+        f.main->ApplyOperatorRights(flags);
+        f.main->command(action)->trigger();
+        EXPECT_FALSE(f.panel()->isVisible()) << action;
+    }
+}
+
+TEST(ShortfallPanelInMainWindow, NextPeriodWarningReachesTheBoard)
+{
+    WindowFixture f;
+    AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "100", {"101"});
+    AddInHouseOrder(f.db.session(), 502, "王芳", "现金", "20", {"102"});
+    ASSERT_TRUE(f.login());
+    f.panel()->nextPeriodButton()->click();
+    EXPECT_EQ(f.panel()->listedOrders(), (Orders{501, 502}));
+    EXPECT_EQ(f.boardFlag(501), "是");
+
+    f.panel()->closeButton()->click();
+    EXPECT_FALSE(f.panel()->isVisible());
+    EXPECT_EQ(f.boardFlag(501), "否");
+}
+
+TEST(ShortfallPanelInMainWindow, DoubleClicksOpenTopUpAndAddRoomOnThatOrderWhenAllowed)
+{
+    WindowFixture f;
+    AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "50", {"101"});
+    AddInHouseOrder(f.db.session(), 504, "刘洋", "现金", "300", {"104"});
+    AddInHouseOrder(f.db.session(), 505, "陈静", "现金", "150", {"105", "106"});
+    QStringList opened;
+    for (const char *action : {"actTopUp", "actAddRoom"}) {
+        f.main->setCommandOpener(action, [&f, &opened, action] {
+            opened << QString("%1 %2").arg(action).arg(f.main->roomBoard()->currentOrder());
+        });
+    }
+    ASSERT_TRUE(f.login());
+    ASSERT_EQ(f.panel()->listedOrders(), (Orders{501, 505}));
+
+    DoubleClickTile(f.panel()->tiles(), 1);
+    QLineEdit *text = f.panel()->detail()->fieldEdit(2);
+    DoubleClickAt(text, text->rect().center());
+    EXPECT_EQ(opened, QStringList({"actTopUp 505", "actAddRoom 505"}));
+
+    // Without the rights a4 and a5 the double-clicks do nothing.
+    OperatorRoles::Flags flags;
+    flags.fill(true);
+    flags[3] = flags[4] = false;
+    f.main->ApplyOperatorRights(flags);
+    DoubleClickTile(f.panel()->tiles(), 0);
+    DoubleClickAt(text, text->rect().center());
+    EXPECT_EQ(opened.size(), 2);
 }
