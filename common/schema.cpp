@@ -40,6 +40,18 @@ QString QuoteIdentifier(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString SqlTable(const QString &table)
+{
+    return QuoteIdentifier(RequireServerTable(table).name);
+}
+
+QString SqlColumn(const QString &table, const QString &column)
+{
+    if (!RequireServerTable(table).column(column))
+        throw DbError(QStringLiteral("表 %1 没有列 %2").arg(table, column));
+    return QuoteIdentifier(column);
+}
+
 namespace {
 
 QString typeSql(ColumnType type, DbEngine engine)

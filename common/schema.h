@@ -45,6 +45,10 @@ const TableDef &RequireServerTable(const QString &name);
 
 // Quotes an identifier that comes from the schema.
 QString QuoteIdentifier(const QString &name);
+// A table's or a column's quoted name, checked against the schema (DbError
+// for a name the schema does not hold), for statements written by hand.
+QString SqlTable(const QString &table);
+QString SqlColumn(const QString &table, const QString &column);
 
 // CREATE TABLE text for one engine.
 QString CreateTableSql(const TableDef &table, DbSession &session);

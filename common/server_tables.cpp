@@ -4,7 +4,7 @@
 const std::vector<TableDef> &ServerTables()
 {
     static const std::vector<TableDef> tables = [] {
-        using namespace ServerTableParts;
+        using namespace ServerTableGroups;
         std::vector<TableDef> all;
         for (auto group : {OperatorTables, RoomTables, StayTables}) {
             for (TableDef &t : group())

@@ -3,7 +3,7 @@
 // Building blocks for the table definitions, one file per group of tables.
 #include "common/schema.h"
 
-namespace ServerTableParts {
+namespace ServerTableGroups {
 
 inline ColumnDef key() { return {QStringLiteral("ID"), ColumnType::Key, true, {}}; }
 inline ColumnDef text(const QString &name) { return {name, ColumnType::Text, false, {}}; }
@@ -20,4 +20,4 @@ std::vector<TableDef> OperatorTables();   // tables_operators.cpp
 std::vector<TableDef> RoomTables();       // tables_rooms.cpp: rooms, counters, board and audit tables
 std::vector<TableDef> StayTables();       // tables_stays.cpp: stays, guests, cash ledger
 
-} // namespace ServerTableParts
+} // namespace ServerTableGroups

@@ -1,6 +1,6 @@
 #include "common/server_tables.h"
 
-namespace ServerTableParts {
+namespace ServerTableGroups {
 
 std::vector<TableDef> OperatorTables()
 {
@@ -22,4 +22,4 @@ std::vector<TableDef> OperatorTables()
     return {operators, loginLog};
 }
 
-} // namespace ServerTableParts
+} // namespace ServerTableGroups

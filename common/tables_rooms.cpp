@@ -1,6 +1,6 @@
 #include "common/server_tables.h"
 
-namespace ServerTableParts {
+namespace ServerTableGroups {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::vector<TableDef> RoomTables()
             occupancyCountTable(), messageBoardTable()};
 }
 
-} // namespace ServerTableParts
+} // namespace ServerTableGroups

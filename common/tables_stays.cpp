@@ -2,7 +2,7 @@
 
 #include "common/text_formats.h"
 
-namespace ServerTableParts {
+namespace ServerTableGroups {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::vector<TableDef> StayTables()
             frontDeskCashTable()};
 }
 
-} // namespace ServerTableParts
+} // namespace ServerTableGroups

@@ -1,3 +1,4 @@
+#include "common/db_error.h"
 #include "common/schema.h"
 #include "common/table.h"
 #include "common/tests/support/test_database.h"
@@ -34,4 +35,12 @@ TEST(Schema, NewDatabaseHoldsItsInitialRowsOnce)
     counts.last();
     EXPECT_EQ(counts.integer("序号"), 4);
     EXPECT_EQ(counts.text("客房状态"), "有客");
+}
+
+TEST(Schema, HandWrittenNamesAreCheckedAgainstTheSchema)
+{
+    EXPECT_EQ(SqlTable("kfztk"), "\"kfztk\"");
+    EXPECT_EQ(SqlColumn("kfztk", "客房状态"), "\"客房状态\"");
+    EXPECT_THROW(SqlTable("kfztk; DROP TABLE czyglk"), DbError);
+    EXPECT_THROW(SqlColumn("kfztk", "客房状太"), DbError);
 }
