@@ -1,5 +1,7 @@
 #include "common/amount.h"
 
+#include "common/db_error.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -17,6 +19,13 @@ int64_t divideHalfEven(__int128 numerator, __int128 denominator)
             q += negative ? -1 : 1;
     }
     return static_cast<int64_t>(q);
+}
+
+Amount require(std::optional<Amount> parsed, const QVariant &stored)
+{
+    if (!parsed)
+        throw DbError(QStringLiteral("金额数据有误: %1").arg(stored.toString()));
+    return *parsed;
 }
 
 } // namespace
@@ -64,9 +73,11 @@ Amount Amount::fromVariant(const QVariant &value)
     case QMetaType::Double:
         // SQLite keeps NUMERIC values with a fraction as doubles; 17
         // significant digits round-trip, then the scale rounds once.
-        return parse(QString::number(value.toDouble(), 'f', 8)).value_or(Amount{});
+        return require(parse(QString::number(value.toDouble(), 'f', 8)), value);
     default:
-        return parse(value.toString()).value_or(Amount{});
+        if (value.toString().trimmed().isEmpty())
+            return {};
+        return require(parse(value.toString()), value);
     }
 }
 

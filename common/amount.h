@@ -21,7 +21,8 @@ public:
     // four places). Returns nothing for anything that is not a plain number.
     static std::optional<Amount> parse(const QString &text);
     // A value read from the database: text, integer or (SQLite) a double,
-    // rounded to the scale.
+    // rounded to the scale. NULL and empty text read as 0; anything else that
+    // is not a number throws DbError rather than pass for 0.
     static Amount fromVariant(const QVariant &value);
 
     int64_t units() const { return units_; }

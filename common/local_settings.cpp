@@ -1,6 +1,7 @@
 #include "common/local_settings.h"
 
 #include "common/db_error.h"
+#include "common/text_formats.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -9,8 +10,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const QString kStoredDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString nextName()
 {
@@ -39,7 +38,7 @@ const char *kCreate =
 QVariantList rowValues(const LocalSettingsRow &row)
 {
     return {row.serverName, row.databaseName, row.loginUser, row.databasePassword, row.setupPassword,
-            row.systemTime.isValid() ? QVariant(row.systemTime.toString(kStoredDateTime)) : QVariant(),
+            row.systemTime.isValid() ? QVariant(TextFormats::storedDateTime(row.systemTime)) : QVariant(),
             row.hasCardWriter, row.usesPhoneBilling, row.phoneBillingPath};
 }
 
@@ -104,7 +103,7 @@ LocalSettingsRow LocalSettings::read() const
     row.loginUser = q.value(2).toString();
     row.databasePassword = q.value(3).toString();
     row.setupPassword = q.value(4).toString();
-    row.systemTime = QDateTime::fromString(q.value(5).toString(), kStoredDateTime);
+    row.systemTime = TextFormats::parseStoredDateTime(q.value(5).toString());
     row.hasCardWriter = q.value(6).toInt();
     row.usesPhoneBilling = q.value(7).toInt();
     row.phoneBillingPath = q.value(8).toString();
@@ -125,5 +124,5 @@ void LocalSettings::writeSystemTime(const QDateTime &time)
 {
     run(QSqlDatabase::database(connectionName_, false),
         QStringLiteral("UPDATE dbsetup SET \"系统时间\" = ? WHERE rowid = (SELECT min(rowid) FROM dbsetup)"),
-        {time.toString(kStoredDateTime)});
+        {TextFormats::storedDateTime(time)});
 }

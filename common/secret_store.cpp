@@ -34,8 +34,11 @@ QJsonObject load(const QString &path)
 void save(const QString &path, const QJsonObject &object)
 {
     const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QDir(info.absolutePath()).exists()) {
+        // A folder made here holds only secrets; an existing one is not ours to change.
+        QDir().mkpath(info.absolutePath());
+        QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw DbError(QStringLiteral("无法写入密钥文件 %1").arg(path));

@@ -2,6 +2,7 @@
 
 #include "common/db_error.h"
 #include "common/db_session.h"
+#include "common/text_formats.h"
 
 #include <QSqlQuery>
 
@@ -14,7 +15,6 @@ const QStringList &allowedOperators()
     return ops;
 }
 
-const QString kStoredDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 } // namespace
 
@@ -31,7 +31,7 @@ QVariant toDatabase(ColumnType type, const QVariant &value, DbEngine engine)
         return value.toBool() ? 1 : 0;
     case ColumnType::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
-            return value.toDateTime().toString(kStoredDateTime);
+            return TextFormats::storedDateTime(value.toDateTime());
         return value;
     case ColumnType::Decimal:
         if (value.typeId() == QMetaType::Double)
@@ -55,8 +55,7 @@ QVariant fromDatabase(ColumnType type, const QVariant &value)
     case ColumnType::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
             return value;
-        return QDateTime::fromString(value.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
-                                     kStoredDateTime);
+        return TextFormats::parseStoredDateTime(value.toString());
     default:
         return value;
     }

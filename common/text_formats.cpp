@@ -1,7 +1,6 @@
 #include "common/text_formats.h"
 
 #include <QRegularExpression>
-#include <cmath>
 
 namespace TextFormats {
 
@@ -71,20 +70,17 @@ std::optional<QDateTime> parseDateTime(const QString &text)
     return parseDateTime(trimmed.left(space), trimmed.mid(space + 1));
 }
 
-QString generalNumber(double value)
+QString storedDateTime(const QDateTime &value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    if (value == 0.0)
-        return QStringLiteral("0");
-    // 'g' with 15 digits picks the shortest of fixed and exponent forms and
-    // drops trailing zeros.
-    return QString::number(value, 'g', 15);
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString generalNumber(qint64 value)
+QDateTime parseStoredDateTime(const QString &text)
 {
-    return QString::number(value);
+    // PostgreSQL and older rows may carry a "T" or fractions of a second.
+    QString plain = text.left(19);
+    plain.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return QDateTime::fromString(plain, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace TextFormats

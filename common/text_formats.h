@@ -6,7 +6,8 @@
 #include <QTime>
 #include <optional>
 
-// The one place that formats and parses the system's text dates and numbers.
+// The one place that formats and parses the system's text dates. Numbers
+// shown as text use Amount::toGeneralText.
 namespace TextFormats {
 
 // Marks a stay that has not ended yet.
@@ -25,9 +26,8 @@ std::optional<QTime> parseLongTime(const QString &text);
 std::optional<QDateTime> parseDateTime(const QString &text);
 std::optional<QDateTime> parseDateTime(const QString &dateText, const QString &timeText);
 
-// General number format: shortest form, at most 15 significant digits,
-// no trailing zeros.
-QString generalNumber(double value);
-QString generalNumber(qint64 value);
+// How date-time columns are stored (SQLite text, PostgreSQL input).
+QString storedDateTime(const QDateTime &value);
+QDateTime parseStoredDateTime(const QString &text);
 
 } // namespace TextFormats

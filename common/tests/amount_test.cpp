@@ -1,4 +1,5 @@
 #include "common/amount.h"
+#include "common/db_error.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,13 @@ TEST(Amount, ReadsEveryStoredShape)
     EXPECT_EQ(Amount::fromVariant(QVariant(qlonglong(7))), Amount::fromInt(7));
     EXPECT_EQ(Amount::fromVariant(QVariant(QStringLiteral("99.9900"))), *Amount::parse("99.99"));
     EXPECT_EQ(Amount::fromVariant(QVariant()), Amount());
+    EXPECT_EQ(Amount::fromVariant(QVariant(QString())), Amount());
+}
+
+TEST(Amount, UnreadableStoredValuesAreErrorsNotZero)
+{
+    for (const QVariant &bad : {QVariant(QStringLiteral("12元")), QVariant(QStringLiteral("abc")), QVariant(1e20)})
+        EXPECT_THROW(Amount::fromVariant(bad), DbError) << bad.toString().toStdString();
 }
 
 } // namespace

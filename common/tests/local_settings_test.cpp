@@ -56,6 +56,12 @@ TEST(SecretStore, KeepsValuesInAnOwnerOnlyFile)
     store.remove("j");
     EXPECT_FALSE(store.get("j"));
     EXPECT_EQ(QFile::permissions(store.filePath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(QFile::permissions(dir.filePath("conf")) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // A folder that was there before keeps its permissions.
+    const auto before = QFile::permissions(dir.path());
+    SecretStore(dir.filePath("plain.json")).put("k", "v");
+    EXPECT_EQ(QFile::permissions(dir.path()), before);
 }
 
 TEST(OpenServerConnection, UsesThePasswordOfTheSecretStore)

@@ -28,12 +28,11 @@ TEST(TextFormats, ParsesWhatItFormatsAndRejectsTheRest)
     EXPECT_FALSE(parseDateTime("2024-3-5", " "));
 }
 
-TEST(TextFormats, GeneralNumberIsShortest)
+TEST(TextFormats, StoredDateTimesRoundTrip)
 {
-    EXPECT_EQ(generalNumber(150.0), "150");
-    EXPECT_EQ(generalNumber(150.5), "150.5");
-    EXPECT_EQ(generalNumber(-20.0), "-20");
-    EXPECT_EQ(generalNumber(0.1 + 0.2), "0.3");
-    EXPECT_EQ(generalNumber(-0.0), "0");
-    EXPECT_EQ(generalNumber(qint64(30000)), "30000");
+    const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(storedDateTime(t), "2026-01-02 03:04:05");
+    EXPECT_EQ(parseStoredDateTime(storedDateTime(t)), t);
+    EXPECT_EQ(parseStoredDateTime("2026-01-02T03:04:05.000"), t);
+    EXPECT_FALSE(parseStoredDateTime("2026-1-2 3:04:05").isValid());
 }

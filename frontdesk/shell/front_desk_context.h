@@ -8,6 +8,9 @@ class DbSession;
 class LocalSettings;
 class MessageService;
 
+// Shown by every step that needs the server when start-up could not connect.
+inline const QString kNotConnected = QStringLiteral("未连接到服务器数据库，请检查本机的数据库连接设置。");
+
 // The four status captions of the main window: business date and time,
 // operator and role. Forms stamp their records from them.
 class StatusCaptions : public QObject {

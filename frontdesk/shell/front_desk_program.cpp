@@ -7,7 +7,6 @@
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/startup_cover.h"
 
-#include <QMessageBox>
 #include <QTimer>
 
 bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages)
@@ -36,7 +35,7 @@ void FrontDeskProgram::connectServer()
         context_.server = server_.session.get();
     } catch (const DbError &error) {
         // Start-up goes on; every later use reports the missing connection.
-        QMessageBox::critical(nullptr, TForm1::kTitle, error.text());
+        messages_.information(error.text());
     }
 }
 

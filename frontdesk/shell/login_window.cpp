@@ -64,7 +64,7 @@ void TForm21::showEvent(QShowEvent *event)
     user_->setText(QStringLiteral("admin"));
     password_->clear();
     user_->setFocus();
-    main_.hide();
+    main_.prepareForLogin();
     for (QWidget *form : hiddenAtLogin_)
         form->hide();
     activateWindow();
@@ -84,23 +84,33 @@ bool TForm21::eventFilter(QObject *watched, QEvent *event)
 
 bool TForm21::login(LoginPath path)
 {
+    if (!context_.server) {
+        context_.messages->information(kNotConnected);
+        return false;
+    }
+    const QString previousOperator = context_.captions->operatorCaption();
+    const QString previousRole = context_.captions->role();
     try {
-        if (!context_.server)
-            throw DbError(QStringLiteral("未连接到服务器数据库"));
         const std::optional<OperatorRecord> op = CheckOperatorLogin(context_, user_->text(), password_->text(), path);
         if (!op)
             return false;
-        main_.showAfterLogin();
+        // The log row and the rights come first: a login that fails half-way
+        // must not leave the main window open.
+        main_.setClockCaptions();
         context_.captions->setOperatorCaption(OperatorCaption(op->name));
         context_.captions->setRole(op->role);
         RecordLogin(context_);
-        main_.applyLoginRoleToWriteOff(op->role);
         main_.ApplyOperatorRights(op->flags);
+        main_.applyLoginRoleToWriteOff(op->role);
+        main_.showAfterLogin();
         main_.openReservationReminder();
         close();
         return true;
-    } catch (const DbError &error) {
-        context_.messages->information(error.text());
+    } catch (const std::exception &error) {
+        context_.captions->setOperatorCaption(previousOperator);
+        context_.captions->setRole(previousRole);
+        main_.prepareForLogin();
+        context_.messages->information(QString::fromUtf8(error.what()));
         return false;
     }
 }

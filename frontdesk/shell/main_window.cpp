@@ -110,6 +110,8 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
     buildRoomBoard();
     buildTrayIcon();
     wireFunctionCommands();
+    // Nothing is allowed before an operator has logged in.
+    ApplyOperatorRights(OperatorRoles::Flags{});
 
     connect(context_.captions, &StatusCaptions::changed, this, &TForm1::updateCaptions);
     updateCaptions();
@@ -121,7 +123,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(1000);
-    connect(clockTimer_, &QTimer::timeout, this, &TForm1::tickClock);
+    connect(clockTimer_, &QTimer::timeout, this, &TForm1::setClockCaptions);
 }
 
 void TForm1::buildMenus()
@@ -316,7 +318,7 @@ void TForm1::buildTrayIcon()
     });
 }
 
-void TForm1::tickClock()
+void TForm1::setClockCaptions()
 {
     const QDateTime now = context_.clock->now();
     context_.captions->setDate(TextFormats::shortDate(now.date()));
@@ -341,19 +343,20 @@ void TForm1::wireFunctionCommands()
         if (name == QLatin1String("actCloseSystem") || name == QLatin1String("actRelogin"))
             continue;
         connect(command(name), &QAction::triggered, this, [this, name] {
-            if (!context_.server)
+            if (!context_.server) {
+                context_.messages->information(kNotConnected);
                 return;
+            }
             try {
                 if (const auto refusal = CommandRefusal(*context_.server, name)) {
                     context_.messages->information(*refusal);
                     return;
                 }
-            } catch (const DbError &error) {
-                context_.messages->information(error.text());
-                return;
+                if (const auto open = openers_.value(name))
+                    open();
+            } catch (const std::exception &error) {
+                context_.messages->information(QString::fromUtf8(error.what()));
             }
-            if (const auto open = openers_.value(name))
-                open();
         });
     }
 }
@@ -380,7 +383,7 @@ void TForm1::runShortfallCheck()
 
 void TForm1::showAfterLogin()
 {
-    tickClock();
+    setClockCaptions();
     clockTimer_->start();
     findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(QStringLiteral("☆Tolvane酒店管理系统☆"));
     findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(QStringLiteral("登录成功!"));
@@ -396,12 +399,22 @@ void TForm1::showAfterLogin()
 
 void TForm1::applyLoginRoleToWriteOff(const QString &)
 {
-    // The signed-bill write-off form ticks its "总台核销    " box from the role here.
+    // Does nothing yet: once the signed-bill write-off form exists, its
+    // "总台核销    " box is ticked or cleared from the role here.
 }
 
 void TForm1::openReservationReminder()
 {
-    // The reservation reminder opens here after every login.
+    // Does nothing yet: once the reservation reminder exists, it opens here
+    // after every login.
+}
+
+void TForm1::prepareForLogin()
+{
+    hide();
+    setEnabled(false);
+    if (tray_)
+        tray_->hide();
 }
 
 bool TForm1::confirmClose()

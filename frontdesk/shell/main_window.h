@@ -50,6 +50,10 @@ public:
     void runShortfallCheck();
     // After a good login: visible and enabled, captions set, clock running.
     void showAfterLogin();
+    // The business date and time captions from the clock.
+    void setClockCaptions();
+    // While the login window is up: hidden, disabled, no tray menu.
+    void prepareForLogin();
     // Follow-ups of a login that belong to forms built later.
     void applyLoginRoleToWriteOff(const QString &role);
     void openReservationReminder();
@@ -69,7 +73,6 @@ private:
     QWidget *buildSideButtons();
     void buildStatusCaptions();
     void updateCaptions();
-    void tickClock();
     void buildRoomBoard();
     void buildTrayIcon();
     void wireFunctionCommands();

@@ -148,3 +148,31 @@ TEST(FrontDeskLogin, StoredClockBehindAsksNothing)
     EXPECT_TRUE(f.messages.asked.isEmpty());
     EXPECT_TRUE(f.messages.shown.isEmpty());
 }
+
+TEST(FrontDeskLogin, ALoginThatFailsHalfWayLeavesTheMainWindowClosed)
+{
+    ShellFixture f;
+    f.addOperator("admin", "管理者", "pw", kSystemAdmin);
+    ASSERT_TRUE(f.login("admin", "pw", LoginPath::Button));
+    f.addOperator("wang", "王小二", "pw", kOperator);
+    f.db.session().exec("DROP TABLE dljl");   // the login log cannot be written
+
+    f.main->command("actRelogin")->trigger();
+    f.messages.shown.clear();
+    EXPECT_FALSE(f.login("wang", "pw", LoginPath::Button));
+    ASSERT_EQ(f.messages.shown.size(), 1);
+    EXPECT_FALSE(f.main->isVisible());
+    EXPECT_FALSE(f.main->isEnabled());
+    EXPECT_TRUE(f.loginWindow->isVisible());
+    EXPECT_EQ(f.captions.operatorCaption(), "管理者    ");   // the previous login's captions stay
+    EXPECT_EQ(f.captions.role(), "系统管理员");
+}
+
+TEST(FrontDeskLogin, WithoutAServerNothingOpens)
+{
+    ShellFixture f;
+    f.context.server = nullptr;
+    EXPECT_FALSE(f.login("admin", "pw", LoginPath::Button));
+    EXPECT_EQ(f.messages.shown, QStringList{kNotConnected});
+    EXPECT_FALSE(f.main->isVisible());
+}

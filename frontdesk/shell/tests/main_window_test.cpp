@@ -197,3 +197,13 @@ TEST(MainWindow, CommandsNeedingRoomsAreRefusedWithTheirMessage)
     EXPECT_TRUE(f.messages.shown.isEmpty());
     EXPECT_EQ(opened.size(), std::size(cases));
 }
+
+TEST(MainWindow, NothingIsAllowedBeforeTheFirstLogin)
+{
+    ShellFixture f;
+    f.main->setEnabled(true);
+    for (const Governed &g : kGoverned)
+        EXPECT_FALSE(menuEntry(*f.main, g.menu, g.entry)->isEnabled()) << g.entry;
+    EXPECT_FALSE(f.main->findChild<QToolButton *>("tool_actCheckIn")->isEnabled());
+    EXPECT_TRUE(f.main->findChild<QWidget *>("cashPanel")->isHidden());
+}
