@@ -31,7 +31,7 @@ pg_cluster_start() {
   HOTEL_TEST_PG_PORT=$(pg_free_port)
   export HOTEL_TEST_PG_PORT
   local pwfile="$PG_DIR/pw"
-  printf '%s\n' "$HOTEL_TEST_PG_PASSWORD" > "$pwfile"
+  (umask 077; printf '%s\n' "$HOTEL_TEST_PG_PASSWORD" > "$pwfile")
   [ "$(id -u)" -eq 0 ] && chown postgres "$pwfile"
   pg_as_owner "$pg_bin/initdb" -D "$PG_DIR/data" -U "$HOTEL_TEST_PG_USER" -E UTF8 --locale=C.UTF-8 \
     --auth=scram-sha-256 --pwfile="$pwfile" >/dev/null

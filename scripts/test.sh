@@ -12,6 +12,6 @@ ctest --preset default
 
 echo "== database tests, PostgreSQL =="
 source scripts/pg_cluster.sh
-pg_cluster_start
 trap pg_cluster_stop EXIT
+pg_cluster_start
 HOTEL_TEST_DB=postgres ctest --preset default -L db

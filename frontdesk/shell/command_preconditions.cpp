@@ -1,6 +1,7 @@
 #include "frontdesk/shell/command_preconditions.h"
 
 #include "common/db_session.h"
+#include "common/schema.h"
 #include "frontdesk/shell/room_states.h"
 
 namespace {
@@ -27,9 +28,11 @@ std::optional<QString> CommandRefusal(DbSession &session, const QString &actionN
     for (const Precondition &p : kPreconditions) {
         if (actionName != QLatin1String(p.action))
             continue;
-        const qint64 rooms = session.scalar(QStringLiteral("SELECT COUNT(*) FROM \"kfztk\" WHERE \"客房状态\" = ?"),
+        const QString rooms = QStringLiteral("kfztk");
+        const qint64 count = session.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                                .arg(SqlTable(rooms), SqlColumn(rooms, QStringLiteral("客房状态"))),
                                             {p.requiredState}).toLongLong();
-        if (rooms == 0)
+        if (count == 0)
             return QString::fromUtf8(p.refusal);
         return std::nullopt;
     }

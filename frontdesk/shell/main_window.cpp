@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -135,6 +136,12 @@ void TForm1::buildMenus()
         if (title != currentTitle) {
             current = menuBar()->addMenu(title);
             currentTitle = title;
+            if (title == QStringLiteral("前台接待 &A")) {
+                // Ctrl+Q drops this menu down, as the desk is used to.
+                auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+                QAction *menuAction = current->menuAction();
+                connect(shortcut, &QShortcut::activated, this, [this, menuAction] { menuBar()->setActiveAction(menuAction); });
+            }
         }
         if (!e.caption) {
             current->addSeparator();
