@@ -23,7 +23,7 @@ constexpr int kColumnTitles = 26;
 } // namespace
 
 GridPrint::GridPrint(const QAbstractItemModel *model, const QList<int> &columnWidths, const Options &options)
-    : model_(model), widths_(columnWidths), options_(options), printedAt_(QDateTime::currentDateTime())
+    : model_(model), widths_(columnWidths), options_(options)
 {
     for (int c = 0; c < columnWidths.size(); ++c)
         columns_ << c;

@@ -34,7 +34,9 @@ public:
 
     static QString expandMacros(const QString &text, const QDateTime &printedAt, int page, int pages);
 
+    // The time &[date] and &[time] show; the caller takes it from its clock.
     void setPrintTime(const QDateTime &at) { printedAt_ = at; }
+    QDateTime printTime() const { return printedAt_; }
 
 private:
     struct Layout {

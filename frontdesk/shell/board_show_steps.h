@@ -7,9 +7,7 @@ class DbSession;
 // their occupancy counts go back to 0.
 void ResetOccupancyFromDay(DbSession &session, int firstDay);
 
-// Clears the shortfall flag of every room before the charges are recomputed.
-void ResetShortfallFlags(DbSession &session);
-
-// The data steps of showing the board after a login, in one transaction:
-// clear the shortfall flags and the occupancy counts from today on.
+// The data step of showing the board after a login: clear the occupancy
+// counts from today on. The rooms' shortfall flags are reset by the charge
+// recompute, in the same transaction that sets them again.
 void PrepareBoardAfterLogin(DbSession &session, const Clock &clock);

@@ -1,6 +1,7 @@
 #include "frontdesk/shell/board_state_command.h"
 
 #include "common/db_session.h"
+#include "common/schema.h"
 #include "common/unit_of_work.h"
 #include "frontdesk/shell/refresh_room_board.h"
 
@@ -37,11 +38,14 @@ BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room,
     } else if (!target) {
         result.outcome = BoardCommandOutcome::Refused;
     } else {
+        const QString table = QStringLiteral("kfztk");
+        const QString state = SqlColumn(table, QStringLiteral("客房状态"));
+        const QString number = SqlColumn(table, QStringLiteral("客房号"));
         QSqlQuery query = pictures
-            ? session.exec(QStringLiteral("UPDATE \"kfztk\" SET \"客房状态\" = ?, \"客房状态图\" = ? "
-                                          "WHERE \"客房号\" = ? AND \"客房状态\" = ?"),
+            ? session.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
+                               .arg(SqlTable(table), state, SqlColumn(table, QStringLiteral("客房状态图")), number),
                            {*target, pictures(*target), room, shownState})
-            : session.exec(QStringLiteral("UPDATE \"kfztk\" SET \"客房状态\" = ? WHERE \"客房号\" = ? AND \"客房状态\" = ?"),
+            : session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?").arg(SqlTable(table), state, number),
                            {*target, room, shownState});
         result.outcome = query.numRowsAffected() == 1 ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
     }

@@ -1,6 +1,7 @@
 #include "frontdesk/shell/long_distance_line.h"
 
 #include "common/db_session.h"
+#include "common/schema.h"
 #include "frontdesk/shell/room_states.h"
 
 #include <QSqlQuery>
@@ -9,8 +10,11 @@ bool SetLongDistanceLine(DbSession &session, const QString &room, bool open)
 {
     if (room.isEmpty())
         return false;
+    const QString table = QStringLiteral("kfztk");
     QSqlQuery query = session.exec(
-        QStringLiteral("UPDATE \"kfztk\" SET \"长途开通\" = ? WHERE \"客房号\" = ? AND \"客房状态\" = ?"),
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+            .arg(SqlTable(table), SqlColumn(table, QStringLiteral("长途开通")), SqlColumn(table, QStringLiteral("客房号")),
+                 SqlColumn(table, QStringLiteral("客房状态"))),
         {open ? QStringLiteral("是") : QStringLiteral("否"), room, RoomState::kOccupied});
     return query.numRowsAffected() == 1;
 }

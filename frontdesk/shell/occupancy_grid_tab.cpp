@@ -1,5 +1,6 @@
 #include "frontdesk/shell/occupancy_grid_tab.h"
 
+#include "common/clock.h"
 #include "common/db_error.h"
 #include "common/message_service.h"
 #include "frontdesk/shell/room_board_snapshot.h"
@@ -14,10 +15,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-OccupancyGridTab::OccupancyGridTab(DbSession &session, MessageService &messages, QWidget *parent)
+OccupancyGridTab::OccupancyGridTab(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent)
     : QWidget(parent),
       session_(session),
       messages_(messages),
+      clock_(clock),
       monthBox_(new QLineEdit(this)),
       showButton_(new QPushButton(QStringLiteral("查  看"), this)),
       printButton_(new QPushButton(QStringLiteral("打 印"), this)),
@@ -101,7 +103,9 @@ GridPrint OccupancyGridTab::gridPrint() const
     options.headerLeft = QStringLiteral("      打印时间：  &[date]   &[time]");
     options.headerRight = QStringLiteral("  第 &[Page] 页      共 &[Pages] 页");
     options.colour = true;
-    return GridPrint::fromView(grid_, options);
+    GridPrint print = GridPrint::fromView(grid_, options);
+    print.setPrintTime(clock_.now());
+    return print;
 }
 
 void OccupancyGridTab::printPreview()

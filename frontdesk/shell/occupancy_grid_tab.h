@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class Clock;
 class DbSession;
 class MessageService;
 class QLineEdit;
@@ -16,7 +17,7 @@ class QTableView;
 class OccupancyGridTab : public QWidget {
     Q_OBJECT
 public:
-    OccupancyGridTab(DbSession &session, MessageService &messages, QWidget *parent = nullptr);
+    OccupancyGridTab(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent = nullptr);
 
     void setMonth(const QString &monthKey);
     QString month() const;
@@ -25,6 +26,7 @@ public:
 
     QTableView *grid() const { return grid_; }
     QStandardItemModel *model() const { return model_; }
+    // The report as printed now, stamped with the program clock's time.
     GridPrint gridPrint() const;
     void setPdfFolder(const QString &folder) { pdfFolder_ = folder; }
 
@@ -33,6 +35,7 @@ private:
 
     DbSession &session_;
     MessageService &messages_;
+    const Clock &clock_;
     QLineEdit *monthBox_;
     QPushButton *showButton_;
     QPushButton *printButton_;

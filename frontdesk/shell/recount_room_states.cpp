@@ -1,6 +1,7 @@
 #include "frontdesk/shell/recount_room_states.h"
 
 #include "common/db_session.h"
+#include "common/schema.h"
 #include "common/unit_of_work.h"
 #include "frontdesk/shell/room_states.h"
 
@@ -10,8 +11,10 @@ RoomStateCounts RecountRoomStates(DbSession &session)
 {
     UnitOfWork work(session);
     RoomStateCounts counts;
+    const QString rooms = QStringLiteral("kfztk");
+    const QString state = SqlColumn(rooms, QStringLiteral("客房状态"));
     QSqlQuery query = session.exec(
-        QStringLiteral("SELECT \"客房状态\", COUNT(*) FROM \"kfztk\" GROUP BY \"客房状态\""));
+        QStringLiteral("SELECT %1, COUNT(*) FROM %2 GROUP BY %1").arg(state, SqlTable(rooms)));
     while (query.next()) {
         const QString state = query.value(0).toString();
         const int n = query.value(1).toInt();
@@ -25,10 +28,12 @@ RoomStateCounts RecountRoomStates(DbSession &session)
             counts.occupied = n;
     }
     const int values[] = {counts.beingCleaned, counts.clean, counts.repair, counts.occupied};
-    for (int row = 1; row <= 4; ++row) {
-        session.exec(QStringLiteral("UPDATE \"kfztktj\" SET \"房间数\" = ? WHERE \"序号\" = ?"),
-                     {values[row - 1], row});
-    }
+    const QString totals = QStringLiteral("kfztktj");
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(SqlTable(totals), SqlColumn(totals, QStringLiteral("房间数")),
+                                    SqlColumn(totals, QStringLiteral("序号")));
+    for (int row = 1; row <= 4; ++row)
+        session.exec(update, {values[row - 1], row});
     work.commit();
     return counts;
 }
@@ -36,7 +41,10 @@ RoomStateCounts RecountRoomStates(DbSession &session)
 RoomStateCounts ReadRoomStateCounts(DbSession &session)
 {
     RoomStateCounts counts;
-    QSqlQuery query = session.exec(QStringLiteral("SELECT \"序号\", \"房间数\" FROM \"kfztktj\""));
+    const QString totals = QStringLiteral("kfztktj");
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                                       .arg(SqlColumn(totals, QStringLiteral("序号")),
+                                            SqlColumn(totals, QStringLiteral("房间数")), SqlTable(totals)));
     while (query.next()) {
         const int n = query.value(1).toInt();
         switch (query.value(0).toInt()) {

@@ -1,9 +1,9 @@
 #include "frontdesk/shell/room_board.h"
 
 #include "common/clock.h"
-#include "common/db_error.h"
 #include "common/message_service.h"
 #include "common/text_formats.h"
+#include "common/ui/action_binding.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/board_show_steps.h"
@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace {
 
@@ -78,14 +79,12 @@ QTableView *plainGrid(QStandardItemModel *model, QWidget *parent, const QString 
     return view;
 }
 
-// A second caption for one command: runs it and follows its enabled state.
-QAction *proxyAction(QMenu *menu, const QString &caption, QAction *command)
+QPushButton *commandButton(QAction *action, QWidget *parent)
 {
-    QAction *entry = menu->addAction(caption);
-    entry->setEnabled(command->isEnabled());
-    QObject::connect(entry, &QAction::triggered, command, &QAction::trigger);
-    QObject::connect(command, &QAction::changed, entry, [entry, command] { entry->setEnabled(command->isEnabled()); });
-    return entry;
+    auto *button = new QPushButton(action->text(), parent);
+    button->setMinimumHeight(26);
+    BindButtonToAction(button, action);
+    return button;
 }
 
 } // namespace
@@ -148,7 +147,7 @@ RoomBoard::RoomBoard(DbSession &session, MessageService &messages, const Clock &
     tabs_->addTab(orderPage_, QStringLiteral("在 店 客 人"));
     pie_ = new StatePieChart(this);
     tabs_->addTab(pie_, QStringLiteral("当 前 房 况 "));
-    occupancyTab_ = new OccupancyGridTab(session_, messages_, this);
+    occupancyTab_ = new OccupancyGridTab(session_, messages_, clock_, this);
     occupancyTab_->setObjectName(QStringLiteral("occupancyTab"));
     tabs_->addTab(occupancyTab_, QStringLiteral("月 度 占 用 表  "));
 
@@ -186,16 +185,6 @@ void RoomBoard::makeFunctionActions()
     }
 }
 
-QPushButton *RoomBoard::buttonFor(QAction *action, QWidget *parent, const QString &caption)
-{
-    auto *button = new QPushButton(caption.isEmpty() ? action->text() : caption, parent);
-    button->setEnabled(action->isEnabled());
-    button->setMinimumHeight(26);
-    connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-    return button;
-}
-
 QAction *RoomBoard::stateAction(const QString &text, const QString &state, BoardCommand command)
 {
     auto *action = new QAction(text, this);
@@ -227,9 +216,9 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
     tab.buttons->setSpacing(4);
 
     // Two buttons a row; a lone last one spans both.
-    auto addButton = [&tab, this](QAction *action) {
+    auto addButton = [&tab](QAction *action) {
         const int n = tab.buttons->count();
-        tab.buttons->addWidget(buttonFor(action, tab.page), n / 2, n % 2);
+        tab.buttons->addWidget(commandButton(action, tab.page), n / 2, n % 2);
     };
     auto refresh = new QAction(QStringLiteral("刷新房态"), tab.page);
     connect(refresh, &QAction::triggered, this, &RoomBoard::refreshCommand);
@@ -243,10 +232,10 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
         addButton(functionAction(BoardFunction::CheckIn));
         addButton(toCleaning);
         addButton(toRepair);
-        proxyAction(tab.menu, QStringLiteral("  入  住  "), functionAction(BoardFunction::CheckIn));
+        AddProxyEntry(tab.menu, QStringLiteral("  入  住  "), functionAction(BoardFunction::CheckIn));
         tab.menu->addAction(refresh);
-        proxyAction(tab.menu, QStringLiteral("转为维修房"), toRepair);
-        proxyAction(tab.menu, QStringLiteral("转为清扫房"), toCleaning);
+        AddProxyEntry(tab.menu, QStringLiteral("转为维修房"), toRepair);
+        AddProxyEntry(tab.menu, QStringLiteral("转为清扫房"), toCleaning);
         connect(tab.grid, &TileGrid::tileActivated, functionAction(BoardFunction::CheckIn), &QAction::trigger);
     } else if (state == kOccupied) {
         addFields(tab.detail, {{"客房号", kRoomNumber}, {"房间类型", kRoomType}, {"房间单价", kDayPrice},
@@ -262,9 +251,9 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
         addButton(functionAction(BoardFunction::CheckOut));
         addButton(functionAction(BoardFunction::GoodsOrder));
         addButton(functionAction(BoardFunction::OccupiedCleaning));
-        proxyAction(tab.menu, QStringLiteral("退  房"), functionAction(BoardFunction::CheckOut));
-        proxyAction(tab.menu, QStringLiteral("商品消费点单"), functionAction(BoardFunction::GoodsOrder));
-        proxyAction(tab.menu, QStringLiteral("清洁登记"), functionAction(BoardFunction::OccupiedCleaning));
+        AddProxyEntry(tab.menu, QStringLiteral("退  房"), functionAction(BoardFunction::CheckOut));
+        AddProxyEntry(tab.menu, QStringLiteral("商品消费点单"), functionAction(BoardFunction::GoodsOrder));
+        AddProxyEntry(tab.menu, QStringLiteral("清洁登记"), functionAction(BoardFunction::OccupiedCleaning));
         tab.menu->addAction(refresh);
         connect(tab.grid, &TileGrid::tileActivated, functionAction(BoardFunction::CheckOut), &QAction::trigger);
         connect(tab.grid, &TileGrid::tileClicked, this, &RoomBoard::onOccupiedClicked);
@@ -276,8 +265,8 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
         addButton(toClean);
         addButton(toCleaning);
         tab.menu->addAction(refresh);
-        proxyAction(tab.menu, QStringLiteral("转为清洁房"), toClean);
-        proxyAction(tab.menu, QStringLiteral("转为清扫房"), toCleaning);
+        AddProxyEntry(tab.menu, QStringLiteral("转为清洁房"), toClean);
+        AddProxyEntry(tab.menu, QStringLiteral("转为清扫房"), toCleaning);
         connect(tab.grid, &TileGrid::tileActivated, toClean, &QAction::trigger);
     } else {
         addFields(tab.detail, {{"客房号", kRoomNumber}, {"房间类型", kRoomType}, {"房间单价", kDayPrice}});
@@ -286,9 +275,9 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
         addButton(functionAction(BoardFunction::CleaningAll));
         addButton(toRepair);
         tab.menu->addAction(refresh);
-        proxyAction(tab.menu, QStringLiteral("转为清洁房"), functionAction(BoardFunction::CleaningOne));
-        proxyAction(tab.menu, QStringLiteral("转为维修房"), toRepair);
-        proxyAction(tab.menu, QStringLiteral("全部转为清洁房"), functionAction(BoardFunction::CleaningAll));
+        AddProxyEntry(tab.menu, QStringLiteral("转为清洁房"), functionAction(BoardFunction::CleaningOne));
+        AddProxyEntry(tab.menu, QStringLiteral("转为维修房"), toRepair);
+        AddProxyEntry(tab.menu, QStringLiteral("全部转为清洁房"), functionAction(BoardFunction::CleaningAll));
         connect(tab.grid, &TileGrid::tileActivated, functionAction(BoardFunction::CleaningOne), &QAction::trigger);
     }
     tab.detail->bind(tab.grid);
@@ -330,15 +319,16 @@ QWidget *RoomBoard::buildReservationTab()
 
     reservationMenu_ = new QMenu(page);
     reservationGrid_->setContextMenu(reservationMenu_);
-    proxyAction(reservationMenu_, QStringLiteral("预订管理  "), functionAction(BoardFunction::Reservations));
-    proxyAction(reservationMenu_, QStringLiteral("预订提醒"), functionAction(BoardFunction::ReservationReminder));
+    AddProxyEntry(reservationMenu_, QStringLiteral("预订管理  "), functionAction(BoardFunction::Reservations));
+    AddProxyEntry(reservationMenu_, QStringLiteral("预订提醒"), functionAction(BoardFunction::ReservationReminder));
     reservationMenu_->addAction(QStringLiteral(" 刷 新"), this, &RoomBoard::refreshCommand);
     connect(reservationGrid_, &TileGrid::tileActivated, functionAction(BoardFunction::Reservations), &QAction::trigger);
+    connect(detail, &DetailPanel::fieldActivated, functionAction(BoardFunction::Reservations), &QAction::trigger);
     connect(reservationGrid_, &TileGrid::currentRowChanged, this, &RoomBoard::showReservedTypes);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(buttonFor(functionAction(BoardFunction::Reservations), page));
-    buttons->addWidget(buttonFor(functionAction(BoardFunction::ReservationReminder), page));
+    buttons->addWidget(commandButton(functionAction(BoardFunction::Reservations), page));
+    buttons->addWidget(commandButton(functionAction(BoardFunction::ReservationReminder), page));
     auto *detailBox = new QGroupBox(QStringLiteral("预订信息"), page);
     auto *detailLayout = new QVBoxLayout(detailBox);
     detailLayout->setContentsMargins(4, 4, 4, 4);
@@ -382,20 +372,21 @@ QWidget *RoomBoard::buildOrderTab()
 
     orderMenu_ = new QMenu(page);
     orderGrid_->setContextMenu(orderMenu_);
-    proxyAction(orderMenu_, QStringLiteral("加房登记"), functionAction(BoardFunction::AddRoom));
-    proxyAction(orderMenu_, QStringLiteral("退房登记"), functionAction(BoardFunction::CheckOut));
-    proxyAction(orderMenu_, QStringLiteral(" 续 费"), functionAction(BoardFunction::TopUp));
+    AddProxyEntry(orderMenu_, QStringLiteral("加房登记"), functionAction(BoardFunction::AddRoom));
+    AddProxyEntry(orderMenu_, QStringLiteral("退房登记"), functionAction(BoardFunction::CheckOut));
+    AddProxyEntry(orderMenu_, QStringLiteral(" 续 费"), functionAction(BoardFunction::TopUp));
     orderMenu_->addAction(QStringLiteral(" 刷 新 "), this, &RoomBoard::refreshCommand);
     connect(orderGrid_, &TileGrid::tileActivated, functionAction(BoardFunction::AddRoom), &QAction::trigger);
+    connect(detail, &DetailPanel::fieldActivated, functionAction(BoardFunction::AddRoom), &QAction::trigger);
     connect(orderGrid_, &TileGrid::currentRowChanged, this, &RoomBoard::showOrderRooms);
     connect(orderGrid_, &TileGrid::tileClicked, this, &RoomBoard::onOrderClicked);
 
     auto *firstRow = new QHBoxLayout;
-    firstRow->addWidget(buttonFor(functionAction(BoardFunction::GuestDataEdit), page), 3);
-    firstRow->addWidget(buttonFor(functionAction(BoardFunction::TopUp), page), 2);
+    firstRow->addWidget(commandButton(functionAction(BoardFunction::GuestDataEdit), page), 3);
+    firstRow->addWidget(commandButton(functionAction(BoardFunction::TopUp), page), 2);
     auto *secondRow = new QHBoxLayout;
-    secondRow->addWidget(buttonFor(functionAction(BoardFunction::AddRoom), page));
-    secondRow->addWidget(buttonFor(functionAction(BoardFunction::CheckOut), page));
+    secondRow->addWidget(commandButton(functionAction(BoardFunction::AddRoom), page));
+    secondRow->addWidget(commandButton(functionAction(BoardFunction::CheckOut), page));
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);
     buttons->addLayout(firstRow);
@@ -489,8 +480,9 @@ bool RoomBoard::guard(const std::function<void()> &step)
     try {
         step();
         return true;
-    } catch (const DbError &e) {
-        messages_.information(e.text());
+    } catch (const std::exception &e) {
+        // Nothing may leave a slot: Qt's event loop does not carry exceptions.
+        messages_.information(QString::fromStdString(e.what()));
         return false;
     }
 }
@@ -725,12 +717,10 @@ void RoomBoard::refreshRoomBoard()
 
 void RoomBoard::refreshCommand()
 {
-    guard([&] {
-        RefreshRoomBoard(session_, &RoomStatePictures::png);
-        ResetShortfallFlags(session_);
-    });
+    guard([&] { RefreshRoomBoard(session_, &RoomStatePictures::png); });
+    // The recompute clears and sets the shortfall flags in one transaction.
     if (recompute_)
-        recompute_();
+        guard(recompute_);
     reload();
 }
 
@@ -738,7 +728,7 @@ void RoomBoard::showAfterLogin()
 {
     guard([&] { PrepareBoardAfterLogin(session_, clock_); });
     if (recompute_)
-        recompute_();
+        guard(recompute_);
     occupancyTab_->setMonth(TextFormats::monthKey(clock_.now().date()));
     reload();
     startTabCountTimer();

@@ -16,7 +16,6 @@ class OccupancyGridTab;
 class QAction;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
@@ -52,8 +51,8 @@ public:
     void reload();
     // Releases held rooms, recounts, reloads.
     void refreshRoomBoard();
-    // The refresh command: as above, plus the shortfall flags reset and the
-    // stay-charge recompute when one is installed.
+    // The refresh command: as above, plus the stay-charge recompute (which
+    // resets and sets the shortfall flags) when one is installed.
     void refreshCommand();
     // What the main window does each time it is shown after a login.
     void showAfterLogin();
@@ -101,7 +100,6 @@ private:
     void buildRoomTab(RoomTab &tab);
     QWidget *buildReservationTab();
     QWidget *buildOrderTab();
-    QPushButton *buttonFor(QAction *action, QWidget *parent, const QString &caption = {});
     QAction *stateAction(const QString &text, const QString &state, BoardCommand command);
     void makeFunctionActions();
     void requestFunction(BoardFunction function);

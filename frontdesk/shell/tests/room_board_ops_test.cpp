@@ -172,7 +172,7 @@ TEST(LongDistanceLine, OpensAndClosesOnlyOccupiedRooms)
     EXPECT_FALSE(SetLongDistanceLine(db.session(), "", true));
 }
 
-TEST(BoardShowSteps, ClearsOccupancyFromTodayOnAndTheShortfallFlags)
+TEST(BoardShowSteps, ClearsOccupancyFromTodayOnAndLeavesTheShortfallFlagsToTheRecompute)
 {
     const struct {
         int today;
@@ -189,7 +189,7 @@ TEST(BoardShowSteps, ClearsOccupancyFromTodayOnAndTheShortfallFlags)
         const RoomBoardSnapshot board = LoadRoomBoard(db.session(), "2026-12");
         for (int day = 1; day <= 31; ++day)
             EXPECT_EQ(board.occupancy[day - 1], day < c.firstCleared ? 5 : 0) << "today " << c.today << " day " << day;
-        EXPECT_EQ(board.rooms.front().shortfall, "否");
+        EXPECT_EQ(board.rooms.front().shortfall, "是");
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QListView>
 #include <QSignalSpy>
@@ -20,6 +21,8 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
+#include <stdexcept>
 
 using namespace RoomState;
 
@@ -180,4 +183,71 @@ TEST(RoomBoard, OccupancyGridShowsTheMonthInTheBox)
     tab->showMonth();
     ASSERT_EQ(tab->model()->rowCount(), 1);
     EXPECT_EQ(tab->model()->item(0, 0)->text(), "102");
+}
+
+TEST(RoomBoard, TheMonthReportIsStampedWithTheBoardsClock)
+{
+    BoardFixture f;
+    const QDateTime printedAt(QDate(2031, 2, 3), QTime(4, 5, 6));
+    f.clock.set(printedAt);
+    EXPECT_EQ(f.board->occupancyTab()->gridPrint().printTime(), printedAt);
+}
+
+TEST(RoomBoard, ARecomputeThatThrowsIsShownAndTheBoardStillReloads)
+{
+    const struct {
+        const char *name;
+        std::function<void(RoomBoard &)> run;
+    } commands[] = {
+        {"refresh", [](RoomBoard &b) { b.refreshCommand(); }},
+        {"show after login", [](RoomBoard &b) { b.showAfterLogin(); }},
+    };
+    for (const auto &c : commands) {
+        BoardFixture f;
+        // Not a database error: any exception must stop at the board.
+        f.board->setStayChargeRecompute([] { throw std::runtime_error("charge rules missing"); });
+        SetRoomState(f.db.session(), "101", kRepair);
+
+        EXPECT_NO_THROW(c.run(*f.board)) << c.name;
+        EXPECT_EQ(f.messages.shown, QStringList({"charge rules missing"})) << c.name;
+        EXPECT_EQ(f.tiles(kRepair), QStringList({"101", "201"})) << c.name;
+    }
+}
+
+TEST(RoomBoard, DoubleClickOnGuestDetailsRunsTheTabsCommandWhenEnabled)
+{
+    BoardFixture f;
+    AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "500", {"105"});
+    f.db.session().exec("INSERT INTO \"ydk\" (\"预订单号\", \"预订人姓名\", \"预订有效否\") VALUES (7, '王五', '是')");
+    f.board->reload();
+
+    const struct {
+        const char *detail;
+        BoardFunction function;
+        int tab;
+    } cases[] = {
+        {"orderDetail", BoardFunction::AddRoom, 5},
+        {"reservationDetail", BoardFunction::Reservations, 4},
+    };
+    for (const auto &c : cases) {
+        auto *detail = f.board->findChild<DetailPanel *>(c.detail);
+        ASSERT_NE(detail, nullptr) << c.detail;
+        f.board->tabs()->setCurrentIndex(c.tab);
+        QSignalSpy requested(f.board.get(), &RoomBoard::functionRequested);
+        auto doubleClickEveryField = [detail] {
+            for (int field = 0; field < detail->fieldCount(); ++field) {
+                QLineEdit *text = detail->fieldEdit(field);
+                DoubleClickAt(text, text->rect().center());
+            }
+        };
+
+        doubleClickEveryField();
+        EXPECT_EQ(requested.count(), 0) << c.detail;
+
+        f.board->functionAction(c.function)->setEnabled(true);
+        doubleClickEveryField();
+        EXPECT_EQ(requested.count(), detail->fieldCount()) << c.detail;
+        for (const QList<QVariant> &request : requested)
+            EXPECT_EQ(request.at(0).value<BoardFunction>(), c.function) << c.detail;
+    }
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -63,6 +64,14 @@ struct WindowFixture : ShellFixture {
                 return o.shortfall;
         }
         return "(none)";
+    }
+    QString roomFlag(const char *room)
+    {
+        return db.session().scalar("SELECT \"费用不足\" FROM \"kfztk\" WHERE \"客房号\" = ?", {room}).toString();
+    }
+    QString orderFlag(qint64 order)
+    {
+        return db.session().scalar("SELECT \"费用不足\" FROM \"zzkrk\" WHERE \"业务单编号\" = ?", {order}).toString();
     }
     void setPrepaid(qint64 order, const char *amount)
     {
@@ -211,6 +220,33 @@ TEST(ShortfallPanelInMainWindow, LoginAndRefreshShowItOnlyWhenAnOrderIsShort)
     EXPECT_TRUE(f.panel()->listedOrders().empty());
     EXPECT_EQ(f.boardFlag(502), "否");
     EXPECT_TRUE(f.messages.shown.isEmpty()) << f.messages.shown.join(" | ").toStdString();
+}
+
+TEST(ShortfallPanelInMainWindow, AFailedRecomputeLeavesTheShortfallFlagsAsTheyWere)
+{
+    const struct {
+        const char *name;
+        std::function<void(WindowFixture &)> run;
+    } paths[] = {
+        {"refresh", [](WindowFixture &f) { f.main->roomBoard()->refreshCommand(); }},
+        {"login", [](WindowFixture &f) { EXPECT_TRUE(f.login()); }},
+    };
+    for (const auto &p : paths) {
+        WindowFixture f;
+        AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "100", {"101"});
+        AddInHouseOrder(f.db.session(), 502, "王芳", "现金", "20", {"102"});
+        ASSERT_TRUE(f.login());
+        ASSERT_EQ(f.roomFlag("102"), "是");
+        // An unreadable stay makes the next recompute fail.
+        f.db.session().exec("UPDATE \"krrzk\" SET \"开房日期\" = '2026-13-40' WHERE \"所开房间号\" = '101'");
+
+        p.run(f);
+        EXPECT_EQ(f.messages.shown.size(), 1) << p.name;
+        EXPECT_EQ(f.roomFlag("102"), "是") << p.name;
+        EXPECT_EQ(f.orderFlag(502), "是") << p.name;
+        EXPECT_EQ(f.roomFlag("101"), "否") << p.name;
+        EXPECT_EQ(f.boardFlag(502), "是") << p.name;
+    }
 }
 
 TEST(ShortfallPanelInMainWindow, MenuEntriesShowThePanelWhenTheirRightIsGranted)
