@@ -1,6 +1,5 @@
 #include "frontdesk/shell/front_desk_program.h"
 
-#include "common/db_error.h"
 #include "common/secret_store.h"
 #include "common/ui/single_instance.h"
 #include "frontdesk/shell/login_window.h"
@@ -33,9 +32,9 @@ void FrontDeskProgram::connectServer()
         context_.localSettings = settings_.get();
         server_ = OpenServerConnection(*settings_, SecretStore());
         context_.server = server_.session.get();
-    } catch (const DbError &error) {
+    } catch (const std::exception &error) {
         // Start-up goes on; every later use reports the missing connection.
-        messages_.information(error.text());
+        messages_.information(QString::fromUtf8(error.what()));
     }
 }
 

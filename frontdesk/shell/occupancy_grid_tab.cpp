@@ -1,7 +1,6 @@
 #include "frontdesk/shell/occupancy_grid_tab.h"
 
 #include "common/clock.h"
-#include "common/db_error.h"
 #include "common/message_service.h"
 #include "frontdesk/shell/room_board_snapshot.h"
 
@@ -77,8 +76,8 @@ void OccupancyGridTab::showMonth()
     std::vector<BoardCalendarRow> rows;
     try {
         rows = LoadOccupancyCalendar(session_, monthBox_->text());
-    } catch (const DbError &e) {
-        messages_.information(e.text());
+    } catch (const std::exception &e) {
+        messages_.information(QString::fromUtf8(e.what()));
         return;
     }
     model_->setRowCount(0);
