@@ -65,6 +65,27 @@ QLabel *hintLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// Guest tiles are wider than room tiles: the details go in two columns
+// beside them, with the buttons and the rows grid under the details.
+void layOutGuestTab(QWidget *page, const QString &hint, TileGrid *grid, const QString &detailTitle,
+                    DetailPanel *detail, QLayout *buttons, QWidget *rows)
+{
+    auto *detailBox = new QGroupBox(detailTitle, page);
+    auto *detailLayout = new QVBoxLayout(detailBox);
+    detailLayout->setContentsMargins(4, 4, 4, 4);
+    detailLayout->addWidget(detail);
+    auto *side = new QVBoxLayout;
+    side->addWidget(detailBox);
+    side->addLayout(buttons);
+    side->addWidget(rows, 1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(grid, 0, Qt::AlignTop);
+    top->addLayout(side, 1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(hintLabel(hint, page));
+    layout->addLayout(top);
+}
+
 QTableView *plainGrid(QStandardItemModel *model, QWidget *parent, const QString &objectName)
 {
     auto *view = new QTableView(parent);
@@ -329,21 +350,8 @@ QWidget *RoomBoard::buildReservationTab()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(commandButton(functionAction(BoardFunction::Reservations), page));
     buttons->addWidget(commandButton(functionAction(BoardFunction::ReservationReminder), page));
-    auto *detailBox = new QGroupBox(QStringLiteral("预订信息"), page);
-    auto *detailLayout = new QVBoxLayout(detailBox);
-    detailLayout->setContentsMargins(4, 4, 4, 4);
-    detailLayout->addWidget(detail);
-    // Guest tiles are wider: details in two columns, the rows grid under them.
-    auto *side = new QVBoxLayout;
-    side->addWidget(detailBox);
-    side->addLayout(buttons);
-    side->addWidget(reservedTypesView_, 1);
-    auto *top = new QHBoxLayout;
-    top->addWidget(reservationGrid_, 0, Qt::AlignTop);
-    top->addLayout(side, 1);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(hintLabel(QStringLiteral("操作提示：双击某一预订客户即可开始预订管理操作！            "), page));
-    layout->addLayout(top);
+    layOutGuestTab(page, QStringLiteral("操作提示：双击某一预订客户即可开始预订管理操作！            "), reservationGrid_,
+                   QStringLiteral("预订信息"), detail, buttons, reservedTypesView_);
     return page;
 }
 
@@ -391,21 +399,8 @@ QWidget *RoomBoard::buildOrderTab()
     buttons->setSpacing(4);
     buttons->addLayout(firstRow);
     buttons->addLayout(secondRow);
-    auto *detailBox = new QGroupBox(QStringLiteral("客人信息"), page);
-    auto *detailLayout = new QVBoxLayout(detailBox);
-    detailLayout->setContentsMargins(4, 4, 4, 4);
-    detailLayout->addWidget(detail);
-    // Guest tiles are wider: details in two columns, the rows grid under them.
-    auto *side = new QVBoxLayout;
-    side->addWidget(detailBox);
-    side->addLayout(buttons);
-    side->addWidget(orderRoomsView_, 1);
-    auto *top = new QHBoxLayout;
-    top->addWidget(orderGrid_, 0, Qt::AlignTop);
-    top->addLayout(side, 1);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(hintLabel(QStringLiteral("操作提示：双击某一客人图标即可进行加房登记！            "), page));
-    layout->addLayout(top);
+    layOutGuestTab(page, QStringLiteral("操作提示：双击某一客人图标即可进行加房登记！            "), orderGrid_,
+                   QStringLiteral("客人信息"), detail, buttons, orderRoomsView_);
     return page;
 }
 

@@ -1,16 +1,12 @@
 // Fills a hotel of forty rooms, shows the main window offscreen and saves
 // pictures of the board's tabs under the temp folder for a person to look at.
-#include "common/clock.h"
-#include "common/local_settings.h"
-#include "common/message_service.h"
-#include "common/tests/support/test_database.h"
 #include "common/ui/tile_grid.h"
-#include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/shell/tests/board_rooms.h"
+#include "frontdesk/shell/tests/shell_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,23 +86,16 @@ void fillHotel(DbSession &s)
 }
 
 // The main window over the filled hotel, shown at its fixed size after a login.
-struct HotelWindow {
+struct HotelWindow : ShellFixture {
     HotelWindow()
     {
         fillHotel(db.session());
-        LocalSettingsRow row;
-        row.serverName = "(local)";
-        row.databaseName = "hotel";
-        row.loginUser = "sa";
-        LocalSettings::create(db.directory() + "/sj.mdb", row);
-        settings = std::make_unique<LocalSettings>(db.directory() + "/sj.mdb");
         captions.setOperatorCaption("李明    ");
         captions.setRole("管理员");
-        context = {&db.session(), settings.get(), &clock, &messages, &captions};
-        main = std::make_unique<TForm1>(context);
     }
     void show()
     {
+        main->ApplyOperatorRights(*OperatorRoles::DefaultFlags(OperatorRoles::kSystemAdmin));
         main->showAfterLogin();
         main->showNormal();
         main->resize(1024, 733);
@@ -118,14 +107,6 @@ struct HotelWindow {
         QDir().mkpath(folder);
         return QDir(folder).filePath(name);
     }
-
-    TestDatabase db;
-    std::unique_ptr<LocalSettings> settings;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
-    std::unique_ptr<TForm1> main;
 };
 
 } // namespace
