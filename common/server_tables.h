@@ -13,7 +13,8 @@ inline ColumnDef decimal(const QString &name) { return {name, ColumnType::Decima
 inline ColumnDef dateTime(const QString &name) { return {name, ColumnType::DateTime, false, {}}; }
 inline ColumnDef blob(const QString &name) { return {name, ColumnType::Blob, false, {}}; }
 inline ColumnDef flag(const QString &name) { return {name, ColumnType::Flag, true, false}; }
-inline ColumnDef queryMark() { return {QStringLiteral("查询标志"), ColumnType::Integer, true, 0}; }
+// 0/1, written only by the record queries; new rows leave it empty.
+inline ColumnDef queryMark() { return {QStringLiteral("查询标志"), ColumnType::Integer, false, {}}; }
 
 // One function per group; server_tables.cpp lists them all.
 std::vector<TableDef> OperatorTables();   // tables_operators.cpp

@@ -108,7 +108,7 @@ TEST(Table, AnotherWorkstationSeesPostedRows)
     log.set("登录名", "王五    ");
     log.post();
     EXPECT_GT(log.id(), 0);
-    EXPECT_EQ(log.integer("查询标志"), 0);
+    EXPECT_TRUE(log.value("查询标志").isNull());
 
     Table seen(*second, "dljl");
     seen.open();

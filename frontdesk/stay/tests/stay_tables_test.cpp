@@ -74,7 +74,7 @@ TEST(StayTables, OpenStayIsFoundByItsMark)
     ASSERT_EQ(open.count(), 1);
     EXPECT_EQ(open.text("开房时间"), "20:00:00");
     EXPECT_EQ(TextFormats::dateTime(open.dateTime("退房时间")), TextFormats::kOpenStayMark);
-    EXPECT_EQ(open.integer("查询标志"), 0);
+    EXPECT_TRUE(open.value("查询标志").isNull());   // only the record queries mark rows
 
     open.setFilter(OpenStayFilter(30001, "102"));
     open.open();
