@@ -1,6 +1,7 @@
 // Feeds arbitrary reader replies to the frame receivers and the commands on
 // top of them. Buffers are heap blocks of exactly the documented sizes, so
 // the address sanitizer sees any write past them.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,9 @@ public:
     WaitResult waitForInput(int) override { return pos_ < size_ ? WaitResult::Arrived : WaitResult::TimedOut; }
 
     void discardInput() override {}
+
+    // Sleeping would only slow the fuzzer down.
+    void pause(std::chrono::milliseconds) override {}
 
 private:
     const std::uint8_t* data_;

@@ -1,5 +1,6 @@
 #include "magnetic_reader.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace hotel::drivers {
@@ -13,6 +14,7 @@ constexpr std::uint8_t ACK = 0x06;
 constexpr std::uint8_t CR = 0x0D;
 
 constexpr int kWaitMs = 3000;
+constexpr auto kTimeoutPause = std::chrono::milliseconds(10);
 constexpr int kEotTries = 5;
 constexpr int kMaxBytesBeforeStx = 8;
 constexpr std::size_t kStatusFlagPosition = 7;
@@ -47,12 +49,13 @@ ReaderStatus MagneticReader::waitReceive(bool discardPending)
     port_.setReadTimeout(kWaitMs);
     if (discardPending)
         port_.discardInput();
-    switch (port_.waitForInput(kWaitMs)) {
-    case WaitResult::Arrived: return status::Ok;
-    case WaitResult::TimedOut: return status::NoCharacter;
-    case WaitResult::Failed: break;
-    }
-    return status::NoReply;
+    const WaitResult waited = port_.waitForInput(kWaitMs);
+    if (waited == WaitResult::Arrived)
+        return status::Ok;
+    // Any wait that ends without a character pauses before it reports, so a
+    // caller retrying at once does not hammer the reader.
+    port_.pause(kTimeoutPause);
+    return waited == WaitResult::TimedOut ? status::NoCharacter : status::NoReply;
 }
 
 ReaderStatus MagneticReader::readUntilCr(std::uint8_t* dst, std::size_t max, std::size_t& got)

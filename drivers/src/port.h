@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 #include "reader_status.h"
 
@@ -32,6 +34,10 @@ public:
     virtual WaitResult waitForInput(int milliseconds) = 0;
 
     virtual void discardInput() = 0;
+
+    // The pause a wait that ran out takes before it reports. Virtual so a
+    // simulated link can skip or record it.
+    virtual void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
     ReaderStatus readByte(std::uint8_t& out) { return read(&out, 1); }
 };

@@ -1,6 +1,7 @@
 #include "rf_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace hotel::drivers {
@@ -8,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t kStart = 'S';
 constexpr int kFirstByteWaitMs = 1000;
+constexpr auto kTimeoutPause = std::chrono::milliseconds(10);
 constexpr int kBulkReadMs = 30000;
 constexpr std::size_t kBulkData = 2048;
 constexpr unsigned kLastWritablePage = 6;
@@ -49,7 +51,16 @@ ReaderStatus RfReader::sendFrame(std::size_t payloadLength)
 ReaderStatus RfReader::waitFirstByte(int seconds)
 {
     port_.setReadTimeout(seconds * 1000);
-    return port_.waitForInput(kFirstByteWaitMs) == WaitResult::Arrived ? status::Ok : status::NoReply;
+    switch (port_.waitForInput(kFirstByteWaitMs)) {
+    case WaitResult::Arrived: return status::Ok;
+    case WaitResult::TimedOut:
+        // Callers poll a silent reader in a loop; the pause keeps that loop
+        // from hammering the port.
+        port_.pause(kTimeoutPause);
+        return status::NoReply;
+    case WaitResult::Failed: break;
+    }
+    return status::NoReply;
 }
 
 ReaderStatus RfReader::receiveFrame(int seconds)
@@ -338,7 +349,7 @@ ReaderStatus RfReader::em4100ReadRom(std::uint8_t* buf)
     return r;
 }
 
-ReaderStatus RfReader::command57(unsigned operation, unsigned block, std::uint8_t* data)
+ReaderStatus RfReader::command57(std::uint32_t operation, unsigned block, std::uint8_t* data)
 {
     if (operation != 2 && operation != 3)
         return status::BadOperation;
@@ -401,11 +412,13 @@ ReaderStatus RfReader::readRom(std::uint8_t* buf)
     return r;
 }
 
-ReaderStatus RfReader::ti0034ReadRom(std::uint8_t* buf, unsigned tries)
+ReaderStatus RfReader::ti0034ReadRom(std::uint8_t* buf, std::uint32_t tries)
 {
     if (!buf)
         return status::OutOfRange;
-    for (unsigned t = 0; t < tries; ++t) {
+    // Every try ends within its replies' time-outs, so the caller's count
+    // bounds the whole call; a closed port ends it at once.
+    for (std::uint32_t t = 0; t < tries; ++t) {
         std::uint8_t type = 0;
         const ReaderStatus r = ti0036Read(buf, &type);
         if (r == status::NotOpen)

@@ -18,8 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A write of our short frames that cannot finish in this time means the
-// device is gone or stuck; the caller gets -12 instead of a hang.
+// A write of our short frames that cannot be handed over and sent out in
+// this time means the device is gone or stuck; the caller gets -12
+// instead of a hang.
 constexpr int kWriteLimitMs = 5000;
 
 int remainingMs(Clock::time_point deadline)
@@ -44,33 +45,10 @@ int pollUntil(int fd, short events, Clock::time_point deadline)
     }
 }
 
-speed_t speedFor(int baud)
-{
-    switch (baud) {
-    case 2400: return B2400;
-    case 9600: return B9600;
-    default: return B0;
-    }
-}
-
 bool configure(int fd, int baud, Framing framing)
 {
-    const speed_t speed = speedFor(baud);
     termios tio{};
-    if (speed == B0 || ::tcgetattr(fd, &tio) != 0)
-        return false;
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
-    tio.c_cflag |= CLOCAL | CREAD;
-    if (framing == Framing::Data7EvenParity2Stop)
-        tio.c_cflag |= CS7 | PARENB | CSTOPB;
-    else
-        tio.c_cflag |= CS8;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0)
-        return false;
-    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+    return ::tcgetattr(fd, &tio) == 0 && applyFraming(tio, baud, framing) && ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 }  // namespace
@@ -141,11 +119,15 @@ ReaderStatus SerialPort::write(const std::uint8_t* bytes, std::size_t count)
         if (ev <= 0 || !(ev & POLLOUT))
             return status::IoError;
     }
-    while (::tcdrain(fd_) != 0) {
-        if (errno != EINTR)
-            return status::IoError;
-    }
-    return status::Ok;
+    // tcdrain() has no time-out: a port held back by the device would block
+    // the caller for good. Watch the driver's output queue instead.
+    const int fd = fd_;
+    return waitUntilSent(
+        [fd] {
+            int queued = 0;
+            return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+        },
+        deadline);
 }
 
 ReaderStatus SerialPort::read(std::uint8_t* bytes, std::size_t count)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "port.h"
+#include "serial_line.h"
 
 namespace hotel::drivers {
-
-enum class Framing { Data8NoParity1Stop, Data7EvenParity2Stop };
 
 // One exclusively held termios port. Not thread-safe: each library owns one
 // and its callers serialise their calls.

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "cardreader.h"
@@ -143,36 +144,51 @@ TEST_F(CardReaderLink, PortHeldElsewhereCannotBeOpened)
     ::dlclose(tagreader);
 }
 
-TEST_F(CardReaderLink, EachFamilyGetsItsFraming)
+// A pseudo-terminal forces 8 data bits without parity, so the character
+// format is checked on the settings themselves (serial_line_test.cpp); here
+// only what a terminal keeps: speed, stop bits, raw mode, no flow control.
+TEST_F(CardReaderLink, EachFamilyConfiguresTheDevice)
 {
     const struct {
         const char* name;
         OpenFunction open;
         speed_t speed;
-        tcflag_t size;
-        bool parity;
         bool twoStops;
     } cases[] = {
-        {"RF 2400 8N1", AT88RF256_12_OpenCommPort, B2400, CS8, false, false},
-        {"first magnetic family 9600 8N1", MG_OpenCommPort, B9600, CS8, false, false},
-        {"second magnetic family 9600 7E2", MG_QK4471_OpenCommPort, B9600, CS7, true, true},
+        {"RF 2400 8N1", AT88RF256_12_OpenCommPort, B2400, false},
+        {"first magnetic family 9600 8N1", MG_OpenCommPort, B9600, false},
+        {"second magnetic family 9600 7E2", MG_QK4471_OpenCommPort, B9600, true},
     };
-    // A pseudo-terminal forces 8 bits without parity; check those only
-    // where the terminal keeps them.
-    ASSERT_EQ(MG_QK4471_OpenCommPort(1), 1);
-    const bool keepsCharacterFormat = (reader().driverSettings().c_cflag & CSIZE) != CS8;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // What an earlier user of the device may have left behind.
+        const int other = ::open(reader().devicePath().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(other, 0);
+        termios left{};
+        ASSERT_EQ(::tcgetattr(other, &left), 0);
+        left.c_iflag |= IXON | IXOFF | IXANY;
+        left.c_lflag |= ICANON | ECHO;
+        left.c_cflag |= CRTSCTS;
+        ::cfsetspeed(&left, B4800);
+        if (c.twoStops)
+            left.c_cflag &= ~CSTOPB;
+        else
+            left.c_cflag |= CSTOPB;
+        ASSERT_EQ(::tcsetattr(other, TCSANOW, &left), 0);
+        ASSERT_EQ(::tcgetattr(other, &left), 0);
+        ASSERT_EQ(left.c_iflag & (IXON | IXOFF | IXANY), tcflag_t(IXON | IXOFF | IXANY)) << "the terminal keeps them";
+        ::close(other);
+
         ASSERT_EQ(c.open(1), 1);
         const termios tio = reader().driverSettings();
         EXPECT_EQ(cfgetospeed(&tio), c.speed);
-        if (keepsCharacterFormat) {
-            EXPECT_EQ(tio.c_cflag & CSIZE, c.size);
-            EXPECT_EQ((tio.c_cflag & PARENB) != 0, c.parity);
-        }
-        EXPECT_EQ((tio.c_cflag & PARODD) != 0, false);
+        EXPECT_EQ(cfgetispeed(&tio), c.speed);
         EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStops);
+        EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+        EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | IXANY), 0u) << "no XON/XOFF bytes on the line";
         EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u) << "raw bytes, no line editing";
+        EXPECT_EQ(AT88RF256_12_Beep(1), 1);
+        AT88RF256_12_CloseCommPort();  // the next earlier user needs the device
     }
 }
 
