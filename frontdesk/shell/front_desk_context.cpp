@@ -1,5 +1,8 @@
 #include "frontdesk/shell/front_desk_context.h"
 
+#include "common/clock.h"
+#include "common/text_formats.h"
+
 void StatusCaptions::setDate(const QString &text)
 {
     date_ = text;
@@ -22,4 +25,11 @@ void StatusCaptions::setRole(const QString &text)
 {
     role_ = text;
     emit changed();
+}
+
+QDateTime BusinessNow(const StatusCaptions &captions, const Clock &clock)
+{
+    if (const auto now = TextFormats::parseDateTime(captions.date(), captions.time()))
+        return *now;
+    return clock.now();
 }

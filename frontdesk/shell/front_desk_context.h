@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -37,6 +38,11 @@ private:
     QString operator_ = QStringLiteral("操作员");
     QString role_ = QStringLiteral("权限");
 };
+
+// The business "now": the date caption and the time caption read as one
+// date-time. The clock stands in only while the captions hold none (before
+// the first login).
+QDateTime BusinessNow(const StatusCaptions &captions, const Clock &clock);
 
 // What the front desk's forms share: connections, clock, messages and the
 // status captions. The session is null when the server could not be reached.

@@ -268,7 +268,7 @@ void TForm1::buildRoomBoard()
     static_cast<QHBoxLayout *>(lowerArea_->layout())->insertWidget(0, occupancyChart_, 1);
     board_->attachOccupancyChart(occupancyChart_);
     // Over the board while shown: seven columns of guest tiles leave no room beside it.
-    shortfall_ = new ShortfallPanel(*context_.server, *context_.messages, *context_.clock, boardArea_);
+    shortfall_ = new ShortfallPanel(*context_.server, *context_.messages, *context_.captions, *context_.clock, boardArea_);
     shortfall_->setCommands(command(QStringLiteral("actTopUp")), command(QStringLiteral("actAddRoom")));
     connect(shortfall_, &ShortfallPanel::orderSelected, board_, &RoomBoard::selectOrder);
     connect(shortfall_, &ShortfallPanel::chargesRecomputed, board_, &RoomBoard::reload);

@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_board_snapshot.h"
 #include "frontdesk/shell/room_state_pictures.h"
 
@@ -24,10 +25,12 @@ const QSize kTile(83, 91);
 
 } // namespace
 
-ShortfallPanel::ShortfallPanel(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent)
+ShortfallPanel::ShortfallPanel(DbSession &session, MessageService &messages, const StatusCaptions &captions,
+                               const Clock &clock, QWidget *parent)
     : QFrame(parent),
       session_(session),
       messages_(messages),
+      captions_(captions),
       clock_(clock),
       model_(new QStandardItemModel(0, kColumnCount, this)),
       tiles_(new TileGrid(this)),
@@ -110,7 +113,7 @@ void ShortfallPanel::setCommands(QAction *topUp, QAction *addRoom)
 bool ShortfallPanel::check(ChargeMode mode, Reveal reveal)
 {
     try {
-        RecomputeStayCharges(session_, mode, clock_.now());
+        RecomputeStayCharges(session_, mode, BusinessNow(captions_, clock_));
         listShortOrders();
     } catch (const std::exception &e) {
         messages_.information(QString::fromStdString(e.what()));
@@ -126,7 +129,7 @@ bool ShortfallPanel::check(ChargeMode mode, Reveal reveal)
 void ShortfallPanel::closeCheck()
 {
     try {
-        RecomputeStayCharges(session_, ChargeMode::Current, clock_.now());
+        RecomputeStayCharges(session_, ChargeMode::Current, BusinessNow(captions_, clock_));
     } catch (const std::exception &e) {
         messages_.information(QString::fromStdString(e.what()));
         return;

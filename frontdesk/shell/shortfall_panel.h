@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QStandardItemModel;
+class StatusCaptions;
 class TileGrid;
 
 // The main window's list of cash orders whose prepayment no longer covers
@@ -27,7 +28,9 @@ public:
     static inline const QString kCloseCaption = QStringLiteral("  关 闭 审 核 窗 口  &C");
     static inline const QString kNextPeriodCaption = QStringLiteral("    即将费用不足客人预审提醒");
 
-    ShortfallPanel(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent = nullptr);
+    // The recomputes charge up to the business date and time of `captions`.
+    ShortfallPanel(DbSession &session, MessageService &messages, const StatusCaptions &captions, const Clock &clock,
+                   QWidget *parent = nullptr);
 
     // The window's commands: top-up on a tile's double-click, add room on a
     // detail text's. A disabled command does nothing.
@@ -64,6 +67,7 @@ private:
 
     DbSession &session_;
     MessageService &messages_;
+    const StatusCaptions &captions_;
     const Clock &clock_;
     QStandardItemModel *model_;
     TileGrid *tiles_;

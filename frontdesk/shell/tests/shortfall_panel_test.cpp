@@ -4,6 +4,7 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/shell/tests/board_mouse.h"
@@ -48,7 +49,8 @@ struct PanelFixture {
     FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
     ScriptedMessages messages;
     QWidget area;
-    ShortfallPanel panel{db.session(), messages, clock, &area};
+    StatusCaptions captions;
+    ShortfallPanel panel{db.session(), messages, captions, clock, &area};
 };
 
 // The main window after an administrator's login.
@@ -323,4 +325,72 @@ TEST(ShortfallPanelInMainWindow, DoubleClicksOpenTopUpAndAddRoomOnThatOrderWhenA
     DoubleClickTile(f.panel()->tiles(), 0);
     DoubleClickAt(text, text->rect().center());
     EXPECT_EQ(opened.size(), 2);
+}
+
+TEST(BusinessNow, ReadsTheCaptionsAndFallsBackToTheClockOnlyWithoutADateTime)
+{
+    const QDateTime clockTime(QDate(2026, 12, 17), QTime(9, 30, 0));
+    const struct {
+        const char *date;
+        const char *time;
+        QDateTime expected;
+    } cases[] = {
+        {"2026-12-18", "19:05:07", QDateTime(QDate(2026, 12, 18), QTime(19, 5, 7))},
+        {"2026-1-2", "0:00:00", QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0))},
+        {"", "", clockTime},               // before the first login
+        {"2026-12-18", "", clockTime},
+        {" ", "19:05:07", clockTime},
+        {"2026-13-40", "19:05:07", clockTime},
+    };
+    FixedClock clock(clockTime);
+    for (const auto &c : cases) {
+        StatusCaptions captions;
+        captions.setDate(c.date);
+        captions.setTime(c.time);
+        EXPECT_EQ(BusinessNow(captions, clock), c.expected) << c.date << " " << c.time;
+    }
+}
+
+TEST(ShortfallPanel, RecomputesChargeUpToTheCaptionsNotTheClock)
+{
+    // The clock stays at 2026-12-17 09:30 (one day, 100 a room); the
+    // captions say 13:00, when half a day more is due.
+    const struct {
+        const char *name;
+        std::function<void(PanelFixture &)> run;
+        Amount charge502;
+        Orders listed;
+    } entries[] = {
+        {"check", [](PanelFixture &f) { f.panel.check(ChargeMode::Current, ShortfallPanel::Reveal::Always); },
+         Amount::fromInt(150), Orders{501, 502, 505}},
+        {"next period button", [](PanelFixture &f) { f.panel.nextPeriodButton()->click(); }, Amount::fromInt(250),
+         Orders{501, 502, 505}},
+        {"close button", [](PanelFixture &f) { f.panel.closeButton()->click(); }, Amount::fromInt(150), Orders{}},
+    };
+    for (const auto &e : entries) {
+        PanelFixture f;
+        f.captions.setDate("2026-12-17");
+        f.captions.setTime("13:00:00");
+        e.run(f);
+        EXPECT_EQ(f.currentCharge(502), e.charge502) << e.name;
+        EXPECT_EQ(f.orderColumn(502, "费用不足"), "是") << e.name;
+        EXPECT_EQ(f.panel.listedOrders(), e.listed) << e.name;
+        EXPECT_TRUE(f.messages.shown.isEmpty()) << e.name;
+    }
+}
+
+TEST(ShortfallPanelInMainWindow, RefreshChargesUpToTheCaptionsTime)
+{
+    WindowFixture f;
+    AddInHouseOrder(f.db.session(), 502, "王芳", "现金", "100", {"102"});
+    ASSERT_TRUE(f.login());
+    ASSERT_EQ(f.boardFlag(502), "否");
+
+    // The captions run ahead of the computer clock (as after a clock
+    // correction); the board charges by the captions.
+    f.captions.setTime("13:00:00");
+    f.main->command("actRefresh")->trigger();
+    EXPECT_EQ(f.boardFlag(502), "是");
+    EXPECT_EQ(f.roomFlag("102"), "是");
+    EXPECT_EQ(f.panel()->listedOrders(), (Orders{502}));
 }
