@@ -316,6 +316,18 @@ void TForm1::buildTrayIcon()
     connect(notes, &QAction::triggered, deskGoodsQuery, &QAction::trigger);
     connect(deskGoodsQuery, &QAction::changed, notes, [notes, deskGoodsQuery] { notes->setEnabled(deskGoodsQuery->isEnabled()); });
     tray_->setContextMenu(menu);
+
+    // The platform draws the title bar, so the send-to-tray button sits at
+    // the menu bar's right end.
+    auto *toTray = new QToolButton(menuBar());
+    toTray->setObjectName(QStringLiteral("sendToTray"));
+    toTray->setToolTip(QStringLiteral("最小化到托盘"));
+    toTray->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    toTray->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toTray->setAutoRaise(true);
+    toTray->setFocusPolicy(Qt::NoFocus);
+    connect(toTray, &QToolButton::clicked, this, &TForm1::sendToTray);
+    menuBar()->setCornerWidget(toTray, Qt::TopRightCorner);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
             showNormal();
@@ -422,6 +434,14 @@ void TForm1::prepareForLogin()
     setEnabled(false);
     if (tray_)
         tray_->hide();
+}
+
+bool TForm1::sendToTray()
+{
+    if (!tray_ || !tray_->isVisible())
+        return false;
+    hide();
+    return true;
 }
 
 bool TForm1::confirmClose()

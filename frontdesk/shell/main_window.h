@@ -58,6 +58,10 @@ public:
     void applyLoginRoleToWriteOff(const QString &role);
     void openReservationReminder();
 
+    // Hides the window while the tray icon is shown (clicking the icon
+    // brings it back); false, and nothing changes, without a tray icon.
+    bool sendToTray();
+
     // Asks the close question; true when the program is to end.
     bool confirmClose();
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -206,4 +207,34 @@ TEST(MainWindow, NothingIsAllowedBeforeTheFirstLogin)
         EXPECT_FALSE(menuEntry(*f.main, g.menu, g.entry)->isEnabled()) << g.entry;
     EXPECT_FALSE(f.main->findChild<QToolButton *>("tool_actCheckIn")->isEnabled());
     EXPECT_TRUE(f.main->findChild<QWidget *>("cashPanel")->isHidden());
+}
+
+TEST(MainWindow, SendToTrayHidesTheWindowOnlyWhileATrayIconIsShown)
+{
+    ShellFixture f;
+    f.addOperator("admin", "李明", "secret", kSystemAdmin);
+    ASSERT_TRUE(f.login("admin", "secret", LoginPath::Button));
+    auto *button = f.main->menuBar()->findChild<QToolButton *>("sendToTray");
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // No tray to come back from: no button, and the window stays.
+        EXPECT_EQ(button, nullptr);
+        EXPECT_FALSE(f.main->sendToTray());
+        EXPECT_TRUE(f.main->isVisible());
+        return;
+    }
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(f.main->menuBar()->cornerWidget(Qt::TopRightCorner), button);
+    EXPECT_EQ(button->toolTip(), "最小化到托盘");
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    button->click();
+    EXPECT_FALSE(f.main->isVisible());
+
+    // While the login window is up there is no tray icon to return by.
+    f.main->showNormal();
+    f.main->prepareForLogin();
+    f.main->show();
+    EXPECT_FALSE(f.main->sendToTray());
+    EXPECT_TRUE(f.main->isVisible());
 }
