@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 DetailPanel::DetailPanel(QWidget *parent) : QWidget(parent), grid_(new QGridLayout(this))
 {
@@ -65,12 +66,18 @@ QLineEdit *DetailPanel::fieldEdit(int field) const
 
 bool DetailPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    const bool click = event->type() == QEvent::MouseButtonRelease
+                       && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    if (doubleClick || click) {
         for (int i = 0; i < fields_.size(); ++i) {
-            if (fields_[i].edit == watched) {
+            if (fields_[i].edit != watched)
+                continue;
+            if (doubleClick)
                 emit fieldActivated(i);
-                break;
-            }
+            else
+                emit fieldClicked(i);
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);

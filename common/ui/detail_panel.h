@@ -9,8 +9,8 @@ class QLineEdit;
 class TileGrid;
 
 // Read-only fields that show columns of the model row under a tile grid's
-// cursor, emptied when the grid has no tile. A double-click on a field is
-// reported, so a board can run a command from its detail texts.
+// cursor, emptied when the grid has no tile. Clicks and double-clicks on a
+// field are reported, so a board can act on its detail texts.
 class DetailPanel : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +30,8 @@ public:
     QLineEdit *fieldEdit(int field) const;
 
 signals:
-    void fieldActivated(int field);
+    void fieldClicked(int field);           // left button released on it
+    void fieldActivated(int field);         // double-click
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "common/ui/tile_grid.h"
 
 #include <QAbstractItemModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -77,6 +78,7 @@ TileGrid::TileGrid(QWidget *parent) : QWidget(parent), view_(new QListView(this)
     connect(view_, &QListView::clicked, this, [this](const QModelIndex &index) { emit tileClicked(index.row()); });
     connect(view_, &QListView::doubleClicked, this, [this](const QModelIndex &index) { emit tileActivated(index.row()); });
     connect(view_, &QListView::customContextMenuRequested, this, &TileGrid::showMenu);
+    view_->installEventFilter(this);
     updateViewSize();
 }
 
@@ -212,4 +214,13 @@ void TileGrid::showMenu(const QPoint &pos)
         setCurrentRow(index.row());
     if (menu_)
         menu_->popup(view_->viewport()->mapToGlobal(pos));
+}
+
+bool TileGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view has moved its cursor by the time the key comes up; a held
+    // key reports once, when it is let go.
+    if (watched == view_ && event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        emit keyReleased(currentRow());
+    return QWidget::eventFilter(watched, event);
 }

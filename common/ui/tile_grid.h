@@ -49,6 +49,10 @@ signals:
     void currentRowChanged(int row);
     void tileClicked(int row);
     void tileActivated(int row);            // double-click
+    void keyReleased(int row);              // a key let go in the grid; the current row
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void connectModel();

@@ -35,6 +35,8 @@ namespace {
 enum RoomColumn {
     kRoomNumber, kRoomType, kDayPrice, kRoomState, kHourPrice, kLongDistance,
     kPayment, kOrder, kGuest, kStartDate, kStartTime, kStayPrice, kBilling, kPlannedStay,
+    kRoomShortfall,
+    kTilePicture,   // which picture the tile shows: the state, or kShortTile
     kRoomColumnCount
 };
 
@@ -44,6 +46,10 @@ enum OrderColumn {
 };
 
 enum ReservationColumn { kResName, kResNumber, kResPhone, kResAddress, kResClerk, kResRegistered, kResColumnCount };
+
+// The picture key of an occupied room whose stay no longer covers its charges.
+const QString kShortTile = QStringLiteral("有客/费用不足");
+const QString kFlagged = QStringLiteral("是");
 
 const QSize kRoomTile(76, 96);
 const QSize kGuestTile(84, 92);
@@ -221,9 +227,10 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
     tab.grid->setObjectName(QStringLiteral("tiles_") + tab.state);
     tab.grid->setGeometryInTiles(10, 4, kRoomTile);
     tab.model = new QStandardItemModel(0, kRoomColumnCount, tab.page);
-    tab.grid->setModel(tab.model, {kRoomNumber}, kRoomState);
+    tab.grid->setModel(tab.model, {kRoomNumber}, kTilePicture);
     for (const QString &s : {kClean, kOccupied, kRepair, kBeingCleaned, kHeld})
         tab.grid->setStatePicture(s, RoomStatePictures::room(s));
+    tab.grid->setStatePicture(kShortTile, RoomStatePictures::shortfallRoom());
     tab.detail = new DetailPanel(tab.page);
     tab.detail->setObjectName(QStringLiteral("detail_") + tab.state);
     tab.menu = new QMenu(tab.page);
@@ -262,7 +269,8 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
         addFields(tab.detail, {{"客房号", kRoomNumber}, {"房间类型", kRoomType}, {"房间单价", kDayPrice},
                             {"长途开通", kLongDistance}, {"付款方式", kPayment}, {"业务单编号", kOrder},
                             {"客人姓名", kGuest}, {"开房日期", kStartDate}, {"开房时间", kStartTime},
-                            {"开房价", kStayPrice}, {"计费方式", kBilling}, {"预住时间", kPlannedStay}});
+                            {"开房价", kStayPrice}, {"计费方式", kBilling}, {"预住时间", kPlannedStay},
+                            {"费用不足", kRoomShortfall}});
         auto *open = new QAction(QStringLiteral("长途开通"), tab.page);
         auto *close = new QAction(QStringLiteral("长途关闭"), tab.page);
         connect(open, &QAction::triggered, this, [this] { setLongDistance(true); });
@@ -388,6 +396,8 @@ QWidget *RoomBoard::buildOrderTab()
     connect(detail, &DetailPanel::fieldActivated, functionAction(BoardFunction::AddRoom), &QAction::trigger);
     connect(orderGrid_, &TileGrid::currentRowChanged, this, &RoomBoard::showOrderRooms);
     connect(orderGrid_, &TileGrid::tileClicked, this, &RoomBoard::onOrderClicked);
+    connect(orderGrid_, &TileGrid::keyReleased, this, &RoomBoard::onOrderClicked);
+    connect(detail, &DetailPanel::fieldClicked, this, [this] { onOrderClicked(orderGrid_->currentRow()); });
 
     auto *firstRow = new QHBoxLayout;
     firstRow->addWidget(commandButton(functionAction(BoardFunction::GuestDataEdit), page), 3);
@@ -526,6 +536,9 @@ void RoomBoard::fillModels()
             row[kRoomState]->setText(room.state);
             row[kHourPrice]->setText(money(room.hourPrice));
             row[kLongDistance]->setText(room.longDistance);
+            row[kRoomShortfall]->setText(room.shortfall);
+            const bool shortOccupied = room.state == RoomState::kOccupied && room.shortfall == kFlagged;
+            row[kTilePicture]->setText(shortOccupied ? kShortTile : room.state);
             if (const BoardStay *stay = snapshot_.stayInRoom(room.number)) {
                 row[kPayment]->setText(stay->payment);
                 row[kOrder]->setText(QString::number(stay->order));

@@ -54,7 +54,9 @@ void loadStays(DbSession &session, RoomBoardSnapshot &s)
 {
     if (tableExists(QStringLiteral("krrzk"))) {
         Table t(session, QStringLiteral("krrzk"));
-        t.setSort({{QStringLiteral("业务单编号"), true}});
+        // Room as the second key: an order's "first room" must not depend on
+        // the server's row order.
+        t.setSort({{QStringLiteral("业务单编号"), true}, {QStringLiteral("所开房间号"), true}});
         t.open();
         for (t.first(); !t.atEnd(); t.next()) {
             s.stays.push_back({t.integer(QStringLiteral("业务单编号")), t.text(QStringLiteral("所开房间号")),

@@ -84,6 +84,22 @@ QPixmap room(const QString &state)
     return pixmap;
 }
 
+QPixmap shortfallRoom()
+{
+    QPixmap pixmap = room(RoomState::kOccupied);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A warning badge in the lower right corner, clear of the bed.
+    const QPolygonF badge({QPointF(47, 38), QPointF(61, 61), QPointF(33, 61)});
+    p.setPen(QPen(QColor(0x5a, 0x3a, 0x00), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(0xff, 0xc8, 0x1e));
+    p.drawPolygon(badge);
+    p.setPen(QPen(QColor(0x3a, 0x26, 0x00), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(47, 46), QPointF(47, 53));
+    p.drawPoint(QPointF(47, 57.5));
+    return pixmap;
+}
+
 QPixmap reservation()
 {
     QPixmap pixmap = canvas();

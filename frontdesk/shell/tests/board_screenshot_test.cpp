@@ -4,6 +4,7 @@
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -157,5 +159,32 @@ TEST(BoardScreenshot, ShortfallPanelCoversTheBoardWithoutClipping)
     for (QLabel *label : panel->findChildren<QLabel *>())
         EXPECT_LE(label->minimumSizeHint().width(), label->width()) << label->text().toStdString();
     EXPECT_TRUE(w.main->grab().save(HotelWindow::picture("shortfall_panel.png")));
+    EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
+}
+
+TEST(BoardScreenshot, OccupiedTabMarksTheShortRooms)
+{
+    HotelWindow w;
+    w.db.session().exec("UPDATE \"zzkrk\" SET \"预收款\" = 100 WHERE \"付款方式\" = '现金' AND \"业务单编号\" <= 10027");
+    w.show();
+    w.main->shortfallPanel()->closeButton()->click();
+    ASSERT_FALSE(w.main->shortfallPanel()->isVisible());
+
+    RoomBoard *board = w.main->roomBoard();
+    board->tabs()->setCurrentIndex(1);
+    TileGrid *occupied = board->roomGrid(kOccupied);
+    const QImage shortPicture = RoomStatePictures::shortfallRoom().toImage();
+    int flagged = 0;
+    for (int row = 0; row < occupied->count(); ++row) {
+        if (occupied->pictureFor(row).toImage() == shortPicture)
+            ++flagged;
+    }
+    // Every flagged room, and only those, wears the badge.
+    EXPECT_EQ(flagged, w.db.session().scalar("SELECT COUNT(*) FROM \"kfztk\" WHERE \"费用不足\" = '是'").toInt());
+    EXPECT_GT(flagged, 0);
+    // The detail panel with its extra field still fits beside the tiles.
+    EXPECT_LE(board->minimumSizeHint().height(), board->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(w.main->grab().save(HotelWindow::picture("1_occupied_shortfall.png")));
     EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
 }

@@ -6,6 +6,7 @@
 #include "frontdesk/shell/occupancy_grid_tab.h"
 #include "frontdesk/shell/recount_room_states.h"
 #include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/shell/state_pie_chart.h"
 #include "frontdesk/shell/tests/board_mouse.h"
 #include "frontdesk/shell/tests/board_rooms.h"
@@ -249,5 +250,96 @@ TEST(RoomBoard, DoubleClickOnGuestDetailsRunsTheTabsCommandWhenEnabled)
         EXPECT_EQ(requested.count(), detail->fieldCount()) << c.detail;
         for (const QList<QVariant> &request : requested)
             EXPECT_EQ(request.at(0).value<BoardFunction>(), c.function) << c.detail;
+    }
+}
+
+TEST(RoomBoard, InHouseKeysAndDetailClicksMoveTheOccupiedCursorToTheOrdersFirstRoom)
+{
+    const struct {
+        const char *name;
+        std::function<void(RoomBoard &)> act;
+        qint64 order;
+        const char *room;
+    } cases[] = {
+        // The arrow moves to the second order; the key comes up there.
+        {"arrow key", [](RoomBoard &b) { QTest::keyClick(b.orderGrid()->view(), Qt::Key_Right); }, 502, "106"},
+        {"key without a move", [](RoomBoard &b) { QTest::keyClick(b.orderGrid()->view(), Qt::Key_Shift); }, 501, "105"},
+        {"detail text click",
+         [](RoomBoard &b) {
+             auto *detail = b.findChild<DetailPanel *>("orderDetail");
+             QTest::mouseClick(detail->fieldEdit(3), Qt::LeftButton);
+         },
+         501, "105"},
+    };
+    for (const auto &c : cases) {
+        BoardFixture f;
+        AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "500", {"105"});
+        AddInHouseOrder(f.db.session(), 502, "王芳", "现金", "500", {"107", "106"});
+        f.board->reload();
+        f.board->tabs()->setCurrentIndex(5);
+        ASSERT_TRUE(f.board->selectOrder(501)) << c.name;
+        ASSERT_TRUE(f.board->selectRoom(kOccupied, "102")) << c.name;
+        QSignalSpy requested(f.board.get(), &RoomBoard::functionRequested);
+
+        c.act(*f.board);
+        EXPECT_EQ(f.board->currentOrder(), c.order) << c.name;
+        EXPECT_EQ(f.board->currentRoom(kOccupied), c.room) << c.name;
+        // Moving the cursor opens nothing.
+        EXPECT_EQ(requested.count(), 0) << c.name;
+    }
+}
+
+TEST(RoomBoard, AFieldClickOtherThanTheLeftButtonLeavesTheOccupiedCursor)
+{
+    BoardFixture f;
+    AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "500", {"105"});
+    f.board->reload();
+    ASSERT_TRUE(f.board->selectRoom(kOccupied, "102"));
+    auto *detail = f.board->findChild<DetailPanel *>("orderDetail");
+    QTest::mouseClick(detail->fieldEdit(0), Qt::RightButton);
+    EXPECT_EQ(f.board->currentRoom(kOccupied), "102");
+}
+
+TEST(RoomBoard, OccupiedRoomsShowTheirShortfallFlag)
+{
+    BoardFixture f;
+    AddInHouseOrder(f.db.session(), 501, "张伟", "现金", "50", {"105"});
+    AddInHouseOrder(f.db.session(), 502, "王芳", "现金", "500", {"106"});
+    auto setFlag = [&f](const char *room, const char *flag) {
+        f.db.session().exec("UPDATE \"kfztk\" SET \"费用不足\" = ? WHERE \"客房号\" = ?", {flag, room});
+    };
+    setFlag("105", "是");
+    setFlag("106", "否");
+    // Left over from a stay that has been checked out: not an occupied room.
+    setFlag("202", "是");
+    f.board->reload();
+
+    const QImage shortPicture = RoomStatePictures::shortfallRoom().toImage();
+    ASSERT_NE(shortPicture, RoomStatePictures::room(kOccupied).toImage());
+    const struct {
+        const char *room;
+        QString state;
+        const char *flag;
+        QImage picture;
+    } cases[] = {
+        {"105", kOccupied, "是", shortPicture},
+        {"106", kOccupied, "否", RoomStatePictures::room(kOccupied).toImage()},
+        {"102", kOccupied, "否", RoomStatePictures::room(kOccupied).toImage()},
+        {"202", kBeingCleaned, "是", RoomStatePictures::room(kBeingCleaned).toImage()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(f.board->selectRoom(c.state, c.room)) << c.room;
+        TileGrid *grid = f.board->roomGrid(c.state);
+        EXPECT_EQ(grid->pictureFor(grid->currentRow()).toImage(), c.picture) << c.room;
+    }
+
+    DetailPanel *detail = f.board->roomDetail(kOccupied);
+    const int flagField = detail->fieldCount() - 1;
+    for (const auto &c : cases) {
+        if (c.state != kOccupied)
+            continue;
+        ASSERT_TRUE(f.board->selectRoom(kOccupied, c.room));
+        EXPECT_EQ(detail->fieldText(0), c.room);
+        EXPECT_EQ(detail->fieldText(flagField), c.flag) << c.room;
     }
 }
