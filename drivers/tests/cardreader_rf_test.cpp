@@ -12,22 +12,7 @@ namespace {
 
 constexpr std::uint8_t kNotConnectedGbk[] = {0xCE, 0xB4, 0xC1, 0xAC, 0xBD, 0xD3, 0x00};
 
-class CardReaderRf : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        model.attach();
-        ASSERT_EQ(AT88RF256_12_OpenCommPort(1), 1);
-        reader().clearMessages();
-    }
-    void TearDown() override
-    {
-        AT88RF256_12_CloseCommPort();
-        reader().stopServing();
-    }
-
-    RfReaderModel model;
-};
+class CardReaderRf : public RfReaderTest {};
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {

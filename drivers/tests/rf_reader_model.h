@@ -6,6 +6,9 @@
 #include <map>
 #include <optional>
 
+#include <gtest/gtest.h>
+
+#include "rf_reader_api.h"
 #include "simulated_reader.h"
 
 namespace hotel::drivers::test {
@@ -49,5 +52,25 @@ public:
     // Serves this model on the process's simulated reader.
     void attach();
 };
+
+// A test with the RF reader model on COM1, opened through the library the
+// test program links (cardreader or tagreader: both export this pair).
+class RfReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.attach();
+        ASSERT_EQ(AT88RF256_12_OpenCommPort(1), 1);
+        reader().clearMessages();
+    }
+    void TearDown() override
+    {
+        AT88RF256_12_CloseCommPort();
+        reader().stopServing();
+    }
+
+    RfReaderModel model;
+};
+
 
 }  // namespace hotel::drivers::test

@@ -52,21 +52,7 @@ TEST(TagReader, CommandsBeforeOpenGiveMinusSix)
     EXPECT_EQ(0, std::memcmp(version, "\xCE\xB4\xC1\xAC\xBD\xD3", 7));
 }
 
-class TagReaderRf : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        model.attach();
-        ASSERT_EQ(AT88RF256_12_OpenCommPort(1), 1);
-        reader().clearMessages();
-    }
-    void TearDown() override
-    {
-        AT88RF256_12_CloseCommPort();
-        reader().stopServing();
-    }
-    RfReaderModel model;
-};
+class TagReaderRf : public RfReaderTest {};
 
 TEST_F(TagReaderRf, ChipCommandsWork)
 {
