@@ -62,17 +62,17 @@ ReaderStatus TI0036_CalCRC16(const uint8_t* data, uint32_t n, uint8_t* lo, uint8
 {
     return lib.remember(lib.rf.ti0036CalCrc16(data, lowByte(n), lo, hi));
 }
-// A count, not a byte argument: every bit of it counts.
+// The try count is a byte argument: garbage in the upper bits must not
+// turn a silent reader into a call that blocks for years.
 ReaderStatus TI0034_ReadRom(uint8_t buf[10], uint32_t tries)
 {
-    return lib.remember(lib.rf.ti0034ReadRom(buf, tries));
+    return lib.remember(lib.rf.ti0034ReadRom(buf, lowByte(tries)));
 }
 ReaderStatus EM4100_ReadRom(uint8_t buf[4]) { return lib.remember(lib.rf.em4100ReadRom(buf)); }
 
 ReaderStatus Command57(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t operation, uint32_t block, uint8_t data[4])
 {
-    // Only the block is a byte argument; an operation of 0x102 is not 2.
-    return lib.remember(lib.rf.command57(operation, lowByte(block), data));
+    return lib.remember(lib.rf.command57(lowByte(operation), lowByte(block), data));
 }
 
 ReaderStatus MG_CardRead(uint8_t buf[64], uint32_t) { return lib.remember(magnetic.cardRead(buf)); }

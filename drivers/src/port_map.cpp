@@ -1,16 +1,12 @@
 #include "port_map.h"
 
-#include <array>
 #include <cstdlib>
 #include <fstream>
 
 namespace hotel::drivers {
 namespace {
 
-constexpr int kPortCount = 4;
 constexpr const char* kConfigFile = "/etc/hotel/serial-ports.conf";
-
-using PortTable = std::array<std::string, kPortCount>;
 
 std::string trimmed(const std::string& text)
 {
@@ -28,13 +24,25 @@ void setIfUsable(std::string& slot, const std::string& path)
         slot = path;
 }
 
-void readConfigFile(PortTable& table)
+// A '#' at the start or after a blank begins a comment; one inside a path
+// does not.
+std::string withoutComment(const std::string& line)
 {
-    std::ifstream in(kConfigFile);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+}  // namespace
+
+void readPortConfig(std::istream& in, PortTable& table)
+{
     std::string line;
     while (std::getline(in, line)) {
-        line = trimmed(line);
-        if (line.empty() || line.front() == '#')
+        line = trimmed(withoutComment(line));
+        if (line.empty())
             continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos)
@@ -46,12 +54,15 @@ void readConfigFile(PortTable& table)
     }
 }
 
+namespace {
+
 PortTable loadTable()
 {
     PortTable table;
     for (int i = 0; i < kPortCount; ++i)
         table[i] = "/dev/ttyS" + std::to_string(i);
-    readConfigFile(table);
+    std::ifstream config(kConfigFile);
+    readPortConfig(config, table);
     for (int i = 0; i < kPortCount; ++i) {
         const std::string name = "HOTEL_SERIAL_PORT" + std::to_string(i + 1);
         if (const char* value = std::getenv(name.c_str()))

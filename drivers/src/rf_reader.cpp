@@ -349,7 +349,7 @@ ReaderStatus RfReader::em4100ReadRom(std::uint8_t* buf)
     return r;
 }
 
-ReaderStatus RfReader::command57(std::uint32_t operation, unsigned block, std::uint8_t* data)
+ReaderStatus RfReader::command57(unsigned operation, unsigned block, std::uint8_t* data)
 {
     if (operation != 2 && operation != 3)
         return status::BadOperation;
@@ -412,13 +412,13 @@ ReaderStatus RfReader::readRom(std::uint8_t* buf)
     return r;
 }
 
-ReaderStatus RfReader::ti0034ReadRom(std::uint8_t* buf, std::uint32_t tries)
+ReaderStatus RfReader::ti0034ReadRom(std::uint8_t* buf, unsigned tries)
 {
     if (!buf)
         return status::OutOfRange;
-    // Every try ends within its replies' time-outs, so the caller's count
-    // bounds the whole call; a closed port ends it at once.
-    for (std::uint32_t t = 0; t < tries; ++t) {
+    // Every try ends within its replies' time-outs, so the count (at most
+    // 255) bounds the whole call; a closed port ends it at once.
+    for (unsigned t = 0; t < tries; ++t) {
         std::uint8_t type = 0;
         const ReaderStatus r = ti0036Read(buf, &type);
         if (r == status::NotOpen)

@@ -42,11 +42,11 @@ public:
     ReaderStatus ti0036Read(std::uint8_t* buf, std::uint8_t* type);
     ReaderStatus ti0036CalCrc16(const std::uint8_t* data, unsigned n, std::uint8_t* lo, std::uint8_t* hi);
     ReaderStatus em4100ReadRom(std::uint8_t* buf);
-    ReaderStatus command57(std::uint32_t operation, unsigned block, std::uint8_t* data);
+    ReaderStatus command57(unsigned operation, unsigned block, std::uint8_t* data);
     ReaderStatus readData(std::uint8_t* buf, unsigned firstPage, unsigned count);
     ReaderStatus writeData(const std::uint8_t* data, unsigned firstPage, unsigned count);
     ReaderStatus readRom(std::uint8_t* buf);
-    ReaderStatus ti0034ReadRom(std::uint8_t* buf, std::uint32_t tries);
+    ReaderStatus ti0034ReadRom(std::uint8_t* buf, unsigned tries);
 
     static ReaderStatus libraryVersion(char* buf);
 

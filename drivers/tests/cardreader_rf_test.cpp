@@ -60,6 +60,8 @@ TEST_F(CardReaderRf, EachCommandSendsItsFrame)
         {"Command57 read succeeds with 0", [&] { return Command57(9, 9, 9, 9, 3, 5, buf); }, {{0x28, 0x05}}, 0},
         {"Command57 takes the low byte of the block", [&] { return Command57(0, 0, 0, 0, 3, 0x105, buf); },
          {{0x28, 0x05}}, 0},
+        {"Command57 takes the low byte of the operation", [&] { return Command57(0, 0, 0, 0, 0x10003, 5, buf); },
+         {{0x28, 0x05}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,13 +134,13 @@ TEST_F(CardReaderRf, ArgumentsOutOfRangeSendNothing)
         {"Command57 block 8", [&] { return Command57(0, 0, 0, 0, 3, 8, buf); }, -8},
         {"Command57 operation 1", [&] { return Command57(0, 0, 0, 0, 1, 0, buf); }, -9},
         {"Command57 operation 4", [&] { return Command57(0, 0, 0, 0, 4, 0, buf); }, -9},
-        {"Command57 operation 0x102 is not 2", [&] { return Command57(0, 0, 0, 0, 0x102, 5, buf); }, -9},
-        {"Command57 operation 0x10003 is not 3", [&] { return Command57(0, 0, 0, 0, 0x10003, 5, buf); }, -9},
+        {"Command57 operation 0x104 is 4", [&] { return Command57(0, 0, 0, 0, 0x104, 5, buf); }, -9},
         {"no buffer", [&] { return AT88RF256_12_ReadPage(nullptr, 1); }, -8},
         {"no version buffer", [&] { return GetRfRwVersion_1(nullptr); }, -8},
         {"ReadData of nothing", [&] { return AT88RF256_12_ReadData(buf, 1, 0); }, 1},
         {"WriteData of nothing", [&] { return AT88RF256_12_WriteData(buf, 1, 0); }, 1},
         {"TI0034 with no tries", [&] { return TI0034_ReadRom(buf, 0); }, -3},
+        {"TI0034 with 0x100 tries is no tries", [&] { return TI0034_ReadRom(buf, 0x100); }, -3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,9 +331,8 @@ TEST_F(CardReaderRf, Ti0034ChecksTypeAndCrc)
         {"good CRC", 'R', {0, 0}, 3, 1, 2},
         {"wrong type", 'X', {0, 0}, 3, -4, 1},
         {"CRC fails every time", 'R', {0, 1}, 3, -3, 6},
-        // Counts whose low byte would mean no tries, or two.
-        {"256 tries, the first succeeds", 'R', {0, 0}, 0x100, 1, 2},
-        {"258 tries, all fail", 'R', {0, 1}, 0x102, -3, 2 * 0x102},
+        // Only the low byte counts: garbage above it adds no tries.
+        {"0x102 tries are two", 'R', {0, 1}, 0x102, -3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
