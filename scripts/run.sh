@@ -1,29 +1,48 @@
 #!/usr/bin/env bash
-# Builds the suite and starts the front desk in ./workdir on the embedded
-# database. The first run prepares the working directory; it takes the
-# administrator's initial password from HOTEL_ADMIN_PASSWORD or asks for it.
+# Builds the programs (optimised, in build-release) and starts the front desk
+# in ./workdir on the embedded database. The first run prepares the working
+# directory; it takes the administrator's initial password from
+# HOTEL_ADMIN_PASSWORD or asks for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-scripts/build.sh
+top=$PWD
 
-workdir=${HOTEL_WORKDIR:-$PWD/workdir}
+# Taken once and kept out of every process started below.
+password=${HOTEL_ADMIN_PASSWORD:-}
+unset HOTEL_ADMIN_PASSWORD
+
+scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target frontdesk hotel-workdir
+bin=$top/build-release
+
+workdir=${HOTEL_WORKDIR:-$top/workdir}
 if [ ! -f "$workdir/sj.mdb" ]; then
-  password=${HOTEL_ADMIN_PASSWORD:-}
   if [ -z "$password" ]; then
     read -r -s -p "Initial password for the administrator account admin: " password; echo
     read -r -s -p "Repeat it: " again; echo
     [ "$password" = "$again" ] || { echo "The two passwords differ." >&2; exit 1; }
   fi
-  printf '%s\n' "$password" | build/setup/hotel-workdir "$workdir"
+  printf '%s\n' "$password" | "$bin/setup/hotel-workdir" "$workdir"
 fi
+unset password again
 
 # The ID-card region list lies beside the settings, where the programs look.
-cp -f build/frontdesk/sfz.mdb "$workdir/"
+cp -f "$bin/frontdesk/sfz.mdb" "$workdir/"
 
 cd "$workdir"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting under a virtual X server (xvfb-run)."
-  exec xvfb-run -a "$OLDPWD/build/frontdesk/frontdesk"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin/frontdesk/frontdesk"
 fi
-exec "$OLDPWD/build/frontdesk/frontdesk"
+
+display=99
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+  display=$((display + 1))
+done
+cat <<MSG
+No display was found, so the front desk runs on a virtual X server, display
+:$display, which shows nothing on this screen (connect a VNC viewer or take
+screenshots of that display to see it). Its data is in $workdir.
+It runs until you close it there or press Ctrl+C here.
+MSG
+exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" "$bin/frontdesk/frontdesk"

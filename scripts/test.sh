@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 
+# A fresh machine has only what deps.sh installs: fail here, naming the
+# package, rather than on the next machine's configure.
+scripts/deps-closure-check.sh . build
+
 export QT_QPA_PLATFORM=offscreen
 echo "== all tests, embedded database =="
 ctest --preset default
