@@ -19,8 +19,8 @@ bin=$top/build-release
 workdir=${HOTEL_WORKDIR:-$top/workdir}
 if [ ! -f "$workdir/sj.mdb" ]; then
   if [ -z "$password" ]; then
-    read -r -s -p "Initial password for the administrator account admin: " password; echo
-    read -r -s -p "Repeat it: " again; echo
+    IFS= read -r -s -p "Initial password for the administrator account admin: " password; echo
+    IFS= read -r -s -p "Repeat it: " again; echo
     [ "$password" = "$again" ] || { echo "The two passwords differ." >&2; exit 1; }
   fi
   printf '%s\n' "$password" | "$bin/setup/hotel-workdir" "$workdir"
