@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 // Divides and rounds the quotient half to even.
@@ -21,26 +23,45 @@ int64_t divideHalfEven(__int128 numerator, __int128 denominator)
     return static_cast<int64_t>(q);
 }
 
+DbError outOfRange(const QString &text)
+{
+    return DbError(QStringLiteral("金额 %1 超出可保存的范围（整数部分最多 11 位）").arg(text));
+}
+
+const QRegularExpression &plainNumber()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+    return pattern;
+}
+
+constexpr int kMaxWholeDigits = 14;   // parse() holds these without overflow
+
 Amount require(std::optional<Amount> parsed, const QVariant &stored)
 {
-    if (!parsed)
+    if (!parsed) {
+        if (plainNumber().match(stored.toString()).captured(2).size() > kMaxWholeDigits)
+            throw outOfRange(stored.toString());
         throw DbError(QStringLiteral("金额数据有误: %1").arg(stored.toString()));
+    }
+    if (!parsed->fitsColumn())
+        throw outOfRange(stored.toString());
     return *parsed;
 }
+
+constexpr int64_t kMaxStoredWhole = Amount::kMaxStoredUnits / Amount::kUnit;
 
 } // namespace
 
 std::optional<Amount> Amount::parse(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
-    const auto m = pattern.match(text);
+    const auto m = plainNumber().match(text);
     if (!m.hasMatch())
         return std::nullopt;
     const QString whole = m.captured(2);
     QString fraction = m.captured(3);
     if (whole.isEmpty() && fraction.isEmpty())
         return std::nullopt;
-    if (whole.size() > 14)
+    if (whole.size() > kMaxWholeDigits)
         return std::nullopt;
 
     // Keep one digit past the scale plus a sticky bit for the tie test.
@@ -67,13 +88,22 @@ Amount Amount::fromVariant(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
+        if (value.toLongLong() > kMaxStoredWhole || value.toLongLong() < -kMaxStoredWhole)
+            throw outOfRange(value.toString());
+        return fromInt(value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return fromInt(value.toLongLong());
-    case QMetaType::Double:
+        if (value.toULongLong() > uint64_t(kMaxStoredWhole))
+            throw outOfRange(value.toString());
+        return fromInt(int64_t(value.toULongLong()));
+    case QMetaType::Double: {
         // SQLite keeps NUMERIC values with a fraction as doubles; 17
         // significant digits round-trip, then the scale rounds once.
-        return require(parse(QString::number(value.toDouble(), 'f', 8)), value);
+        const double d = value.toDouble();
+        if (std::isfinite(d) && std::fabs(d) >= double(kMaxStoredWhole + 1))
+            throw outOfRange(value.toString());
+        return require(parse(QString::number(d, 'f', 8)), value);
+    }
     default:
         if (value.toString().trimmed().isEmpty())
             return {};
@@ -82,6 +112,13 @@ Amount Amount::fromVariant(const QVariant &value)
 }
 
 QString Amount::toSqlText() const
+{
+    if (!fitsColumn())
+        throw outOfRange(toGeneralText());
+    return fixedText();
+}
+
+QString Amount::fixedText() const
 {
     const bool negative = units_ < 0;
     const uint64_t abs = negative ? uint64_t(-(units_ + 1)) + 1 : uint64_t(units_);
@@ -93,7 +130,7 @@ QString Amount::toSqlText() const
 
 QString Amount::toGeneralText() const
 {
-    QString text = toSqlText();
+    QString text = fixedText();
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))

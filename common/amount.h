@@ -12,6 +12,10 @@ class Amount {
 public:
     static constexpr int kScale = 4;
     static constexpr int64_t kUnit = 10000;
+    // The largest amount a column keeps exactly on both engines:
+    // 99999999999.9999, 15 significant digits, the most that SQLite's REAL
+    // (how it holds NUMERIC values with a fraction) gives back exactly.
+    static constexpr int64_t kMaxStoredUnits = 999'999'999'999'999;
 
     constexpr Amount() = default;
     static constexpr Amount fromUnits(int64_t units) { Amount a; a.units_ = units; return a; }
@@ -22,11 +26,14 @@ public:
     static std::optional<Amount> parse(const QString &text);
     // A value read from the database: text, integer or (SQLite) a double,
     // rounded to the scale. NULL and empty text read as 0; anything else that
-    // is not a number throws DbError rather than pass for 0.
+    // is not a number, or lies beyond kMaxStoredUnits, throws DbError rather
+    // than pass for 0 or wrap.
     static Amount fromVariant(const QVariant &value);
 
     int64_t units() const { return units_; }
-    // Plain decimal text with the four places, for binding into SQL.
+    bool fitsColumn() const { return units_ >= -kMaxStoredUnits && units_ <= kMaxStoredUnits; }
+    // Plain decimal text with the four places, for binding into SQL. Throws
+    // DbError for an amount no column keeps exactly.
     QString toSqlText() const;
     // The system's general number format: 150, 150.5, -20.
     QString toGeneralText() const;
@@ -46,5 +53,7 @@ public:
     bool isZero() const { return units_ == 0; }
 
 private:
+    QString fixedText() const;
+
     int64_t units_ = 0;
 };

@@ -1,10 +1,14 @@
 #include "common/db_session.h"
 
 #include "common/db_error.h"
+#include "common/owner_only_file.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 
 namespace {
 
@@ -16,7 +20,28 @@ QString nextConnectionName()
 
 QString describe(const QSqlError &error)
 {
-    return error.text().trimmed();
+    const QString text = error.text().simplified();
+    return text.isEmpty() ? QStringLiteral("数据库驱动没有给出原因") : text;
+}
+
+// SQLSTATEs of a connection the server ended or lost (class 08: connection
+// exception; 57P01..03: shut down, crashed, starting up).
+bool isConnectionLoss(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03");
+}
+
+// Empty (a database without tables yet) or starting with SQLite's header.
+bool looksLikeSqlite(const QString &path)
+{
+    static const QByteArray header("SQLite format 3", 16);   // with its zero byte
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;   // the open reports why
+    const QByteArray start = file.read(header.size());
+    return start.isEmpty() || start == header;
 }
 
 } // namespace
@@ -26,9 +51,21 @@ DbSession::DbSession(const DbTarget &target)
 {
     QSqlDatabase db;
     if (engine_ == DbEngine::Sqlite) {
+        if (target.createSqliteFile) {
+            // It holds the password hashes: owner only, and SQLite gives its
+            // -wal and -shm files the permissions of the database file.
+            CreateOwnerOnlyFile(target.sqliteFile);
+        } else if (!QFileInfo::exists(target.sqliteFile)) {
+            throw DbError(QStringLiteral("无法连接数据库: 找不到数据库文件 %1").arg(target.sqliteFile));
+        } else if (!looksLikeSqlite(target.sqliteFile)) {
+            throw DbError(QStringLiteral("无法连接数据库: %1 不是数据库文件").arg(target.sqliteFile));
+        }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-        db.setDatabaseName(target.sqliteFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        // mode=rw: a file that vanished since the check is an error, never a
+        // new empty database.
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(target.sqliteFile).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
         db.setHostName(target.host);
@@ -36,7 +73,10 @@ DbSession::DbSession(const DbTarget &target)
         db.setDatabaseName(target.databaseName);
         db.setUserName(target.user);
         db.setPassword(target.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Keepalives let a statement on a dropped network fail in about a
+        // minute and a half rather than wait for TCP to give up.
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=10;keepalives_idle=60;keepalives_interval=10;keepalives_count=3"));
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open()) {
@@ -45,8 +85,23 @@ DbSession::DbSession(const DbTarget &target)
         QSqlDatabase::removeDatabase(connectionName_);
         throw DbError(QStringLiteral("无法连接数据库: %1").arg(message));
     }
+    try {
+        // WAL is kept in the file: set once by its creator, so opening some
+        // other program's file changes nothing in it.
+        if (engine_ == DbEngine::Sqlite && target.createSqliteFile)
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        configure();
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw;
+    }
+}
+
+void DbSession::configure()
+{
     if (engine_ == DbEngine::Sqlite) {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         exec(QStringLiteral("PRAGMA busy_timeout=10000"));
     } else {
@@ -71,6 +126,12 @@ QSqlDatabase DbSession::database() const
 
 QSqlQuery DbSession::exec(const QString &sql, const QVariantList &values)
 {
+    // PostgreSQL cannot take it and SQLite would store it: refused alike.
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+            throw DbError(QStringLiteral("文本中含有空字符 (U+0000)，不能保存"));
+    }
+    ensureOpen();
     QSqlQuery query(database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -78,16 +139,49 @@ QSqlQuery DbSession::exec(const QString &sql, const QVariantList &values)
     // utility statements (BEGIN, SET, CREATE ...).
     if (values.isEmpty()) {
         if (!query.exec(sql))
-            throw DbError(QStringLiteral("SQL 执行失败: %1 [%2]").arg(describe(query.lastError()), sql));
+            fail(query, QStringLiteral("SQL 执行失败"), sql);
         return query;
     }
     if (!query.prepare(sql))
-        throw DbError(QStringLiteral("SQL 准备失败: %1 [%2]").arg(describe(query.lastError()), sql));
+        fail(query, QStringLiteral("SQL 准备失败"), sql);
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw DbError(QStringLiteral("SQL 执行失败: %1 [%2]").arg(describe(query.lastError()), sql));
+        fail(query, QStringLiteral("SQL 执行失败"), sql);
     return query;
+}
+
+void DbSession::fail(const QSqlQuery &query, const QString &step, const QString &sql)
+{
+    const QSqlError error = query.lastError();
+    QSqlDatabase db = database();
+    // Qt closes a PostgreSQL connection it finds broken; close it as well
+    // when only the server's code tells, so the next statement reopens it.
+    if (!db.isOpen() || (engine_ == DbEngine::Postgres && isConnectionLoss(error))) {
+        lostReason_ = describe(error);
+        db.close();
+        throw DbError(lostMessage());
+    }
+    throw DbError(QStringLiteral("%1: %2 [%3]").arg(step, describe(error), sql));
+}
+
+QString DbSession::lostMessage() const
+{
+    return QStringLiteral("与服务器数据库的连接已断开，本次操作未完成，请重试。原因: %1").arg(lostReason_);
+}
+
+void DbSession::ensureOpen()
+{
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        return;
+    // The transaction died with the connection; reopening here would let the
+    // rest of the unit of work commit on its own.
+    if (depth_ > 0)
+        throw DbError(lostMessage());
+    if (!db.open())
+        throw DbError(QStringLiteral("无法连接数据库: %1").arg(describe(db.lastError())));
+    configure();
 }
 
 QVariant DbSession::scalar(const QString &sql, const QVariantList &values)
@@ -117,6 +211,9 @@ void DbSession::rollbackOuter()
 {
     depth_ = 0;
     failed_ = false;
-    QSqlQuery query(database());
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return;   // a lost connection took the transaction with it
+    QSqlQuery query(db);
     query.exec(QStringLiteral("ROLLBACK"));
 }

@@ -12,6 +12,7 @@ enum class DbEngine { Sqlite, Postgres };
 struct DbTarget {
     DbEngine engine = DbEngine::Sqlite;
     QString sqliteFile;       // Sqlite: file path
+    bool createSqliteFile = false;   // Sqlite: setup only; others open an existing file
     QString host;             // Postgres
     int port = 5432;
     QString databaseName;
@@ -21,6 +22,8 @@ struct DbTarget {
 
 // One open connection to a server database. Every statement goes through
 // exec() with bound values; the session also tracks the unit of work.
+// A lost connection fails the statement (and so its unit of work); the next
+// statement outside a unit of work opens it again.
 class DbSession {
 public:
     explicit DbSession(const DbTarget &target);
@@ -47,8 +50,15 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    void configure();
+    // A connection lost outside a unit of work is opened again here.
+    void ensureOpen();
+    [[noreturn]] void fail(const QSqlQuery &query, const QString &step, const QString &sql);
+    QString lostMessage() const;
+
     QString connectionName_;
     DbEngine engine_;
     int depth_ = 0;
     bool failed_ = false;
+    QString lostReason_;
 };

@@ -1,9 +1,11 @@
 #include "common/local_settings.h"
 
 #include "common/db_error.h"
+#include "common/owner_only_file.h"
 #include "common/text_formats.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -35,6 +37,31 @@ const char *kCreate =
     " \"系统时间\" TEXT, \"是否有刷卡机\" INTEGER NOT NULL DEFAULT 0,"
     " \"是否调用计费系统\" INTEGER NOT NULL DEFAULT 0, \"计费系统路径\" TEXT)";
 
+const QStringList kColumns = {
+    QStringLiteral("服务器名"), QStringLiteral("数据库名"), QStringLiteral("登录用户"),
+    QStringLiteral("数据库密码"), QStringLiteral("密码"), QStringLiteral("系统时间"),
+    QStringLiteral("是否有刷卡机"), QStringLiteral("是否调用计费系统"), QStringLiteral("计费系统路径"),
+};
+
+// SQLite reads a double-quoted name it does not know as a text literal, so a
+// missing column would read as its own name instead of failing.
+void requireColumns(QSqlDatabase db, const QString &path)
+{
+    QSqlQuery info = run(db, QStringLiteral("PRAGMA table_info(dbsetup)"));
+    QStringList present;
+    while (info.next())
+        present << info.value(1).toString();
+    if (present.isEmpty())
+        throw DbError(QStringLiteral("本地设置文件 %1 中没有表 dbsetup").arg(path));
+    QStringList missing;
+    for (const QString &column : kColumns) {
+        if (!present.contains(column))
+            missing << column;
+    }
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("本地设置文件 %1 的表 dbsetup 缺少列 %2").arg(path, missing.join(QStringLiteral(", "))));
+}
+
 QVariantList rowValues(const LocalSettingsRow &row)
 {
     return {row.serverName, row.databaseName, row.loginUser, row.databasePassword, row.setupPassword,
@@ -57,6 +84,14 @@ LocalSettings::LocalSettings(const QString &path) : connectionName_(nextName())
         QSqlDatabase::removeDatabase(connectionName_);
         throw DbError(QStringLiteral("无法打开本地设置 %1: %2").arg(path, message));
     }
+    try {
+        requireColumns(db, path);
+    } catch (const DbError &) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw;
+    }
 }
 
 LocalSettings::~LocalSettings()
@@ -70,10 +105,11 @@ LocalSettings::~LocalSettings()
 
 void LocalSettings::create(const QString &path, const LocalSettingsRow &row)
 {
-    if (QFileInfo::exists(path))
+    // Owner only: it names the server and holds the setup tool's password hash.
+    if (!CreateOwnerOnlyFile(path))
         throw DbError(QStringLiteral("本地设置文件已存在: %1").arg(path));
     const QString name = nextName();
-    {
+    try {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open())
@@ -85,6 +121,11 @@ void LocalSettings::create(const QString &path, const LocalSettingsRow &row)
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             rowValues(row));
         db.close();
+    } catch (const DbError &) {
+        // A half-made file would be taken for a prepared workstation.
+        QSqlDatabase::removeDatabase(name);
+        QFile::remove(path);
+        throw;
     }
     QSqlDatabase::removeDatabase(name);
 }

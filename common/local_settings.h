@@ -17,7 +17,8 @@ struct LocalSettingsRow {
     QString phoneBillingPath;    // 计费系统路径
 };
 
-// Opens sj.mdb by bare name in the working directory (or a given path).
+// Opens sj.mdb by bare name in the working directory (or a given path); a
+// file without table dbsetup or one of its columns is a DbError naming it.
 class LocalSettings {
 public:
     static constexpr const char *kFileName = "sj.mdb";
@@ -27,7 +28,7 @@ public:
     LocalSettings(const LocalSettings &) = delete;
     LocalSettings &operator=(const LocalSettings &) = delete;
 
-    // Writes a new file with its one row; fails if the file exists.
+    // Writes a new owner-only file with its one row; fails if the file exists.
     static void create(const QString &path, const LocalSettingsRow &row);
 
     // The first row, read afresh. Throws DbError when the file or row is missing.

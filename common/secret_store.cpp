@@ -23,12 +23,27 @@ QString defaultPath()
     return base + QStringLiteral("/hotel-suite/secrets.json");
 }
 
+constexpr QFileDevice::Permissions kOthersAccess =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+
+// A file that is not there holds no secrets yet; any other file must be ours
+// alone and whole, or a password would be leaked or silently lost.
 QJsonObject load(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    if (file.permissions() & kOthersAccess)
+        throw DbError(QStringLiteral("密钥文件 %1 其他用户也可以访问，请将其权限改为仅本人可读写 (600)").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取密钥文件 %1: %2").arg(path, file.errorString()));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw DbError(QStringLiteral("密钥文件 %1 不是有效的 JSON: %2").arg(path, error.errorString()));
+    if (!document.isObject())
+        throw DbError(QStringLiteral("密钥文件 %1 不是有效的 JSON 对象").arg(path));
+    return document.object();
 }
 
 void save(const QString &path, const QJsonObject &object)
@@ -60,6 +75,8 @@ std::optional<QString> SecretStore::get(const QString &key) const
     const QJsonObject object = load(path_);
     if (!object.contains(key))
         return std::nullopt;
+    if (!object.value(key).isString())
+        throw DbError(QStringLiteral("密钥文件 %1 中 %2 的值不是文本").arg(path_, key));
     return object.value(key).toString();
 }
 

@@ -6,7 +6,8 @@
 // Secrets of this workstation's user (the server password), kept in a file
 // only that user can read, outside the working directory.
 // Location: $HOTEL_SECRETS_FILE, else $XDG_CONFIG_HOME/hotel-suite/secrets.json,
-// else ~/.config/hotel-suite/secrets.json.
+// else ~/.config/hotel-suite/secrets.json. A file that others may read or
+// write, or that is not a JSON object, is a DbError naming its path.
 class SecretStore {
 public:
     SecretStore();

@@ -1,6 +1,7 @@
 #include "common/server_connection.h"
 
 #include "common/db_error.h"
+#include "common/schema.h"
 #include "common/secret_store.h"
 
 #include <QDir>
@@ -56,6 +57,20 @@ DbTarget ConnectionTarget(const LocalSettingsRow &row, const QString &password, 
     return target;
 }
 
+void RequireServerTables(DbSession &session, const QString &databaseName)
+{
+    const QStringList present = session.database().tables();
+    QStringList missing;
+    for (const TableDef &table : ServerTables()) {
+        if (!present.contains(table.name))
+            missing << table.name;
+    }
+    if (missing.size() == int(ServerTables().size()))
+        throw DbError(QStringLiteral("无法连接数据库: 数据库 %1 不是本系统的数据库 (没有本系统的数据表)").arg(databaseName));
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("无法连接数据库: 数据库 %1 缺少数据表 %2").arg(databaseName, missing.join(QStringLiteral(", "))));
+}
+
 ServerConnection OpenServerConnection(const LocalSettings &settings, const SecretStore &secrets, const QString &directory)
 {
     const LocalSettingsRow row = settings.read();
@@ -64,5 +79,6 @@ ServerConnection OpenServerConnection(const LocalSettings &settings, const Secre
     ServerConnection connection;
     connection.connectionString = BuildConnectionString(row, password);
     connection.session = std::make_unique<DbSession>(ConnectionTarget(row, password, directory));
+    RequireServerTables(*connection.session, row.databaseName);
     return connection;
 }

@@ -15,9 +15,10 @@ inline const QString kLocalServerName = QStringLiteral("(local)");
 // and checks, never logged (it carries the password).
 QString BuildConnectionString(const LocalSettingsRow &row, const QString &password);
 
-// Where the settings row points: "(local)" is an SQLite file named after the
-// database in `directory`, any other server name a PostgreSQL host[:port].
-// Throws DbError for a database name that is not a plain file name.
+// Where the settings row points: "(local)" is an existing SQLite file named
+// after the database in `directory` (only the setup tool creates it), any
+// other server name a PostgreSQL host[:port]. Throws DbError for a database
+// name that is not a plain file name.
 DbTarget ConnectionTarget(const LocalSettingsRow &row, const QString &password,
                           const QString &directory = QStringLiteral("."));
 
@@ -26,7 +27,12 @@ struct ServerConnection {
     std::unique_ptr<DbSession> session;
 };
 
+// A DbError naming every table of the schema the database lacks, so a wrong
+// database ends as a connection failure, not at the first query.
+void RequireServerTables(DbSession &session, const QString &databaseName);
+
 // Reads the settings row, takes the password from the secret store, builds
-// the connection string and connects. Throws DbError.
+// the connection string and connects to a database that holds the suite's
+// tables. Throws DbError.
 ServerConnection OpenServerConnection(const LocalSettings &settings, const SecretStore &secrets,
                                       const QString &directory = QStringLiteral("."));

@@ -15,6 +15,14 @@ const QStringList &allowedOperators()
     return ops;
 }
 
+// A value read, in the form that matches it again when bound: the driver's
+// own, except PostgreSQL's time stamps, which Qt would send with a time zone.
+QVariant asRead(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::QDateTime && !stored.isNull())
+        return TextFormats::storedDateTime(stored.toDateTime());
+    return stored;
+}
 
 } // namespace
 
@@ -34,9 +42,9 @@ QVariant toDatabase(ColumnType type, const QVariant &value, DbEngine engine)
             return TextFormats::storedDateTime(value.toDateTime());
         return value;
     case ColumnType::Decimal:
-        if (value.typeId() == QMetaType::Double)
-            return Amount::fromVariant(value).toSqlText();
-        return value;
+        // Text and numbers alike pass through Amount, which refuses what the
+        // column cannot keep exactly.
+        return Amount::fromVariant(value).toSqlText();
     default:
         return value;
     }
@@ -97,13 +105,41 @@ int Table::columnIndex(const QString &column) const
     throw DbError(QStringLiteral("表 %1 没有列 %2").arg(def_.name, column));
 }
 
-std::vector<QVariant> Table::readRow(const QSqlQuery &query) const
+Table::Row Table::readRow(const QSqlQuery &query) const
 {
-    std::vector<QVariant> row;
-    row.reserve(def_.columns.size());
-    for (size_t i = 0; i < def_.columns.size(); ++i)
-        row.push_back(SqlValue::fromDatabase(def_.columns[i].type, query.value(int(i))));
+    Row row;
+    row.values.reserve(def_.columns.size());
+    row.stored.reserve(def_.columns.size());
+    for (size_t i = 0; i < def_.columns.size(); ++i) {
+        row.stored.push_back(query.value(int(i)));
+        row.values.push_back(SqlValue::fromDatabase(def_.columns[i].type, row.stored.back()));
+    }
     return row;
+}
+
+QString Table::whereUnchanged(const Row &row, QVariantList &values) const
+{
+    // SQLite's IS compares NULLs like IS NOT DISTINCT FROM does.
+    const QString same =
+        session_.engine() == DbEngine::Sqlite ? QStringLiteral(" IS ?") : QStringLiteral(" IS NOT DISTINCT FROM ?");
+    const int key = columnIndex(QStringLiteral("ID"));
+    QStringList terms = {QStringLiteral("\"ID\" = ?")};
+    values << row.stored[key];
+    for (int i = 0; i < int(def_.columns.size()); ++i) {
+        if (i == key)
+            continue;
+        terms << QuoteIdentifier(def_.columns[i].name) + same;
+        values << asRead(row.stored[i]);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+void Table::throwChangedOrDeleted(qint64 rowId) const
+{
+    const bool exists =
+        session_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"ID\" = ?").arg(QuoteIdentifier(def_.name)), {rowId}).isValid();
+    throw DbError(exists ? QStringLiteral("记录已被其他工作站修改，请刷新后重试")
+                         : QStringLiteral("记录已被其他工作站删除，请刷新后重试"));
 }
 
 void Table::open()
@@ -171,7 +207,7 @@ bool Table::locate(const QString &column, const QVariant &value)
 {
     const int index = columnIndex(column);
     for (int i = 0; i < count(); ++i) {
-        if (rows_[i][index] == SqlValue::fromDatabase(def_.columns[index].type, value)) {
+        if (rows_[i].values[index] == SqlValue::fromDatabase(def_.columns[index].type, value)) {
             cursor_ = i;
             return true;
         }
@@ -197,7 +233,7 @@ void Table::append()
 void Table::edit()
 {
     requireCursor();
-    buffer_ = rows_[cursor_];
+    buffer_ = rows_[cursor_].values;
     changed_.clear();
     state_ = State::Edit;
 }
@@ -246,17 +282,17 @@ void Table::post()
         }
         rowId = session_.scalar(sql, values).toLongLong();
     } else {
-        rowId = rows_[cursor_][columnIndex(QStringLiteral("ID"))].toLongLong();
+        rowId = rows_[cursor_].values[columnIndex(QStringLiteral("ID"))].toLongLong();
         if (!columns.isEmpty()) {
             QStringList assignments;
             for (const QString &c : columns)
                 assignments << c + QStringLiteral(" = ?");
-            values << rowId;
-            QSqlQuery query = session_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
-                                                .arg(QuoteIdentifier(def_.name), assignments.join(QStringLiteral(", "))),
+            const QString where = whereUnchanged(rows_[cursor_], values);
+            QSqlQuery query = session_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                                .arg(QuoteIdentifier(def_.name), assignments.join(QStringLiteral(", ")), where),
                                             values);
             if (query.numRowsAffected() != 1)
-                throw DbError(QStringLiteral("表 %1 的记录已被其他工作站删除").arg(def_.name));
+                throwChangedOrDeleted(rowId);
         }
     }
 
@@ -288,7 +324,12 @@ void Table::cancel()
 void Table::remove()
 {
     requireCursor();
-    session_.exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?").arg(QuoteIdentifier(def_.name)), {id()});
+    QVariantList values;
+    const QString where = whereUnchanged(rows_[cursor_], values);
+    QSqlQuery query =
+        session_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdentifier(def_.name), where), values);
+    if (query.numRowsAffected() != 1)
+        throwChangedOrDeleted(rows_[cursor_].values[columnIndex(QStringLiteral("ID"))].toLongLong());
     rows_.erase(rows_.begin() + cursor_);
     state_ = State::Browse;
 }
@@ -299,7 +340,7 @@ QVariant Table::value(const QString &column) const
     if (state_ != State::Browse)
         return SqlValue::fromDatabase(def_.columns[index].type, buffer_[index]);
     requireCursor();
-    return rows_[cursor_][index];
+    return rows_[cursor_].values[index];
 }
 
 QString Table::text(const QString &column) const { return value(column).toString(); }

@@ -68,6 +68,9 @@ public:
     void edit();
     void set(const QString &column, const QVariant &value);
     void set(const QString &column, Amount value);
+    // An edit's post() and remove() hold only while the row still holds
+    // every value read (another workstation may have changed or deleted it);
+    // otherwise they throw DbError and change nothing.
     void post();
     void cancel();
     void remove();
@@ -83,16 +86,24 @@ public:
 
 private:
     enum class State { Browse, Edit, Insert };
+    // A loaded row: the program's values and, for the check that nobody
+    // changed it since, the values as the driver gave them.
+    struct Row {
+        std::vector<QVariant> values;
+        std::vector<QVariant> stored;
+    };
     int columnIndex(const QString &column) const;
     void requireCursor() const;
-    std::vector<QVariant> readRow(const class QSqlQuery &query) const;
+    Row readRow(const class QSqlQuery &query) const;
+    QString whereUnchanged(const Row &row, QVariantList &values) const;
+    [[noreturn]] void throwChangedOrDeleted(qint64 rowId) const;
 
     DbSession &session_;
     const TableDef &def_;
     Filter filter_;
     std::vector<SortKey> sort_;
     bool open_ = false;
-    std::vector<std::vector<QVariant>> rows_;
+    std::vector<Row> rows_;
     int cursor_ = 0;
     State state_ = State::Browse;
     std::vector<QVariant> buffer_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct ParseCase {
@@ -77,6 +79,50 @@ TEST(Amount, UnreadableStoredValuesAreErrorsNotZero)
 {
     for (const QVariant &bad : {QVariant(QStringLiteral("12元")), QVariant(QStringLiteral("abc")), QVariant(1e20)})
         EXPECT_THROW(Amount::fromVariant(bad), DbError) << bad.toString().toStdString();
+}
+
+// SQLite holds amounts with a fraction as doubles: 15 significant digits
+// are all a column keeps exactly, so nothing larger goes in or comes out.
+TEST(Amount, OnlyWhatAColumnKeepsExactlyPassesToOrFromTheDatabase)
+{
+    const int64_t max = Amount::kMaxStoredUnits;
+    const struct {
+        const char *name;
+        QVariant stored;
+        bool kept;
+        int64_t units;
+    } cases[] = {
+        {"largest text", QStringLiteral("99999999999.9999"), true, max},
+        {"smallest text", QStringLiteral("-99999999999.9999"), true, -max},
+        {"largest whole number", qlonglong(99999999999), true, 999999999990000},
+        {"largest as a double", 99999999999.9999, true, max},
+        {"text one unit over", QStringLiteral("100000000000.0000"), false, 0},
+        {"text of 10^15", QStringLiteral("1000000000000000"), false, 0},
+        {"number of 10^15, once wrapped to negative", qlonglong(1000000000000000), false, 0},
+        {"smallest 64-bit number", QVariant::fromValue(std::numeric_limits<qlonglong>::min()), false, 0},
+        {"largest unsigned number", QVariant::fromValue(std::numeric_limits<qulonglong>::max()), false, 0},
+        {"double of 10^11", 1e11, false, 0},
+        {"double rounding up past the limit", 99999999999.99996, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kept) {
+            EXPECT_EQ(Amount::fromVariant(c.stored).units(), c.units);
+            continue;
+        }
+        try {
+            Amount::fromVariant(c.stored);
+            ADD_FAILURE() << "read as an amount";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.text().contains("超出可保存的范围")) << e.text().toStdString();
+        }
+    }
+
+    EXPECT_EQ(Amount::fromUnits(-max).toSqlText(), "-99999999999.9999");
+    EXPECT_THROW(Amount::fromUnits(max + 1).toSqlText(), DbError);
+    EXPECT_THROW(Amount::fromUnits(-max - 1).toSqlText(), DbError);
+    // A larger sum is still shown.
+    EXPECT_EQ(Amount::fromUnits(max + 1).toGeneralText(), "100000000000");
 }
 
 } // namespace

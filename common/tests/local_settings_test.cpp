@@ -1,12 +1,18 @@
 #include "common/db_error.h"
 #include "common/local_settings.h"
+#include "common/schema.h"
 #include "common/secret_store.h"
 #include "common/server_connection.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 TEST(LocalSettings, RowRoundTripsAndClockUpdates)
 {
@@ -74,12 +80,243 @@ TEST(OpenServerConnection, UsesThePasswordOfTheSecretStore)
     LocalSettings::create(dir.filePath("sj.mdb"), row);
     SecretStore secrets(dir.filePath("secrets.json"));
     secrets.put(SecretStore::serverPasswordKey("(local)", "hotel", "sa"), "s3cret");
+    {
+        DbTarget setup;   // as the setup tool makes it
+        setup.sqliteFile = dir.filePath("hotel.db");
+        setup.createSqliteFile = true;
+        DbSession session(setup);
+        CreateServerSchema(session);
+    }
 
     LocalSettings settings(dir.filePath("sj.mdb"));
     ServerConnection c = OpenServerConnection(settings, secrets, dir.path());
     EXPECT_TRUE(c.connectionString.contains("Password=s3cret;"));
     EXPECT_TRUE(c.session->database().isOpen());
-    EXPECT_TRUE(QFile::exists(dir.filePath("hotel.db")));
+    EXPECT_EQ(c.session->scalar("SELECT COUNT(*) FROM czyglk").toInt(), 0);
     // The clear password never lands in the settings file.
     EXPECT_EQ(settings.read().databasePassword, QString());
+}
+
+namespace {
+
+const char *const kSettingsColumns[] = {"服务器名", "数据库名", "登录用户", "数据库密码", "密码",
+                                        "系统时间", "是否有刷卡机", "是否调用计费系统", "计费系统路径"};
+
+// An sj.mdb written by hand: `statements` run on a fresh file.
+void writeSettingsFile(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "handmade-sj");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        for (const QString &sql : statements)
+            ASSERT_TRUE(QSqlQuery(db).exec(sql)) << sql.toStdString();
+    }
+    QSqlDatabase::removeDatabase("handmade-sj");
+}
+
+// dbsetup with every column but `left`, and one row in it.
+QStringList settingsTableWithout(const QString &left)
+{
+    QStringList columns;
+    QStringList values;
+    for (const char *c : kSettingsColumns) {
+        if (QString::fromUtf8(c) == left)
+            continue;
+        columns << QStringLiteral("\"%1\"").arg(QString::fromUtf8(c));
+        values << QStringLiteral("'x'");
+    }
+    return {QStringLiteral("CREATE TABLE dbsetup (%1)").arg(columns.join(", ")),
+            QStringLiteral("INSERT INTO dbsetup (%1) VALUES (%2)").arg(columns.join(", "), values.join(", "))};
+}
+
+// Runs `step`, expecting a DbError whose text holds every one of `parts`.
+template <typename Step>
+void expectErrorNaming(Step step, const QStringList &parts)
+{
+    try {
+        step();
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &e) {
+        for (const QString &part : parts)
+            EXPECT_TRUE(e.text().contains(part)) << e.text().toStdString() << " lacks " << part.toStdString();
+    }
+}
+
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+constexpr QFileDevice::Permissions kOwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerGroupOther = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    return QFile::permissions(path) & kOwnerGroupOther;
+}
+
+} // namespace
+
+TEST(LocalSettings, ASettingsFileWithoutAColumnIsRefusedByTheColumnsName)
+{
+    struct Case {
+        QString name;
+        QStringList statements;
+        QStringList named;   // what the error must name
+    };
+    std::vector<Case> cases;
+    for (const char *column : kSettingsColumns)
+        cases.push_back({QStringLiteral("without %1").arg(QString::fromUtf8(column)),
+                         settingsTableWithout(QString::fromUtf8(column)),
+                         {QString::fromUtf8(column), "dbsetup", "sj.mdb"}});
+    cases.push_back({"no table", {"CREATE TABLE other (x TEXT)"}, {"dbsetup", "sj.mdb"}});
+    cases.push_back({"no row", {settingsTableWithout(QString()).first()}, {"dbsetup", "没有记录"}});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sj.mdb");
+        writeSettingsFile(path, c.statements);
+        expectErrorNaming([&] { LocalSettings(path).read(); }, c.named);
+    }
+}
+
+TEST(LocalSettings, ANewSettingsFileIsTheOwnersOnly)
+{
+    const ScopedUmask loose(022);
+    QTemporaryDir dir;
+    LocalSettingsRow row;
+    row.serverName = "(local)";
+    LocalSettings::create(dir.filePath("sj.mdb"), row);
+    EXPECT_EQ(modeOf(dir.filePath("sj.mdb")), kOwnerReadWrite);
+    EXPECT_EQ(LocalSettings(dir.filePath("sj.mdb")).read().serverName, "(local)");
+}
+
+TEST(SecretStore, AFileOthersMayReadOrThatIsNotJsonIsReportedByItsPath)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        QFileDevice::Permissions mode;
+        const char *named;   // besides the path
+        bool fileRefused = true;   // else only the one value
+    };
+    const QByteArray good = R"({"k": "v"})";
+    const Case cases[] = {
+        {"group may read", good, kOwnerReadWrite | QFileDevice::ReadGroup, "权限"},
+        {"anyone may read", good, kOwnerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther, "权限"},
+        {"others may write", good, kOwnerReadWrite | QFileDevice::WriteOther, "权限"},
+        {"cut short", R"({"k": "v")", kOwnerReadWrite, "JSON"},
+        {"empty", "", kOwnerReadWrite, "JSON"},
+        {"a list, not an object", R"(["k", "v"])", kOwnerReadWrite, "JSON"},
+        {"a value that is not text", R"({"k": 5})", kOwnerReadWrite, "k", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("secrets.json");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, c.mode));
+        SecretStore store(path);
+        expectErrorNaming([&] { store.get("k"); }, {path, QString::fromUtf8(c.named)});
+        if (!c.fileRefused)
+            continue;
+        // Nothing is written over it either.
+        expectErrorNaming([&] { store.put("j", "w"); }, {path});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.content);
+    }
+}
+
+TEST(SecretStore, AnOwnerOnlyFileIsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secrets.json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"k": "v"})");
+    }
+    for (const QFileDevice::Permissions mode : {kOwnerReadWrite, QFileDevice::Permissions(QFileDevice::ReadOwner)}) {
+        ASSERT_TRUE(QFile::setPermissions(path, mode));
+        EXPECT_EQ(SecretStore(path).get("k"), QString("v"));
+    }
+}
+
+static QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(OpenServerConnection, AMissingOrForeignDatabaseFileIsAConnectionFailureThatCreatesNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &file)> prepare;   // makes what lies at hotel.db
+        bool fileThere;
+    };
+    const Case cases[] = {
+        {"mistyped name: no file", [](const QString &) {}, false},
+        {"an empty file",
+         [](const QString &file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         true},
+        {"another program's database", [](const QString &file) { writeSettingsFile(file, {"CREATE TABLE notes (x TEXT)"}); },
+         true},
+        {"not a database",
+         [](const QString &file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("plain text, not SQLite\n");
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        LocalSettingsRow row;
+        row.serverName = "(local)";
+        row.databaseName = "hotel";
+        row.loginUser = "sa";
+        LocalSettings::create(dir.filePath("sj.mdb"), row);
+        c.prepare(dir.filePath("hotel.db"));
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        const QByteArray contentBefore = fileContent(dir.filePath("hotel.db"));
+
+        LocalSettings settings(dir.filePath("sj.mdb"));
+        expectErrorNaming([&] { OpenServerConnection(settings, SecretStore(dir.filePath("secrets.json")), dir.path()); },
+                          {"无法连接数据库", "hotel"});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), before);
+        EXPECT_EQ(QFile::exists(dir.filePath("hotel.db")), c.fileThere);
+        EXPECT_EQ(fileContent(dir.filePath("hotel.db")), contentBefore);
+    }
+}
+
+TEST(DbSession, TheSetupsNewEmbeddedDatabaseAndItsJournalsAreTheOwnersOnly)
+{
+    const ScopedUmask loose(022);
+    QTemporaryDir dir;
+    DbTarget target;
+    target.sqliteFile = dir.filePath("hotel.db");
+    target.createSqliteFile = true;
+    DbSession session(target);
+    session.exec("CREATE TABLE t (x TEXT)");
+    session.exec("INSERT INTO t VALUES (?)", {"written to the WAL"});
+    for (const char *name : {"hotel.db", "hotel.db-wal", "hotel.db-shm"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QFile::exists(dir.filePath(name)));
+        EXPECT_EQ(modeOf(dir.filePath(name)), kOwnerReadWrite);
+    }
 }

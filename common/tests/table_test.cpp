@@ -1,8 +1,11 @@
 #include "common/db_error.h"
 #include "common/table.h"
 #include "common/tests/support/test_database.h"
+#include "common/tests/support/test_steps.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -17,6 +20,28 @@ void addOperator(DbSession &s, const QString &user, const QString &name, bool a1
     t.set("a1", a1);
     t.post();
 }
+
+void addOrder(DbSession &s, qint64 number, const QVariant &prepaid)
+{
+    Table t(s, "zzkrk");
+    t.open();
+    t.append();
+    t.set("业务单编号", number);
+    t.set("预收款", prepaid);
+    t.post();
+}
+
+Amount prepaidOf(DbSession &s, qint64 number)
+{
+    Table t(s, "zzkrk");
+    t.setFilter(Filter::equals("业务单编号", number));
+    t.open();
+    return t.amount("预收款");
+}
+
+const std::string kChanged = "记录已被其他工作站修改，请刷新后重试";
+const std::string kDeleted = "记录已被其他工作站删除，请刷新后重试";
+const std::string kOutOfRange = "超出可保存的范围";
 
 } // namespace
 
@@ -114,4 +139,149 @@ TEST(Table, AnotherWorkstationSeesPostedRows)
     seen.open();
     ASSERT_EQ(seen.count(), 1);
     EXPECT_EQ(seen.text("登录名"), "王五    ");   // blanks kept
+}
+
+TEST(Table, AnEditFromAnOldReadDoesNotOverwriteAnotherWorkstation)
+{
+    TestDatabase db;
+    auto other = db.openSession();
+    addOrder(db.session(), 1, "100");
+    Table a(db.session(), "zzkrk");
+    a.open();
+    Table b(*other, "zzkrk");
+    b.open();
+
+    a.edit();
+    a.set("预收款", a.amount("预收款") + Amount::fromInt(50));
+    a.post();
+    b.edit();
+    b.set("预收款", b.amount("预收款") + Amount::fromInt(30));
+    EXPECT_EQ(DbErrorText([&] { b.post(); }), kChanged);
+    EXPECT_EQ(prepaidOf(db.session(), 1), Amount::fromInt(150));
+
+    // A's post read the row back, so A edits on; B does after a refresh.
+    a.edit();
+    a.set("付款方式", "现金");
+    a.post();
+    b.open();
+    b.edit();
+    b.set("预收款", b.amount("预收款") + Amount::fromInt(30));
+    b.post();
+    EXPECT_EQ(prepaidOf(db.session(), 1), Amount::fromInt(180));
+}
+
+TEST(Table, DeletingARowTwiceOrAfterAChangeFails)
+{
+    TestDatabase db;
+    auto other = db.openSession();
+    addOrder(db.session(), 1, "100");
+    addOrder(db.session(), 2, "200");
+    Table a(db.session(), "zzkrk");
+    a.open();
+    Table b(*other, "zzkrk");
+    b.open();
+
+    a.remove();
+    EXPECT_EQ(DbErrorText([&] { b.remove(); }), kDeleted);
+
+    ASSERT_TRUE(a.locate("业务单编号", 2));
+    a.edit();
+    a.set("付款方式", "签单");
+    a.post();
+    ASSERT_TRUE(b.locate("业务单编号", 2));
+    EXPECT_EQ(DbErrorText([&] { b.remove(); }), kChanged);
+    EXPECT_EQ(prepaidOf(db.session(), 2), Amount::fromInt(200));
+}
+
+// Rows as other code or older versions leave them: an edit that nobody
+// raced must still find the row as read, on both engines.
+TEST(Table, AnUnchangedRowMatchesWhateverFormItIsStoredIn)
+{
+    const struct {
+        const char *name;
+        const char *table;
+        const char *sql;   // run after the row is added
+        bool postgresOnly;
+    } cases[] = {
+        // SQLite: the double 0.30000000000000004, not the one "0.3" gives.
+        {"amount from SQL arithmetic", "rzjl", "UPDATE rzjl SET \"预收款\" = \"预收款\" + 0.2", false},
+        {"whole amount", "rzjl", "UPDATE rzjl SET \"开房价\" = 150", false},
+        {"date-time written with a T", "rzjl", "UPDATE rzjl SET \"退房时间\" = '2026-01-05T08:00:00'", false},
+        {"nulls and blanks", "rzjl", "UPDATE rzjl SET \"客人姓名\" = NULL, \"地址\" = '', \"开房备注\" = '  '", false},
+        {"flags", "czyglk", "UPDATE czyglk SET \"a3\" = TRUE", false},
+        {"session in another time zone", "rzjl", "SET TIME ZONE 'Asia/Shanghai'", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        if (c.postgresOnly && db.engine() != DbEngine::Postgres)
+            continue;
+        if (QString(c.table) == "czyglk") {
+            addOperator(db.session(), "li", "李四", true);
+        } else {
+            Table t(db.session(), c.table);
+            t.open();
+            t.append();
+            t.set("业务单编号", 1);
+            t.set("所开房间号", "101");
+            t.set("预收款", "0.1");
+            t.set("开房价", "88.8");
+            t.post();
+        }
+        db.session().exec(c.sql);
+
+        const QString column = QString(c.table) == "czyglk" ? "姓名" : "开房备注";
+        Table t(db.session(), c.table);
+        t.open();
+        t.edit();
+        t.set(column, "已改");
+        EXPECT_EQ(DbErrorText([&] { t.post(); }), "");
+        Table again(db.session(), c.table);
+        again.open();
+        EXPECT_EQ(again.text(column), "已改");
+        EXPECT_EQ(DbErrorText([&] { again.remove(); }), "");
+    }
+}
+
+TEST(Table, AmountsKeepEveryDigitUpToTheLimitAndBeyondItAreRefused)
+{
+    TestDatabase db;
+    const char *kept[] = {"99999999999.9999", "-99999999999.9999", "12345678901.2345", "0.0001"};
+    qint64 number = 0;
+    for (const char *text : kept) {
+        SCOPED_TRACE(text);
+        addOrder(db.session(), ++number, text);
+        EXPECT_EQ(prepaidOf(db.session(), number), *Amount::parse(text));
+    }
+
+    const struct {
+        const char *name;
+        QVariant prepaid;
+    } refused[] = {
+        {"typed text of 10^15", QStringLiteral("1000000000000000")},
+        {"text one unit over", QStringLiteral("100000000000")},
+        {"a number", qlonglong(1000000000000000)},
+        {"a double", 1e15},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(DbErrorText([&] { addOrder(db.session(), ++number, c.prepaid); }).find(kOutOfRange), std::string::npos);
+    }
+    Table t(db.session(), "zzkrk");
+    t.open();
+    t.edit();
+    EXPECT_NE(DbErrorText([&] { t.set("预收款", Amount::fromUnits(Amount::kMaxStoredUnits + 1)); }).find(kOutOfRange),
+              std::string::npos);
+    t.cancel();
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM zzkrk").toInt(), 4);
+
+    // Past the check by hand: PostgreSQL's column refuses it; what SQLite
+    // stores is read as an error, never as some other amount.
+    const char *byHand = "UPDATE zzkrk SET \"预收款\" = 100000000000000 WHERE \"业务单编号\" = 1";
+    if (db.session().engine() == DbEngine::Postgres) {
+        EXPECT_THROW(db.session().exec(byHand), DbError);
+    } else {
+        db.session().exec(byHand);
+        EXPECT_THROW(prepaidOf(db.session(), 1), DbError);
+    }
 }

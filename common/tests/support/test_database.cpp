@@ -30,6 +30,7 @@ TestDatabase::TestDatabase()
     if (configuredEngine() == DbEngine::Sqlite) {
         target_.engine = DbEngine::Sqlite;
         target_.sqliteFile = dir_.filePath(QStringLiteral("hotel.db"));
+        target_.createSqliteFile = true;
     } else {
         target_ = PostgresAdminTarget();
         pgName_ = QStringLiteral("hotel_test_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(20));
@@ -59,4 +60,10 @@ TestDatabase::~TestDatabase()
 std::unique_ptr<DbSession> TestDatabase::openSession() const
 {
     return std::make_unique<DbSession>(target_);
+}
+
+void RecreateTable(DbSession &session, const TableDef &table)
+{
+    session.exec(QStringLiteral("DROP TABLE %1").arg(QuoteIdentifier(table.name)));
+    session.exec(CreateTableSql(table, session));
 }

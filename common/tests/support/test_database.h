@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db_session.h"
+#include "common/schema.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -29,6 +30,10 @@ private:
     QString pgName_;
     std::unique_ptr<DbSession> session_;
 };
+
+// Drops a table and creates it from `table` (an older definition, say);
+// its rows are lost.
+void RecreateTable(DbSession &session, const TableDef &table);
 
 // Postgres admin target of the test cluster (database "postgres").
 DbTarget PostgresAdminTarget();
