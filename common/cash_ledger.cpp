@@ -40,8 +40,15 @@ CashPosting appendRow(DbSession &session, const CashLedger &ledger, const QStrin
 
     const QString table = QuoteIdentifier(ledger.table);
     CashPosting posting;
-    posting.before = Amount::fromVariant(session.scalar(
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY \"ID\" DESC LIMIT 1").arg(QuoteIdentifier(QStringLiteral("当前现金")), table)));
+    QSqlQuery last = session.exec(QStringLiteral("SELECT \"ID\", %1 FROM %2 ORDER BY \"ID\" DESC LIMIT 1")
+                                      .arg(QuoteIdentifier(QStringLiteral("当前现金")), table));
+    if (last.next()) {
+        // A lost balance is not 0: going on from it would hide the cash.
+        if (last.value(1).isNull())
+            throw DbError(QStringLiteral("表 %1 中 ID %2 的当前现金为空，无法接续现金余额")
+                              .arg(ledger.table, last.value(0).toString()));
+        posting.before = Amount::fromVariant(last.value(1));
+    }
     posting.movement = movement;
     posting.after = balanceAfter ? *balanceAfter : posting.before + movement;
 

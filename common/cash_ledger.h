@@ -55,7 +55,8 @@ struct CashPosting {
 };
 
 // Appends one movement: the new balance is the last row's balance plus
-// amount (0 on an empty ledger). Runs inside the caller's unit of work when
+// amount (0 on an empty ledger; a last row without a balance is a DbError,
+// never read as 0). Runs inside the caller's unit of work when
 // there is one, and holds other workstations' postings off until it ends.
 // The handover kind is refused here: it resets the balance instead.
 CashPosting PostCashEntry(DbSession &session, const CashLedger &ledger, const QString &kind, Amount amount,

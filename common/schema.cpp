@@ -6,6 +6,7 @@
 #include "common/unit_of_work.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 const ColumnDef *TableDef::column(const QString &columnName) const
 {
@@ -68,7 +69,9 @@ QString typeSql(ColumnType type, DbEngine engine)
     case ColumnType::Real:
         return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
     case ColumnType::Decimal:
-        return QStringLiteral("NUMERIC(19,4)");
+        // What Amount lets through (15 significant digits), so sums
+        // computed in SQL stay bounded too.
+        return QStringLiteral("NUMERIC(15,4)");
     case ColumnType::DateTime:
         return pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("TEXT");
     case ColumnType::Flag:
@@ -149,6 +152,104 @@ void CreateServerSchema(DbSession &session)
                              .arg(QuoteIdentifier(table.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                          values);
         }
+    }
+    work.commit();
+}
+
+namespace {
+
+// Names of the stored table's columns, with whether each accepts NULL.
+std::vector<std::pair<QString, bool>> storedColumns(DbSession &session, const QString &table)
+{
+    std::vector<std::pair<QString, bool>> columns;
+    if (session.engine() == DbEngine::Sqlite) {
+        QSqlQuery query = session.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table)));
+        while (query.next())
+            columns.emplace_back(query.value(1).toString(), query.value(3).toInt() == 0);
+    } else {
+        QSqlQuery query = session.exec(QStringLiteral("SELECT column_name, is_nullable FROM information_schema.columns "
+                                                      "WHERE table_schema = current_schema() AND table_name = ? "
+                                                      "ORDER BY ordinal_position"),
+                                       {table});
+        while (query.next())
+            columns.emplace_back(query.value(0).toString(), query.value(1).toString() == QLatin1String("YES"));
+    }
+    return columns;
+}
+
+// SQLite cannot change a column's constraints: the rows move into a table
+// made from the definition, keeping their IDs and the ID sequence.
+void rebuildSqliteTable(DbSession &session, const TableDef &table,
+                        const std::vector<std::pair<QString, bool>> &stored)
+{
+    QStringList shared;
+    for (const auto &[name, nullable] : stored) {
+        if (table.column(name))
+            shared << QuoteIdentifier(name);
+    }
+    const QString name = QuoteIdentifier(table.name);
+    TableDef fresh = table;
+    fresh.name = table.name + QStringLiteral("__new");
+    const QVariant sequence =
+        session.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table.name});
+    session.exec(CreateTableSql(fresh, session));
+    session.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                     .arg(QuoteIdentifier(fresh.name), shared.join(QStringLiteral(", ")), name));
+    session.exec(QStringLiteral("DROP TABLE %1").arg(name));
+    session.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QuoteIdentifier(fresh.name), name));
+    if (!sequence.isNull()) {
+        session.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
+        session.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) "
+                                    "SELECT ?, MAX(?, COALESCE(MAX(\"ID\"), 0)) FROM %1").arg(name),
+                     {table.name, sequence});
+    }
+}
+
+} // namespace
+
+void ApplyRequiredColumns(DbSession &session, const QString &tableName)
+{
+    const TableDef &table = RequireServerTable(tableName);
+    UnitOfWork work(session);
+    const auto stored = storedColumns(session, table.name);
+    QStringList loose;
+    for (const auto &[name, nullable] : stored) {
+        const ColumnDef *column = table.column(name);
+        if (nullable && column && column->notNull && column->type != ColumnType::Key)
+            loose << name;
+    }
+    if (loose.isEmpty()) {
+        work.commit();
+        return;
+    }
+
+    const QString name = QuoteIdentifier(table.name);
+    constexpr int kShown = 10;
+    QStringList problems;
+    for (const QString &column : loose) {
+        QSqlQuery query = session.exec(QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2 IS NULL ORDER BY \"ID\" LIMIT %3")
+                                           .arg(name, QuoteIdentifier(column))
+                                           .arg(kShown + 1));
+        QStringList rows;
+        while (query.next())
+            rows << QStringLiteral("ID %1").arg(query.value(0).toString());
+        if (rows.isEmpty())
+            continue;
+        if (rows.size() > kShown) {
+            rows.removeLast();
+            rows << QStringLiteral("……");
+        }
+        problems << QStringLiteral("%1 (%2)").arg(column, rows.join(QStringLiteral(", ")));
+    }
+    if (!problems.isEmpty())
+        throw DbError(QStringLiteral("表 %1 中有记录的必填列为空，请先补齐: %2")
+                          .arg(table.name, problems.join(QStringLiteral("; "))));
+
+    if (session.engine() == DbEngine::Postgres) {
+        for (const QString &column : loose)
+            session.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL").arg(name, QuoteIdentifier(column)));
+    } else {
+        rebuildSqliteTable(session, table, stored);
     }
     work.commit();
 }

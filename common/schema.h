@@ -55,3 +55,8 @@ QString CreateTableSql(const TableDef &table, DbSession &session);
 // Creates every server table that does not exist yet and fills the empty
 // ones that have initial rows, in one transaction.
 void CreateServerSchema(DbSession &session);
+// Gives an existing table the NOT NULL its definition asks for, where an
+// older definition created the table without it. A row holding NULL there
+// is a DbError naming the column and the rows' IDs, and nothing changes: a
+// person mends the rows, since no value can be guessed for them.
+void ApplyRequiredColumns(DbSession &session, const QString &tableName);

@@ -96,12 +96,14 @@ TableDef pickedRoomTable()
             {}};
 }
 
-// The front desk's cash ledger, an append-only running balance.
+// The front desk's cash ledger, an append-only running balance. Every row
+// carries its balances: the next posting goes on from the last one.
 TableDef frontDeskCashTable()
 {
+    const auto balance = [](const QString &name) { return ColumnDef{name, ColumnType::Decimal, true, {}}; };
     return {QStringLiteral("dqxjk"),
-            {key(), text(QStringLiteral("类别")), decimal(QStringLiteral("原现金数")),
-             decimal(QStringLiteral("收支现金数")), decimal(QStringLiteral("当前现金")), text(QStringLiteral("日期")),
+            {key(), text(QStringLiteral("类别")), balance(QStringLiteral("原现金数")),
+             balance(QStringLiteral("收支现金数")), balance(QStringLiteral("当前现金")), text(QStringLiteral("日期")),
              text(QStringLiteral("时间")), text(QStringLiteral("操作员")), integer(QStringLiteral("业务单编号")),
              queryMark()},
             {},

@@ -1,5 +1,6 @@
 #include "common/cash_ledger.h"
 #include "common/db_error.h"
+#include "common/schema.h"
 #include "common/table.h"
 #include "common/tests/support/test_database.h"
 #include "common/unit_of_work.h"
@@ -45,6 +46,19 @@ void expectUnbrokenChain(const std::vector<LedgerRow> &rows)
         }
         balance = r.after;
     }
+}
+
+const QStringList kBalanceColumns = {QStringLiteral("原现金数"), QStringLiteral("收支现金数"), QStringLiteral("当前现金")};
+
+// dqxjk as databases made before its balances were required hold it.
+TableDef ledgerWithOptionalBalances()
+{
+    TableDef table = RequireServerTable(QStringLiteral("dqxjk"));
+    for (ColumnDef &c : table.columns) {
+        if (kBalanceColumns.contains(c.name))
+            c.notNull = false;
+    }
+    return table;
 }
 
 } // namespace
@@ -163,4 +177,37 @@ TEST(PostCashEntry, TwoWorkstationsPostingAtOnceLoseNoMovement)
     ASSERT_EQ(rows.size(), 2u * kPerStation);
     expectUnbrokenChain(rows);
     EXPECT_EQ(rows.back().after, Amount::fromUnits(kPerStation * (100 + 10000)));
+}
+
+TEST(CashLedgerTable, RefusesARowWithoutABalance)
+{
+    TestDatabase db;
+    for (const QString &column : kBalanceColumns) {
+        SCOPED_TRACE(column.toStdString());
+        QStringList values = {"1", "2", "3"};
+        values[kBalanceColumns.indexOf(column)] = "NULL";
+        EXPECT_THROW(db.session().exec(QStringLiteral("INSERT INTO dqxjk (\"类别\", \"原现金数\", \"收支现金数\", "
+                                                      "\"当前现金\") VALUES ('现金调整', %1)")
+                                           .arg(values.join(", "))),
+                     DbError);
+    }
+    EXPECT_TRUE(ledgerRows(db.session()).empty());
+}
+
+// An older ledger may still hold a row without a balance: posting after it
+// must not start again from 0.
+TEST(PostCashEntry, StopsAtALastRowWithoutABalance)
+{
+    TestDatabase db;
+    RecreateTable(db.session(), ledgerWithOptionalBalances());
+    PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kCheckIn, Amount::fromInt(300), 30001, kStamp);
+    db.session().exec("UPDATE dqxjk SET \"当前现金\" = NULL");
+
+    try {
+        PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(50), 30001, kStamp);
+        ADD_FAILURE() << "posted after a missing balance";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().contains("当前现金")) << e.text().toStdString();
+    }
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM dqxjk").toInt(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "common/db_session.h"
 #include "common/schema.h"
+#include "common/table_lock.h"
 #include "common/unit_of_work.h"
 #include "frontdesk/shell/refresh_room_board.h"
 
@@ -38,6 +39,11 @@ BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room,
     } else if (!target) {
         result.outcome = BoardCommandOutcome::Refused;
     } else {
+        // The refresh below releases the held rooms: lock them with this
+        // one, in room order, before writing any of them.
+        QStringList rooms = HeldRooms(session);
+        rooms << room;
+        LockOrder(session).rooms(rooms);
         const QString table = QStringLiteral("kfztk");
         const QString state = SqlColumn(table, QStringLiteral("客房状态"));
         const QString number = SqlColumn(table, QStringLiteral("客房号"));

@@ -2,6 +2,7 @@
 
 #include "common/db_session.h"
 #include "common/schema.h"
+#include "common/table_lock.h"
 #include "common/unit_of_work.h"
 #include "frontdesk/shell/room_states.h"
 
@@ -10,6 +11,10 @@
 RoomStateCounts RecountRoomStates(DbSession &session)
 {
     UnitOfWork work(session);
+    const QString totals = QStringLiteral("kfztktj");
+    // Counted only once the count rows are ours: a desk that counted first
+    // and waited here would write numbers older than the last commit.
+    LockOrder(session).otherRows(totals, QStringLiteral("序号"), {1, 2, 3, 4});
     RoomStateCounts counts;
     const QString rooms = QStringLiteral("kfztk");
     const QString state = SqlColumn(rooms, QStringLiteral("客房状态"));
@@ -28,7 +33,6 @@ RoomStateCounts RecountRoomStates(DbSession &session)
             counts.occupied = n;
     }
     const int values[] = {counts.beingCleaned, counts.clean, counts.repair, counts.occupied};
-    const QString totals = QStringLiteral("kfztktj");
     const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                                .arg(SqlTable(totals), SqlColumn(totals, QStringLiteral("房间数")),
                                     SqlColumn(totals, QStringLiteral("序号")));

@@ -13,7 +13,9 @@ struct RoomStateCounts {
     bool operator==(const RoomStateCounts &) const = default;
 };
 
-// Counts the rooms of kfztk and writes the counts into kfztktj.
+// Counts the rooms of kfztk and writes the counts into kfztktj. Locks the
+// count rows first, so desks recounting at once take turns; inside a larger
+// operation, call it after that operation's room writes.
 RoomStateCounts RecountRoomStates(DbSession &session);
 
 // The counts as kfztktj holds them now.

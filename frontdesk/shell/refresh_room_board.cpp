@@ -6,17 +6,42 @@
 
 #include <QSqlQuery>
 
-int ReleaseHeldRooms(DbSession &session, const StatePictureSource &pictures)
+QStringList HeldRooms(DbSession &session)
 {
     const QString table = QStringLiteral("kfztk");
+    const QString number = SqlColumn(table, QStringLiteral("客房号"));
+    QSqlQuery held = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
+                                      .arg(number, SqlTable(table), SqlColumn(table, QStringLiteral("客房状态"))),
+                                  {RoomState::kHeld});
+    QStringList rooms;
+    while (held.next())
+        rooms << held.value(0).toString();
+    return rooms;
+}
+
+int ReleaseHeldRooms(DbSession &session, const StatePictureSource &pictures)
+{
+    UnitOfWork work(session);
+    const QString table = QStringLiteral("kfztk");
     const QString state = SqlColumn(table, QStringLiteral("客房状态"));
-    QSqlQuery query = pictures
-        ? session.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %2 = ?")
-                           .arg(SqlTable(table), state, SqlColumn(table, QStringLiteral("客房状态图"))),
-                       {RoomState::kClean, pictures(RoomState::kClean), RoomState::kHeld})
-        : session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(SqlTable(table), state),
-                       {RoomState::kClean, RoomState::kHeld});
-    return query.numRowsAffected();
+    const QString number = SqlColumn(table, QStringLiteral("客房号"));
+    const QStringList rooms = HeldRooms(session);
+    // One room after another in number order, as every writer of rooms
+    // locks them; a room taken meanwhile by its check-in stays as it is.
+    const QString update = pictures
+        ? QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
+              .arg(SqlTable(table), state, SqlColumn(table, QStringLiteral("客房状态图")), number)
+        : QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?").arg(SqlTable(table), state, number);
+    const QByteArray picture = pictures ? pictures(RoomState::kClean) : QByteArray();
+    int released = 0;
+    for (const QString &room : rooms) {
+        const QVariantList values = pictures
+            ? QVariantList{RoomState::kClean, picture, room, RoomState::kHeld}
+            : QVariantList{RoomState::kClean, room, RoomState::kHeld};
+        released += session.exec(update, values).numRowsAffected();
+    }
+    work.commit();
+    return released;
 }
 
 RoomStateCounts RefreshRoomBoard(DbSession &session, const StatePictureSource &pictures)

@@ -3,26 +3,68 @@
 #include "common/db_session.h"
 #include "common/schema.h"
 #include "common/table.h"
-#include "common/table_lock.h"
 #include "common/unit_of_work.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_values.h"
 
+#include <QSet>
+#include <QSqlQuery>
 #include <map>
 
 namespace {
 
 const QString kShort = QStringLiteral("费用不足");
 
-void setRoomBoardFlag(DbSession &session, const QString &value, const QString *room)
+struct OrderTotals {
+    qint64 order = 0;
+    Amount charge;
+    Amount left;
+    bool isShort = false;
+};
+
+// 是 on the rooms of short orders, 否 on every other room.
+void writeBoardFlags(DbSession &session, const QSet<QString> &shortRooms)
 {
-    QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(QuoteIdentifier(QStringLiteral("kfztk")), QuoteIdentifier(kShort));
-    QVariantList values = {value};
-    if (room) {
-        sql += QStringLiteral(" WHERE %1 = ?").arg(QuoteIdentifier(QStringLiteral("客房号")));
-        values << *room;
+    const QString table = QStringLiteral("kfztk");
+    const QString number = SqlColumn(table, QStringLiteral("客房号"));
+    const QString flag = SqlColumn(table, kShort);
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(number, flag, SqlTable(table)));
+    // Read to the end first: the connection runs one statement at a time.
+    std::vector<std::pair<QString, QString>> changes;
+    while (query.next()) {
+        const QString room = query.value(0).toString();
+        const QString wanted = shortRooms.contains(room) ? StayValue::kYes : StayValue::kNo;
+        if (query.value(1).toString() != wanted)
+            changes.emplace_back(room, wanted);
     }
-    session.exec(sql, values);
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(SqlTable(table), flag, number);
+    for (const auto &[room, wanted] : changes)
+        session.exec(update, {wanted, room});
+}
+
+void writeOrderTotals(DbSession &session, const std::vector<OrderTotals> &totals)
+{
+    const QString table = QStringLiteral("zzkrk");
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %5 = ?")
+                               .arg(SqlTable(table), SqlColumn(table, kShort), SqlColumn(table, QStringLiteral("当前房费")),
+                                    SqlColumn(table, QStringLiteral("剩余款")), SqlColumn(table, QStringLiteral("业务单编号")));
+    // An order checked out meanwhile matches no row, which is fine.
+    for (const OrderTotals &t : totals)
+        session.exec(update, {t.isShort ? StayValue::kYes : StayValue::kNo, t.charge.toSqlText(), t.left.toSqlText(), t.order});
+}
+
+// Rooms keep the flag they have until check-out: only 是 is written here.
+void flagShortStays(DbSession &session, Table &stays, const QSet<QString> &shortRooms)
+{
+    const QString table = QStringLiteral("krrzk");
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(SqlTable(table), SqlColumn(table, kShort), SqlColumn(table, QStringLiteral("所开房间号")));
+    for (int i = 0; i < stays.count(); ++i) {
+        stays.moveTo(i);
+        const QString room = stays.text(QStringLiteral("所开房间号"));
+        if (shortRooms.contains(room) && stays.text(kShort) != StayValue::kYes)
+            session.exec(update, {StayValue::kYes, room});
+    }
 }
 
 } // namespace
@@ -30,58 +72,64 @@ void setRoomBoardFlag(DbSession &session, const QString &value, const QString *r
 RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now)
 {
     UnitOfWork work(session);
-    // Two workstations recomputing at the boundary hour take turns.
-    LockTableAgainstWriters(session, QStringLiteral("zzkrk"));
     const BillingRules rules = LoadBillingRules(session);
 
-    setRoomBoardFlag(session, StayValue::kNo, nullptr);
-
     Table orders(session, QStringLiteral("zzkrk"));
+    orders.setSort({{QStringLiteral("业务单编号")}});
     orders.open();
-    Table rooms(session, QStringLiteral("krrzk"));
-    rooms.open();
-    std::multimap<qint64, int> roomsOfOrder;
-    for (int i = 0; i < rooms.count(); ++i) {
-        rooms.moveTo(i);
-        roomsOfOrder.emplace(rooms.integer(QStringLiteral("业务单编号")), i);
+    Table stays(session, QStringLiteral("krrzk"));
+    stays.setSort({{QStringLiteral("所开房间号")}});
+    stays.open();
+    std::multimap<qint64, int> staysOfOrder;
+    for (int i = 0; i < stays.count(); ++i) {
+        stays.moveTo(i);
+        staysOfOrder.emplace(stays.integer(QStringLiteral("业务单编号")), i);
     }
 
     RecomputeResult result;
+    std::vector<OrderTotals> totals;
+    QSet<QString> shortRooms;
     for (int o = 0; o < orders.count(); ++o) {
         orders.moveTo(o);
         const qint64 order = orders.integer(QStringLiteral("业务单编号"));
-        const auto [begin, end] = roomsOfOrder.equal_range(order);
+        const auto [begin, end] = staysOfOrder.equal_range(order);
 
         Amount sum;
         for (auto it = begin; it != end; ++it) {
-            rooms.moveTo(it->second);
-            const RoomStay stay{rooms.text(QStringLiteral("开房日期")), rooms.text(QStringLiteral("开房时间")),
-                                rooms.text(QStringLiteral("计费方式")), rooms.amount(QStringLiteral("开房价"))};
-            const RoomCharge charge = ComputeRoomCharge(stay, now, rules);
+            stays.moveTo(it->second);
+            const RoomStay stay{stays.text(QStringLiteral("开房日期")), stays.text(QStringLiteral("开房时间")),
+                                stays.text(QStringLiteral("计费方式")), stays.amount(QStringLiteral("开房价"))};
+            RoomCharge charge;
+            try {
+                charge = ComputeRoomCharge(stay, now, rules);
+            } catch (const StayDataError &e) {
+                // Someone has to find the stay to mend it.
+                throw StayDataError(QStringLiteral("业务单编号 %1 所开房间号 %2: %3")
+                                        .arg(order)
+                                        .arg(stays.text(QStringLiteral("所开房间号")), e.text()));
+            }
             // The projection leaves out the hourly minimum of the next period.
             sum += mode == ChargeMode::Current ? charge.charge : stay.price.times(charge.quantity + Amount::fromInt(1));
         }
 
         const Amount prepaid = orders.amount(QStringLiteral("预收款"));
         const bool isShort = prepaid < sum && orders.text(QStringLiteral("付款方式")) == StayValue::kCash;
-        orders.edit();
-        orders.set(kShort, isShort ? StayValue::kYes : StayValue::kNo);
-        orders.set(QStringLiteral("当前房费"), sum);
-        orders.set(QStringLiteral("剩余款"), prepaid - sum);
-        orders.post();
+        totals.push_back({order, sum, prepaid - sum, isShort});
         if (!isShort)
-            continue;   // rooms keep the flag they have until check-out
-
+            continue;
         result.shortOrders.push_back(order);
         for (auto it = begin; it != end; ++it) {
-            rooms.moveTo(it->second);
-            rooms.edit();
-            rooms.set(kShort, StayValue::kYes);
-            rooms.post();
-            const QString room = rooms.text(QStringLiteral("所开房间号"));
-            setRoomBoardFlag(session, StayValue::kYes, &room);
+            stays.moveTo(it->second);
+            shortRooms.insert(stays.text(QStringLiteral("所开房间号")));
         }
     }
+
+    // Any desk may rewrite these columns at any time, so no table is locked:
+    // rows are written one by one in the lock order (rooms, orders, in-house
+    // rooms), each table in key order, and the last writer wins.
+    writeBoardFlags(session, shortRooms);
+    writeOrderTotals(session, totals);
+    flagShortStays(session, stays, shortRooms);
     work.commit();
     return result;
 }

@@ -17,6 +17,7 @@ struct RecomputeResult {
 
 // Writes every in-house order's 当前房费, 剩余款 and 费用不足 as of now and
 // flags the rooms of cash orders whose prepayment no longer covers them.
-// One unit of work: an unreadable stay rolls the whole run back (throws
-// StayDataError).
+// One unit of work that locks no table: several desks may run it at once
+// and the last one wins. An unreadable stay rolls the whole run back
+// (throws StayDataError naming its order and room).
 RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now);

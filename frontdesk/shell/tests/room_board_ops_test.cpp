@@ -1,4 +1,6 @@
 #include "common/clock.h"
+#include "common/db_error.h"
+#include "common/unit_of_work.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/board_show_steps.h"
 #include "frontdesk/shell/board_state_command.h"
@@ -8,7 +10,10 @@
 #include "frontdesk/shell/room_board_snapshot.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace RoomState;
 
@@ -135,6 +140,66 @@ TEST(RecountRoomStates, WritesTheFourCountsInRowOrderAndSkipsOtherStates)
     }
     // Held rooms are missing from the pie until they are released.
     EXPECT_EQ(counts.beingCleaned + counts.clean + counts.repair + counts.occupied, 11);
+}
+
+namespace {
+
+// Returns once some other session of the test database waits for a lock
+// (PostgreSQL), or after a short pause where that cannot be seen (SQLite:
+// the other session waits for the write lock in BEGIN IMMEDIATE).
+bool AnotherSessionWaits(TestDatabase &db)
+{
+    if (db.engine() == DbEngine::Sqlite) {
+        QThread::msleep(300);
+        return true;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        if (db.session()
+                .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                        "AND wait_event_type = 'Lock'")
+                .toInt() > 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+} // namespace
+
+// Desk B changed a room and recounts; before it commits, desk A changes
+// another room and recounts too. Whichever writes the counts last must have
+// counted after the other's change committed.
+TEST(RecountRoomStates, TwoDesksRecountingAtOnceLeaveTheRealCounts)
+{
+    TestDatabase db;
+    for (const char *room : {"101", "102", "103"})
+        AddRoom(db.session(), room, kClean);
+    RecountRoomStates(db.session());
+
+    auto deskB = db.openSession();
+    auto work = std::make_unique<UnitOfWork>(*deskB);
+    SetRoomState(*deskB, "101", kRepair);
+    RecountRoomStates(*deskB);   // holds the count rows until B commits
+
+    QString error;
+    std::unique_ptr<QThread> deskA(QThread::create([&] {
+        try {
+            auto s = db.openSession();
+            RunBoardStateCommand(*s, "102", kClean, BoardCommand::ToBeingCleaned);
+        } catch (const DbError &e) {
+            error = e.text();
+        }
+    }));
+    deskA->start();
+    const bool waited = AnotherSessionWaits(db);
+    work->commit();
+    work.reset();
+    ASSERT_TRUE(deskA->wait(60000));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ReadRoomStateCounts(db.session()), (RoomStateCounts{1, 1, 1, 0}));
 }
 
 TEST(RefreshRoomBoard, ReleasesRoomsHeldOnAnyWorkstation)

@@ -1,9 +1,13 @@
 #include "common/table.h"
+#include "common/unit_of_work.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
 
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -157,7 +161,7 @@ TEST_F(Recompute, NextPeriodProjectsOneMoreDayOrHourWithoutTheHourlyMinimum)
     EXPECT_EQ(totals(30002), std::make_pair(Amount::fromInt(120), Amount::fromInt(10)));
 }
 
-TEST_F(Recompute, UnreadableStayChangesNothing)
+TEST_F(Recompute, UnreadableStayChangesNothingAndNamesOrderAndRoom)
 {
     addRoom("109", "是");
     addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");
@@ -165,11 +169,72 @@ TEST_F(Recompute, UnreadableStayChangesNothing)
     addStay(30002, "102", "天", "100", "2024-3-1", "25:00:00");
     addOrder(30002, "现金", "100");
 
-    EXPECT_THROW(RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13), StayDataError);
+    try {
+        RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+        ADD_FAILURE() << "no error";
+    } catch (const StayDataError &e) {
+        EXPECT_EQ(e.text().toStdString(), "业务单编号 30002 所开房间号 102: 开房时间无法识别: 2024-3-1 25:00:00");
+    }
     EXPECT_EQ(boardFlag("109"), "是");
     EXPECT_EQ(orderFlag(30001), "否");
     EXPECT_EQ(totals(30001).first, Amount());
     EXPECT_EQ(db.session().transactionDepth(), 0);
+
+    // Mended, the next order's room with an unknown billing mode is named.
+    db.session().exec("UPDATE krrzk SET \"开房时间\" = '14:00:00' WHERE \"所开房间号\" = '102'");
+    addStay(30003, "203", "月", "100", "2024-3-1", "14:00:00");
+    addOrder(30003, "现金", "100");
+    try {
+        RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+        ADD_FAILURE() << "no error";
+    } catch (const StayDataError &e) {
+        EXPECT_EQ(e.text().toStdString(), "业务单编号 30003 所开房间号 203: 未知的计费方式: 月");
+    }
+}
+
+// A check-in locks its room and then adds its order, while any desk may be
+// rewriting room flags and order totals: neither side may end in a deadlock.
+TEST_F(Recompute, RacesCheckInsWithoutDeadlock)
+{
+    addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30001, "现金", "0");   // short: every recompute flags room 101 again
+    constexpr int kRounds = 80;
+    std::atomic<bool> stop{false};
+    QString checkInError;
+    QString recomputeError;
+
+    std::unique_ptr<QThread> checkIns(QThread::create([&] {
+        try {
+            auto s = db.openSession();
+            for (int i = 0; i < kRounds && !stop; ++i) {
+                UnitOfWork work(*s);
+                s->exec("UPDATE kfztk SET \"费用不足\" = '否', \"客房状态\" = '有客' WHERE \"客房号\" = '101'");
+                QThread::msleep(2);   // the guest file and the stay rows are written in between
+                s->exec("INSERT INTO zzkrk (\"业务单编号\", \"付款方式\", \"预收款\") VALUES (?, '现金', 500)", {40000 + i});
+                work.commit();
+            }
+        } catch (const std::exception &e) {
+            checkInError = QString::fromStdString(e.what());
+            stop = true;
+        }
+    }));
+    std::unique_ptr<QThread> recomputes(QThread::create([&] {
+        try {
+            auto s = db.openSession();
+            for (int i = 0; i < kRounds && !stop; ++i)
+                RecomputeStayCharges(*s, ChargeMode::Current, kDay2At13);
+        } catch (const std::exception &e) {
+            recomputeError = QString::fromStdString(e.what());
+            stop = true;
+        }
+    }));
+    checkIns->start();
+    recomputes->start();
+    ASSERT_TRUE(checkIns->wait(120000));
+    ASSERT_TRUE(recomputes->wait(120000));
+    EXPECT_EQ(checkInError.toStdString(), "");
+    EXPECT_EQ(recomputeError.toStdString(), "");
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM zzkrk").toInt(), 1 + kRounds);
 }
 
 TEST(BillingRules, ReadFromTheParameterRow)

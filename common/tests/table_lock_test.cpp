@@ -1,0 +1,91 @@
+#include "common/db_error.h"
+#include "common/table_lock.h"
+#include "common/tests/support/test_database.h"
+#include "common/unit_of_work.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Step = std::function<void(LockOrder &)>;
+
+const Step kCounter = [](LockOrder &l) { l.counterRow(); };
+const Step kRooms = [](LockOrder &l) { l.rooms({"102", "101"}); };
+const Step kOrders = [](LockOrder &l) { l.orders({30002, 30001}); };
+const Step kInHouse = [](LockOrder &l) { l.inHouseRooms({"101"}); };
+const Step kHistory = [](LockOrder &l) { l.history({30001}); };
+const Step kLogins = [](LockOrder &l) { l.otherRows("dljl", "ID", {1}); };
+const Step kCounts = [](LockOrder &l) { l.otherRows("kfztktj", "序号", {1, 2}); };
+const Step kLedger = [](LockOrder &l) { l.cashLedger("dqxjk"); };
+
+} // namespace
+
+TEST(LockOrder, TakesStepsOnlyInTheOneOrder)
+{
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        int refused;   // index of the step refused, -1 for none
+    } cases[] = {
+        {"every step in order", {kCounter, kRooms, kOrders, kInHouse, kHistory, kLogins, kCounts, kLedger}, -1},
+        {"steps may be left out", {kRooms, kCounts, kLedger}, -1},
+        {"rooms after orders", {kOrders, kRooms}, 1},
+        {"counter after rooms", {kRooms, kCounter}, 1},
+        {"one step twice", {kRooms, kRooms}, 1},
+        {"other tables out of name order", {kCounts, kLogins}, 1},
+        {"anything after the ledger", {kLedger, kCounts}, 1},
+        {"a named table as another table", {[](LockOrder &l) { l.otherRows("kfztk", "客房号", {"101"}); }}, 0},
+    };
+    TestDatabase db;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitOfWork work(db.session());
+        LockOrder locks(db.session());
+        int refused = -1;
+        for (int i = 0; i < int(c.steps.size()) && refused < 0; ++i) {
+            try {
+                c.steps[i](locks);
+            } catch (const DbError &) {
+                refused = i;
+            }
+        }
+        EXPECT_EQ(refused, c.refused);
+    }
+    EXPECT_THROW(LockOrder{db.session()}, DbError);   // outside a transaction
+}
+
+TEST(LockOrder, HoldsTheRowsItLockedUntilTheTransactionEnds)
+{
+    TestDatabase db;
+    for (const char *room : {"101", "102", "103"})
+        db.session().exec("INSERT INTO kfztk (\"客房号\", \"客房状态\") VALUES (?, '清洁')", {room});
+    db.session().exec("INSERT INTO zzkrk (\"业务单编号\") VALUES (30001), (30002)");
+
+    auto other = db.openSession();
+    // The other workstation gives up at once instead of waiting.
+    other->exec(db.engine() == DbEngine::Postgres ? "SET lock_timeout = '200ms'" : "PRAGMA busy_timeout = 200");
+    auto writes = [&](const char *table, const char *key, const QVariant &value) {
+        try {
+            other->exec(QStringLiteral("UPDATE %1 SET \"费用不足\" = '是' WHERE \"%2\" = ?").arg(table, key), {value});
+            return true;
+        } catch (const DbError &) {
+            return false;
+        }
+    };
+    {
+        UnitOfWork work(db.session());
+        LockOrder locks(db.session());
+        locks.rooms({"102", "101"});
+        locks.orders({30001});
+        EXPECT_FALSE(writes("kfztk", "客房号", "101"));
+        EXPECT_FALSE(writes("kfztk", "客房号", "102"));
+        EXPECT_FALSE(writes("zzkrk", "业务单编号", 30001));
+        // PostgreSQL leaves the other rows free; SQLite has only one write lock.
+        const bool rowLocks = db.engine() == DbEngine::Postgres;
+        EXPECT_EQ(writes("kfztk", "客房号", "103"), rowLocks);
+        EXPECT_EQ(writes("zzkrk", "业务单编号", 30002), rowLocks);
+    }
+    EXPECT_TRUE(writes("kfztk", "客房号", "101"));
+    EXPECT_TRUE(writes("zzkrk", "业务单编号", 30001));
+}
