@@ -31,8 +31,21 @@ QString HashOperatorPassword(const QString &password)
     return QString::fromLatin1(out);
 }
 
+bool PasswordNeedsRehash(const QString &stored)
+{
+    if (!IsHashedPassword(stored))
+        return true;
+    ensureSodium();
+    const QByteArray hash = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+}
+
 bool VerifyOperatorPassword(const QString &stored, const QString &typed)
 {
+    // An account without a password is locked, not open to an empty box.
+    if (stored.isEmpty())
+        return false;
     if (!IsHashedPassword(stored))
         return stored == typed;
     ensureSodium();

@@ -7,12 +7,23 @@
 #include "common/table.h"
 #include "common/unit_of_work.h"
 
+void CheckInitialAdminPassword(const QString &password)
+{
+    if (password.isEmpty())
+        throw DbError(QStringLiteral("系统管理员的初始密码不能为空"));
+    // A longer one could never be typed into the login box.
+    if (password.size() > kMaxPasswordLength)
+        throw DbError(QStringLiteral("系统管理员的初始密码不能超过 %1 个字符").arg(kMaxPasswordLength));
+}
+
 void InitialiseServerDatabase(DbSession &session, const QString &adminPassword)
 {
-    if (adminPassword.isEmpty())
-        throw DbError(QStringLiteral("系统管理员的初始密码不能为空"));
+    CheckInitialAdminPassword(adminPassword);
     UnitOfWork work(session);
     CreateServerSchema(session);
+    // An older database may keep ledger rows without a balance; postings
+    // cannot go on from them, so they are reported rather than carried on.
+    ApplyRequiredColumns(session, QStringLiteral("dqxjk"));
     Table operators(session, QStringLiteral("czyglk"));
     operators.setFilter(Filter::equals(QStringLiteral("用户名"), QStringLiteral("admin")));
     operators.open();

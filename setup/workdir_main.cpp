@@ -28,14 +28,18 @@ int main(int argc, char *argv[])
         return 0;
     }
     QTextStream in(stdin);
+    // Taken as given, blanks included: the login box compares what is typed.
     const QString password = in.readLine();
     try {
+        CheckInitialAdminPassword(password);
         QDir().mkpath(dir.path());
         LocalSettingsRow row;
         row.serverName = kLocalServerName;
         row.databaseName = QStringLiteral("hotel");
         row.loginUser = QStringLiteral("sa");
-        DbSession session(ConnectionTarget(row, QString(), dir.path()));
+        DbTarget target = ConnectionTarget(row, QString(), dir.path());
+        target.createSqliteFile = true;
+        DbSession session(target);
         InitialiseServerDatabase(session, password);
         LocalSettings::create(settingsPath, row);
     } catch (const DbError &error) {

@@ -54,6 +54,12 @@ std::optional<OperatorRecord> CheckOperatorLogin(FrontDeskContext &context, cons
         context.messages->information(kWrongPassword + padding);
         return std::nullopt;
     }
+    // A clear password from older data is hashed now, not at its next change.
+    if (PasswordNeedsRehash(operators.text(QStringLiteral("密码")))) {
+        operators.edit();
+        operators.set(QStringLiteral("密码"), HashOperatorPassword(password));
+        operators.post();
+    }
 
     OperatorRecord record;
     record.userName = operators.text(QStringLiteral("用户名"));

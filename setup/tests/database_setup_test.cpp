@@ -1,5 +1,7 @@
+#include "common/amount.h"
 #include "common/db_error.h"
 #include "common/operator_password.h"
+#include "common/schema.h"
 #include "common/table.h"
 #include "common/tests/support/test_database.h"
 #include "setup/database_setup.h"
@@ -22,4 +24,108 @@ TEST(InitialiseServerDatabase, CreatesTheAdministratorOnce)
     EXPECT_TRUE(VerifyOperatorPassword(operators.text("密码"), "first"));
     for (int i = 1; i <= 42; ++i)
         EXPECT_TRUE(operators.flag(QStringLiteral("a%1").arg(i))) << i;
+}
+
+TEST(InitialiseServerDatabase, TakesTheAdministratorPasswordAsGivenUpToWhatTheLoginBoxTakes)
+{
+    struct Case {
+        const char *name;
+        QString password;
+        bool accepted;
+        QString alsoTyped;   // a neighbour that must not log in
+    };
+    const Case cases[] = {
+        {"blanks around it", QStringLiteral("  pw  "), true, QStringLiteral("pw")},
+        {"as long as the box takes", QString(kMaxPasswordLength, QLatin1Char('x')), true,
+         QString(kMaxPasswordLength - 1, QLatin1Char('x'))},
+        {"one character too long", QString(kMaxPasswordLength + 1, QLatin1Char('x')), false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        if (!c.accepted) {
+            EXPECT_THROW(InitialiseServerDatabase(db.session(), c.password), DbError);
+            EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM czyglk").toInt(), 0);
+            continue;
+        }
+        InitialiseServerDatabase(db.session(), c.password);
+        const QString stored = db.session().scalar("SELECT \"密码\" FROM czyglk").toString();
+        EXPECT_TRUE(VerifyOperatorPassword(stored, c.password));
+        EXPECT_FALSE(VerifyOperatorPassword(stored, c.alsoTyped));
+    }
+}
+
+namespace {
+
+// dqxjk as databases made before its balances were required hold it, with
+// two postings; `missing` names a balance column the second row lacks.
+// Returns the second row's ID.
+qint64 oldLedger(DbSession &s, const QString &missing = {})
+{
+    TableDef table = RequireServerTable(QStringLiteral("dqxjk"));
+    for (ColumnDef &c : table.columns) {
+        if (c.type == ColumnType::Decimal)
+            c.notNull = false;
+    }
+    RecreateTable(s, table);
+    const QString insert = "INSERT INTO dqxjk (\"类别\", \"原现金数\", \"收支现金数\", \"当前现金\") "
+                           "VALUES (?, ?, ?, ?) RETURNING \"ID\"";
+    s.scalar(insert, {"入住收款", 0, 100, 100});
+    const qint64 second = s.scalar(insert, {"续费收款", 100, 50, 150}).toLongLong();
+    if (!missing.isEmpty())
+        s.exec(QStringLiteral("UPDATE dqxjk SET %1 = NULL WHERE \"ID\" = ?").arg(QuoteIdentifier(missing)), {second});
+    return second;
+}
+
+// Whether a row without 当前现金 can be added (it is removed again).
+bool acceptsMissingBalance(DbSession &s)
+{
+    try {
+        const QVariant id = s.scalar("INSERT INTO dqxjk (\"类别\", \"原现金数\", \"收支现金数\") "
+                                     "VALUES ('现金调整', 150, 0) RETURNING \"ID\"");
+        s.exec("DELETE FROM dqxjk WHERE \"ID\" = ?", {id});
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(InitialiseServerDatabase, RefusesAnExistingLedgerRowWithoutABalance)
+{
+    for (const char *column : {"原现金数", "收支现金数", "当前现金"}) {
+        SCOPED_TRACE(column);
+        TestDatabase db;
+        const qint64 broken = oldLedger(db.session(), column);
+        try {
+            InitialiseServerDatabase(db.session(), "first");
+            ADD_FAILURE() << "initialised over a ledger row without a balance";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.text().contains("dqxjk")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("ID %1").arg(broken))) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains(QStringLiteral("ID %1").arg(broken - 1))) << e.text().toStdString();
+        }
+        // Nothing changed: the row is there to be mended, no account was added.
+        EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM dqxjk").toInt(), 2);
+        EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM czyglk").toInt(), 0);
+        EXPECT_TRUE(acceptsMissingBalance(db.session()));
+    }
+}
+
+TEST(InitialiseServerDatabase, RequiresLedgerBalancesOnAnExistingDatabase)
+{
+    TestDatabase db;
+    const qint64 last = oldLedger(db.session());
+    ASSERT_TRUE(acceptsMissingBalance(db.session()));
+
+    InitialiseServerDatabase(db.session(), "first");
+    EXPECT_FALSE(acceptsMissingBalance(db.session()));
+    EXPECT_EQ(Amount::fromVariant(db.session().scalar("SELECT SUM(\"当前现金\") FROM dqxjk")), Amount::fromInt(250));
+    // The ledger goes on after its last row.
+    const qint64 next = db.session()
+                            .scalar("INSERT INTO dqxjk (\"类别\", \"原现金数\", \"收支现金数\", \"当前现金\") "
+                                    "VALUES ('现金调整', 150, 0, 150) RETURNING \"ID\"")
+                            .toLongLong();
+    EXPECT_GT(next, last);
 }

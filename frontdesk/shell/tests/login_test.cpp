@@ -1,7 +1,9 @@
+#include "common/operator_password.h"
 #include "common/table.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace OperatorRoles;
@@ -82,6 +84,79 @@ TEST(FrontDeskLogin, ClearPasswordFromOlderDataStillLogsIn)
     f.addOperator("old", "老员工", "1234", kOperator, *DefaultFlags(kOperator));
     EXPECT_FALSE(f.login("old", "12345", LoginPath::Button));
     EXPECT_TRUE(f.login("old", "1234", LoginPath::Button));
+}
+
+TEST(FrontDeskLogin, AnAccountWithoutAPasswordNeverLogsIn)
+{
+    struct Case {
+        const char *user;
+        const char *typed;
+        LoginPath path;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"blank", "", LoginPath::Button, "密码不正确,请重新输入!    "},
+        {"blank", "", LoginPath::EnterKey, "密码不正确,请重新输入!"},
+        {"null", "", LoginPath::Button, "密码不正确,请重新输入!    "},
+        {"null", "", LoginPath::EnterKey, "密码不正确,请重新输入!"},
+    };
+    ShellFixture f;
+    f.addOperator("blank", "空密码", "", kSystemAdmin, *DefaultFlags(kSystemAdmin));
+    f.addOperator("null", "无密码", "", kSystemAdmin, *DefaultFlags(kSystemAdmin));
+    f.db.session().exec("UPDATE czyglk SET \"密码\" = NULL WHERE \"用户名\" = 'null'");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        f.messages.shown.clear();
+        EXPECT_FALSE(f.login(c.user, c.typed, c.path));
+        EXPECT_EQ(f.messages.shown, QStringList{QString::fromUtf8(c.message)});
+    }
+    EXPECT_EQ(f.loginRows(), 0);
+}
+
+TEST(FrontDeskLogin, AnOlderStoredPasswordIsHashedAtTheFirstGoodLogin)
+{
+    struct Case {
+        const char *name;
+        QString stored;   // the password is "1234"
+    };
+    const Case cases[] = {
+        {"clear text", QStringLiteral("1234")},
+        {"weaker hash", QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$lbItqqhJhKH6TzXJsXRhEQ$p9pwI6UdEYe9vIXxZdm0AXmsyyDjTUsRahxGKJ0lJbc")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellFixture f;
+        f.addOperator("old", "老员工", c.stored, kOperator, *DefaultFlags(kOperator));
+        const auto stored = [&f] {
+            return f.db.session().scalar("SELECT \"密码\" FROM czyglk WHERE \"用户名\" = 'old'").toString();
+        };
+        EXPECT_FALSE(f.login("old", "12345", LoginPath::Button));
+        EXPECT_EQ(stored(), c.stored);   // a refused login changes nothing
+
+        ASSERT_TRUE(f.login("old", "1234", LoginPath::Button));
+        const QString hashed = stored();
+        EXPECT_TRUE(IsHashedPassword(hashed));
+        EXPECT_FALSE(PasswordNeedsRehash(hashed));
+        EXPECT_TRUE(VerifyOperatorPassword(hashed, "1234"));
+
+        f.main->command("actRelogin")->trigger();
+        ASSERT_TRUE(f.login("old", "1234", LoginPath::EnterKey));
+        EXPECT_EQ(stored(), hashed);   // a current hash is kept
+    }
+}
+
+TEST(FrontDeskLogin, ThePasswordBoxShowsAsterisksAndTakesWhatTheSetupAllows)
+{
+    ShellFixture f;
+    f.loginWindow->show();
+    auto *box = f.loginWindow->findChild<QLineEdit *>("Edit2");
+    QTest::keyClicks(box, "abc");
+    EXPECT_EQ(box->text(), "abc");
+    EXPECT_EQ(box->displayText(), "***");
+
+    box->clear();
+    QTest::keyClicks(box, QString(kMaxPasswordLength + 1, QLatin1Char('x')));
+    EXPECT_EQ(box->text().size(), kMaxPasswordLength);
 }
 
 TEST(FrontDeskLogin, ReloginReplacesCaptionsAndRights)

@@ -1,0 +1,74 @@
+#include "common/db_session.h"
+#include "common/local_settings.h"
+#include "common/operator_password.h"
+#include "common/server_connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Runs the tool on `directory` with `input` on its standard input.
+int runTool(const QString &directory, const QByteArray &input)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(HOTEL_WORKDIR_TOOL), {directory});
+    if (!tool.waitForStarted())
+        return -1;
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(60000))
+        return -1;
+    return tool.exitCode();
+}
+
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+} // namespace
+
+TEST(WorkdirTool, PreparesOwnerOnlyFilesWithThePasswordAsTyped)
+{
+    const ScopedUmask loose(022);   // the tool inherits it
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.path(), " pass word \n"), 0);
+
+    for (const char *name : {"sj.mdb", "hotel.db"}) {
+        SCOPED_TRACE(name);
+        const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(QFile::permissions(dir.filePath(name)) & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    LocalSettings settings(dir.filePath("sj.mdb"));
+    DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
+    const QString stored = session.scalar("SELECT \"密码\" FROM czyglk WHERE \"用户名\" = 'admin'").toString();
+    EXPECT_TRUE(VerifyOperatorPassword(stored, " pass word "));
+    EXPECT_FALSE(VerifyOperatorPassword(stored, "pass word"));
+}
+
+TEST(WorkdirTool, RefusesAPasswordTheLoginBoxCannotTakeAndLeavesNothing)
+{
+    struct Case {
+        const char *name;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {"empty", "\n"},
+        {"too long", QByteArray(kMaxPasswordLength + 1, 'x') + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        EXPECT_EQ(runTool(dir.path(), c.input), 1);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << QDir(dir.path()).entryList(QDir::Files).join(' ').toStdString();
+    }
+}
