@@ -1,3 +1,4 @@
+#include "common/ui/chinese_look.h"
 #include "common/ui/single_instance.h"
 #include "frontdesk/shell/front_desk_program.h"
 #include "frontdesk/shell/main_window.h"
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ApplyChineseLook(app);
     app.setApplicationDisplayName(TForm1::kTitle);
     app.setQuitOnLastWindowClosed(false);
 

@@ -1,11 +1,10 @@
+#include "common/tests/support/process_events.h"
 #include "common/ui/single_instance.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
-TEST(SingleInstance, SecondStartIsRefusedAndWakesTheFirst)
+TEST(SingleInstance, SecondStartIsRefusedAndWakesTheFirstWhenAsked)
 {
     const QString title = QStringLiteral("测试 %1").arg(QUuid::createUuid().toString());
     SingleInstance first(title);
@@ -15,14 +14,16 @@ TEST(SingleInstance, SecondStartIsRefusedAndWakesTheFirst)
 
     SingleInstance second(title);
     EXPECT_FALSE(second.claim());
+    // Finding the first copy does not yet bring it forward.
+    ProcessEventsFor(300);
+    EXPECT_EQ(activations, 0);
 
-    QElapsedTimer timer;
-    timer.start();
-    while (activations == 0 && timer.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(second.activateRunning());
+    ProcessEventsFor(3000, [&] { return activations > 0; });
     EXPECT_EQ(activations, 1);
 
     // Another title is another program.
     SingleInstance other(title + QStringLiteral("x"));
+    EXPECT_FALSE(other.activateRunning());
     EXPECT_TRUE(other.claim());
 }

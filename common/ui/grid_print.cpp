@@ -1,6 +1,7 @@
 #include "common/ui/grid_print.h"
 
 #include "common/text_formats.h"
+#include "common/ui/chinese_look.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -85,7 +86,7 @@ void GridPrint::render(QPrinter &printer) const
 
     QPainter painter(&printer);
     painter.scale(l.scale, l.scale);
-    QFont base = painter.font();
+    QFont base = ChineseFont();
     // Point sizes follow the printer's resolution; keep text in layout units.
     base.setPixelSize(12);
 

@@ -22,21 +22,28 @@ SingleInstance::~SingleInstance()
         server_->close();
 }
 
-bool SingleInstance::askRunningToActivate()
+bool SingleInstance::contactRunning(const QByteArray &message)
 {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(1000))
         return false;
-    socket.write(kActivate);
-    socket.waitForBytesWritten(1000);
+    if (!message.isEmpty()) {
+        socket.write(message);
+        socket.waitForBytesWritten(1000);
+    }
     socket.disconnectFromServer();
     return true;
 }
 
+bool SingleInstance::activateRunning()
+{
+    return contactRunning(kActivate);
+}
+
 bool SingleInstance::claim()
 {
-    if (askRunningToActivate())
+    if (contactRunning({}))
         return false;
     // Nobody answers: any socket file left is from a crashed run.
     QLocalServer::removeServer(name_);

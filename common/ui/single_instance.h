@@ -6,23 +6,25 @@
 class QLocalServer;
 
 // One running copy per program title and user: the first start listens on a
-// local socket; a later start tells it to come to the front and gives up.
+// local socket; a later start finds it there, may tell it to come to the
+// front, and gives up.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     explicit SingleInstance(const QString &title, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first; false when another one runs (it
-    // has been asked to come to the front).
+    // True when this process is the first; false when another one runs.
     bool claim();
+    // Asks the running copy to come to the front; false when none answers.
+    bool activateRunning();
     QString socketName() const { return name_; }
 
 signals:
     void activationRequested();
 
 private:
-    bool askRunningToActivate();
+    bool contactRunning(const QByteArray &message);
 
     QString name_;
     QLocalServer *server_ = nullptr;

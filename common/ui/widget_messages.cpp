@@ -7,7 +7,7 @@
 namespace {
 
 // Boxes belong to the window in use, and stay above windows that keep
-// themselves on top (the login window, the cover).
+// themselves on top (the login window, the cover, those of another copy).
 QWidget *ownerFor(QWidget *fallback)
 {
     if (QWidget *active = QApplication::activeWindow())
@@ -15,9 +15,16 @@ QWidget *ownerFor(QWidget *fallback)
     return fallback;
 }
 
-void prepare(QMessageBox &box)
+void runAboveAll(QMessageBox &box)
 {
+    // Modal before it shows, as exec() would make it; set first, as setting
+    // the modality resets the window flags.
+    box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
 }
 
 } // namespace
@@ -25,18 +32,16 @@ void prepare(QMessageBox &box)
 void WidgetMessages::information(const QString &text)
 {
     QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(parent_));
-    prepare(box);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
+    runAboveAll(box);
 }
 
 int WidgetMessages::question(const QString &text)
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(parent_));
-    prepare(box);
     QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
-    box.exec();
+    runAboveAll(box);
     return box.clickedButton() == yes ? kYes : kNo;
 }

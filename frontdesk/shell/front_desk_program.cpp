@@ -6,6 +6,7 @@
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/startup_cover.h"
 
+#include <QDir>
 #include <QTimer>
 
 bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages)
@@ -13,6 +14,9 @@ bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages)
     if (guard.claim())
         return true;
     messages.information(kAlreadyRunning);
+    // Only once the message is answered: the running copy's windows keep
+    // themselves on top and, brought forward, would cover it.
+    guard.activateRunning();
     return false;
 }
 
@@ -25,17 +29,25 @@ FrontDeskProgram::FrontDeskProgram()
 
 FrontDeskProgram::~FrontDeskProgram() = default;
 
+FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStore &secrets, const QString &directory)
+{
+    FrontDeskConnections connections;
+    try {
+        connections.settings = std::make_unique<LocalSettings>(QDir(directory).filePath(QString::fromLatin1(LocalSettings::kFileName)));
+        connections.server = OpenServerConnection(*connections.settings, secrets, directory);
+    } catch (const std::exception &error) {
+        messages.information(kNotConnected + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+    }
+    return connections;
+}
+
 void FrontDeskProgram::connectServer()
 {
-    try {
-        settings_ = std::make_unique<LocalSettings>();
-        context_.localSettings = settings_.get();
-        server_ = OpenServerConnection(*settings_, SecretStore());
-        context_.server = server_.session.get();
-    } catch (const std::exception &error) {
-        // Start-up goes on; every later use reports the missing connection.
-        messages_.information(QString::fromUtf8(error.what()));
-    }
+    FrontDeskConnections connections = ConnectFrontDesk(messages_, SecretStore());
+    settings_ = std::move(connections.settings);
+    server_ = std::move(connections.server);
+    context_.localSettings = settings_.get();
+    context_.server = server_.session.get();
 }
 
 void FrontDeskProgram::start()

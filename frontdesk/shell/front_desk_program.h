@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class SecretStore;
 class SingleInstance;
 class TForm1;
 class TForm21;
@@ -17,6 +18,18 @@ inline const QString kAlreadyRunning = QStringLiteral("酒店客房管理系统�
 
 // False, after telling the person so, when another front desk runs already.
 bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages);
+
+// The settings file and the server database of a working directory.
+struct FrontDeskConnections {
+    std::unique_ptr<LocalSettings> settings;
+    ServerConnection server;
+};
+
+// Opens sj.mdb and the server of `directory`. A failure is shown as
+// kNotConnected followed by its cause and leaves what failed null; start-up
+// goes on, and every later step that needs the server says it is missing.
+FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStore &secrets,
+                                      const QString &directory = QStringLiteral("."));
 
 // The running front desk: its connections, shared state and every window,
 // created once at start and kept until the end.

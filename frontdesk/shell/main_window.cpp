@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -47,19 +48,30 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close) {
+        if (event->type() != QEvent::Close || delivering_)
+            return false;
+        // The form has its say first: a close it refuses (a question
+        // answered No) leaves it open and the opener disabled.
+        delivering_ = true;
+        QPointer<ChildFormWatcher> alive(this);
+        watched->event(event);
+        if (!alive)
+            return true;
+        delivering_ = false;
+        if (event->isAccepted()) {
             watched->removeEventFilter(this);
             opener_->setEnabled(true);
             if (afterClose_)
                 afterClose_();
             deleteLater();
         }
-        return false;
+        return true;
     }
 
 private:
     QWidget *opener_;
     std::function<void()> afterClose_;
+    bool delivering_ = false;
 };
 
 // A toolbar cash panel that runs a command when clicked.

@@ -67,10 +67,11 @@ void OccupancyChart::setCounts(const std::array<int, 31> &counts)
         line_->append(i, counts[i]);
         top = std::max(top, counts[i]);
     }
-    // Whole-room steps on the axis.
-    const int ceiling = std::max(5, ((top + 4) / 5) * 5);
+    // Whole-room steps on the axis, three labels: the Chinese face's tall
+    // line leaves no room for more in the chart's height.
+    const int ceiling = top > 10 ? (top + 9) / 10 * 10 : std::max(2, (top + 1) / 2 * 2);
     yAxis_->setRange(0, ceiling);
-    yAxis_->setTickCount(std::min(ceiling, 5) + 1);
+    yAxis_->setTickCount(3);
 }
 
 int OccupancyChart::countOn(int day) const

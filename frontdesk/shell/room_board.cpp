@@ -58,11 +58,21 @@ constexpr int kSideWidth = 206;
 
 QString money(const Amount &a) { return a.toGeneralText(); }
 
-void addFields(DetailPanel *panel, std::initializer_list<std::pair<const char *, int>> fields)
+struct FieldSpec {
+    const char *label;
+    int column;
+    DetailPanel::Span span = DetailPanel::Span::Pair;
+};
+
+void addFields(DetailPanel *panel, std::initializer_list<FieldSpec> fields)
 {
-    for (const auto &[label, column] : fields)
-        panel->addField(QString::fromUtf8(label), column);
+    for (const FieldSpec &f : fields)
+        panel->addField(QString::fromUtf8(f.label), f.column, {}, f.span);
 }
+
+constexpr auto kWide = DetailPanel::Span::Row;
+// Around a tab's contents; the board has no height to spare.
+constexpr int kPageMargin = 4;
 
 QLabel *hintLabel(const QString &text, QWidget *parent)
 {
@@ -88,21 +98,28 @@ void layOutGuestTab(QWidget *page, const QString &hint, TileGrid *grid, const QS
     top->addWidget(grid, 0, Qt::AlignTop);
     top->addLayout(side, 1);
     auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     layout->addWidget(hintLabel(hint, page));
     layout->addLayout(top);
 }
 
-QTableView *plainGrid(QStandardItemModel *model, QWidget *parent, const QString &objectName)
+// A read-only grid of `headers`. The first column repeats the number the
+// detail panel above shows, so it goes to the right end: the columns that
+// matter fit the narrow grid without scrolling sideways.
+QTableView *plainGrid(QStandardItemModel *model, const QStringList &headers, QWidget *parent, const QString &objectName)
 {
+    model->setHorizontalHeaderLabels(headers);
     auto *view = new QTableView(parent);
     view->setObjectName(objectName);
     view->setModel(model);
+    view->horizontalHeader()->moveSection(0, int(headers.size()) - 1);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setAlternatingRowColors(true);
     view->verticalHeader()->setVisible(false);
     view->verticalHeader()->setDefaultSectionSize(22);
     view->horizontalHeader()->setStretchLastSection(true);
+    view->resizeColumnsToContents();
     return view;
 }
 
@@ -322,6 +339,7 @@ void RoomBoard::buildRoomTab(RoomTab &tab)
     row->addWidget(tab.grid, 0, Qt::AlignTop);
     row->addWidget(sidePanel);
     auto *layout = new QVBoxLayout(tab.page);
+    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     layout->addWidget(hintLabel(tab.hint, tab.page));
     layout->addLayout(row);
 }
@@ -339,11 +357,15 @@ QWidget *RoomBoard::buildReservationTab()
     detail->setObjectName(QStringLiteral("reservationDetail"));
     detail->setPairsPerRow(2);
     addFields(detail, {{"预订人姓名", kResName}, {"预订单号", kResNumber}, {"联系电话", kResPhone},
-                        {"地址", kResAddress}, {"登记操作员", kResClerk}, {"预订登记时间", kResRegistered}});
+                        {"登记操作员", kResClerk}, {"地址", kResAddress, kWide},
+                        {"预订登记时间", kResRegistered, kWide}});
     detail->bind(reservationGrid_);
 
     reservedTypesModel_ = new QStandardItemModel(0, 6, page);
-    reservedTypesView_ = plainGrid(reservedTypesModel_, page, QStringLiteral("reservedTypes"));
+    reservedTypesView_ = plainGrid(reservedTypesModel_,
+                                   {QStringLiteral("预订单号"), QStringLiteral("房型"), QStringLiteral("数量"),
+                                    QStringLiteral("单价"), QStringLiteral("预计入住时间"), QStringLiteral("预计退房时间")},
+                                   page, QStringLiteral("reservedTypes"));
     reservedTypesView_->setMinimumHeight(60);
 
     reservationMenu_ = new QMenu(page);
@@ -375,15 +397,19 @@ QWidget *RoomBoard::buildOrderTab()
     auto *detail = new DetailPanel(page);
     detail->setObjectName(QStringLiteral("orderDetail"));
     detail->setPairsPerRow(2);
-    addFields(detail, {{"客人姓名", kOrderGuest}, {"证件类型", kIdType}, {"证件号码", kIdNumber},
-                        {"地址", kAddress}, {"付款方式", kOrderPayment}, {"当前预付款", kPrepayment},
+    addFields(detail, {{"客人姓名", kOrderGuest}, {"证件类型", kIdType}, {"证件号码", kIdNumber, kWide},
+                        {"地址", kAddress, kWide}, {"付款方式", kOrderPayment}, {"当前预付款", kPrepayment},
                         {"当前房费", kCurrentCharge}, {"费用不足", kShortfall}, {"业务单编号", kOrderNumber},
                         {"性质", kKind}, {"开房操作员", kClerk}, {"开房日期", kOrderStartDate},
-                        {"开房时间", kOrderStartTime}, {"开房备注", kRemark}});
+                        {"开房时间", kOrderStartTime}, {"开房备注", kRemark, kWide}});
     detail->bind(orderGrid_);
 
     orderRoomsModel_ = new QStandardItemModel(0, 8, page);
-    orderRoomsView_ = plainGrid(orderRoomsModel_, page, QStringLiteral("orderRooms"));
+    orderRoomsView_ = plainGrid(orderRoomsModel_,
+                                {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("房间类型"),
+                                 QStringLiteral("开房价"), QStringLiteral("开房日期"), QStringLiteral("开房时间"),
+                                 QStringLiteral("预住时间"), QStringLiteral("计费方式")},
+                                page, QStringLiteral("orderRooms"));
     orderRoomsView_->setMinimumHeight(60);
 
     orderMenu_ = new QMenu(page);
@@ -599,10 +625,7 @@ void RoomBoard::fillModels()
 
 void RoomBoard::showReservedTypes(int row)
 {
-    reservedTypesModel_->clear();
-    reservedTypesModel_->setHorizontalHeaderLabels({QStringLiteral("预订单号"), QStringLiteral("房型"), QStringLiteral("数量"),
-                                                    QStringLiteral("单价"), QStringLiteral("预计入住时间"),
-                                                    QStringLiteral("预计退房时间")});
+    reservedTypesModel_->setRowCount(0);
     if (row >= 0 && row < reservationModel_->rowCount()) {
         const qint64 number = reservationModel_->item(row, kResNumber)->text().toLongLong();
         for (const BoardReservedType &t : snapshot_.reservedTypes) {
@@ -615,18 +638,12 @@ void RoomBoard::showReservedTypes(int row)
                  new QStandardItem(t.departure.isValid() ? TextFormats::dateTime(t.departure) : QString())});
         }
     }
-    const int widths[] = {62, 70, 40, 54, 142};
-    for (int c = 0; c < 5; ++c)
-        reservedTypesView_->setColumnWidth(c, widths[c]);
+    reservedTypesView_->resizeColumnsToContents();
 }
 
 void RoomBoard::showOrderRooms(int row)
 {
-    orderRoomsModel_->clear();
-    orderRoomsModel_->setHorizontalHeaderLabels({QStringLiteral("业务单编号"), QStringLiteral("所开房间号"),
-                                                 QStringLiteral("房间类型"), QStringLiteral("开房价"),
-                                                 QStringLiteral("开房日期"), QStringLiteral("开房时间"),
-                                                 QStringLiteral("预住时间"), QStringLiteral("计费方式")});
+    orderRoomsModel_->setRowCount(0);
     if (row >= 0 && row < orderModel_->rowCount()) {
         const qint64 order = orderModel_->item(row, kOrderNumber)->text().toLongLong();
         for (const BoardStay &s : snapshot_.staysOfOrder(order)) {
@@ -637,9 +654,7 @@ void RoomBoard::showOrderRooms(int row)
                                          new QStandardItem(s.billing)});
         }
     }
-    const int widths[] = {74, 74, 70, 50, 80, 64, 60};
-    for (int c = 0; c < 7; ++c)
-        orderRoomsView_->setColumnWidth(c, widths[c]);
+    orderRoomsView_->resizeColumnsToContents();
 }
 
 void RoomBoard::onOccupiedClicked(int row)

@@ -1,5 +1,6 @@
 // Fills a hotel of forty rooms, shows the main window offscreen and saves
 // pictures of the board's tabs under the temp folder for a person to look at.
+#include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/refresh_room_board.h"
@@ -11,14 +12,27 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace RoomState;
 
 namespace {
+
+// Guest data as long as a desk meets it; the first order and the first
+// reservation carry it.
+const QString kLongAddress = "浙江省杭州市西湖区文三路478号华星时代广场A座1208室";
+const QString kLongRemark = "客人要求安静的无烟房，延迟退房至下午两点，早餐两份，发票抬头退房时另行告知";
+const QString kReservationAddress = "上海市浦东新区张江高科技园区碧波路690号2号楼";
+const QString kReservationTime = "2026-12-17 14:30:00";
+
+QString idNumberOf(int order) { return QString("3301061985121%1").arg(order); }   // 18 digits
 
 void fillHotel(DbSession &s)
 {
@@ -49,11 +63,11 @@ void fillHotel(DbSession &s)
                "\"开房日期\", \"开房时间\", \"计费方式\", \"预住时间\", \"开房操作员\", \"开房备注\", \"预收款\") "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {order, guest, payment, rooms[i][0], rooms[i][1], rooms[i][2], "2026-12-16", QString("%1:2%2:00").arg(12 + i % 8).arg(i % 10),
-                "天", 2, "李明", "", "600"});
+                "天", 2, "李明", order == 10022 ? kLongRemark : "", "600"});
         if (!second) {
             s.exec("INSERT INTO \"zzkrk\" (\"业务单编号\", \"客人姓名\", \"证件类型\", \"证件号码\", \"地址\", \"付款方式\", \"预收款\", "
                    "\"当前房费\", \"费用不足\", \"性质\", \"开房日期\", \"开房时间\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {order, guest, "身份证", QString("3301061985%1").arg(order), "浙江省杭州市西湖区", payment, "600", rooms[i][2],
+                   {order, guest, "身份证", idNumberOf(order), order == 10022 ? kLongAddress : "浙江省杭州市西湖区", payment, "600", rooms[i][2],
                     "否", "散客", "2026-12-16", "14:20:00"});
         }
     }
@@ -61,8 +75,9 @@ void fillHotel(DbSession &s)
     for (int i = 0; i < 4; ++i) {
         s.exec("INSERT INTO \"ydk\" (\"预订单号\", \"预订人姓名\", \"联系电话\", \"地址\", \"登记操作员\", \"预订登记时间\", \"预订有效否\") "
                "VALUES (?, ?, ?, ?, ?, ?, '是')",
-               {i + 1, QString::fromUtf8(reservers[i]), QString("1390571%1").arg(2000 + i * 37), "上海市浦东新区", "李明",
-                "2026-12-15 10:1" + QString::number(i) + ":00"});
+               {i + 1, QString::fromUtf8(reservers[i]), QString("1390571%1").arg(2000 + i * 37),
+                i == 0 ? kReservationAddress : "上海市浦东新区", "李明",
+                i == 0 ? kReservationTime : "2026-12-15 10:1" + QString::number(i) + ":00"});
         s.exec("INSERT INTO \"ydfxk\" (\"预订单号\", \"房型\", \"数量\", \"单价\", \"预计入住时间\", \"预计退房时间\") VALUES (?, ?, ?, ?, ?, ?)",
                {i + 1, types[i], 1 + i % 2, prices[i], "2026-12-18 14:00:00", "2026-12-20 12:00:00"});
     }
@@ -111,6 +126,53 @@ struct HotelWindow : ShellFixture {
     }
 };
 
+// Where the edit draws the cursor at `position`, after painting (which is
+// when a line edit scrolls a text too long for it).
+int cursorX(QLineEdit *edit, int position)
+{
+    edit->setCursorPosition(position);
+    edit->grab();
+    return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+}
+
+// The edit shows all of its text: the cursor at the end sits one text width
+// right of the cursor at the start, so nothing was scrolled out of sight.
+bool showsAllOfItsText(QLineEdit *edit)
+{
+    const int width = edit->fontMetrics().horizontalAdvance(edit->text());
+    const int end = cursorX(edit, int(edit->text().size()));
+    const bool fits = end - cursorX(edit, 0) >= width && end <= edit->rect().right();
+    edit->setCursorPosition(0);
+    return fits;
+}
+
+// Every value of the panel is readable: shown whole, or cut short with "…"
+// and the whole of it in the tooltip.
+void expectReadable(DetailPanel *panel)
+{
+    for (int field = 0; field < panel->fieldCount(); ++field) {
+        QLineEdit *edit = panel->fieldEdit(field);
+        const QString value = panel->fieldText(field);
+        SCOPED_TRACE(value.toStdString());
+        EXPECT_TRUE(showsAllOfItsText(edit)) << "shown: " << edit->text().toStdString();
+        if (edit->text() != value) {
+            EXPECT_TRUE(edit->text().endsWith(QChar(0x2026)));
+            EXPECT_TRUE(value.startsWith(edit->text().chopped(1)));
+            EXPECT_EQ(edit->toolTip(), value);
+        }
+    }
+}
+
+// The field of the panel that holds `value`; null when none does.
+QLineEdit *fieldHolding(DetailPanel *panel, const QString &value)
+{
+    for (int field = 0; field < panel->fieldCount(); ++field) {
+        if (panel->fieldText(field) == value)
+            return panel->fieldEdit(field);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(BoardScreenshot, FortyRoomsFitTheMainWindow)
@@ -158,6 +220,10 @@ TEST(BoardScreenshot, ShortfallPanelCoversTheBoardWithoutClipping)
     EXPECT_LE(panel->minimumSizeHint().height(), panel->height());
     for (QLabel *label : panel->findChildren<QLabel *>())
         EXPECT_LE(label->minimumSizeHint().width(), label->width()) << label->text().toStdString();
+    expectReadable(panel->detail());
+    QLineEdit *idNumber = fieldHolding(panel->detail(), idNumberOf(10022));
+    ASSERT_NE(idNumber, nullptr);
+    EXPECT_EQ(idNumber->text(), idNumberOf(10022));
     EXPECT_TRUE(w.main->grab().save(HotelWindow::picture("shortfall_panel.png")));
     EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
 }
@@ -186,5 +252,61 @@ TEST(BoardScreenshot, OccupiedTabMarksTheShortRooms)
     EXPECT_LE(board->minimumSizeHint().height(), board->height());
     QApplication::processEvents();
     EXPECT_TRUE(w.main->grab().save(HotelWindow::picture("1_occupied_shortfall.png")));
+    EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
+}
+
+TEST(BoardScreenshot, GuestDetailsAndGridsAreReadableAtTheWindowsSize)
+{
+    HotelWindow w;
+    w.show();
+    RoomBoard *board = w.main->roomBoard();
+    ASSERT_EQ(w.main->size(), QSize(1024, 733));
+
+    const struct {
+        const char *name;
+        int tab;
+        DetailPanel *detail;
+        QStringList whole;          // values that must show in full
+        QTableView *grid;
+        QStringList mainColumns;    // grid columns to see without scrolling
+    } cases[] = {
+        {"occupied", 1, board->roomDetail(kOccupied), {"10022", "2026-12-16"}, nullptr, {}},
+        {"reservations", 4, board->findChild<DetailPanel *>("reservationDetail"), {kReservationTime, "13905712000"},
+         board->reservedTypesView(), {"房型", "数量", "单价", "预计入住时间", "预计退房时间"}},
+        {"in_house", 5, board->findChild<DetailPanel *>("orderDetail"), {idNumberOf(10022), "2026-12-16", "14:20:00"},
+         board->orderRoomsView(), {"所开房间号", "房间类型", "开房价", "开房日期", "开房时间"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.detail, nullptr);
+        board->tabs()->setCurrentIndex(c.tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.main->grab().save(HotelWindow::picture(QString("readable_%1.png").arg(c.name))));
+
+        expectReadable(c.detail);
+        for (const QString &value : c.whole) {
+            QLineEdit *edit = fieldHolding(c.detail, value);
+            ASSERT_NE(edit, nullptr) << value.toStdString();
+            EXPECT_EQ(edit->text(), value);
+        }
+        if (!c.grid)
+            continue;
+        ASSERT_GT(c.grid->model()->rowCount(), 0);
+        const QHeaderView *header = c.grid->horizontalHeader();
+        EXPECT_EQ(c.grid->horizontalScrollBar()->value(), 0);
+        for (const QString &title : c.mainColumns) {
+            SCOPED_TRACE(title.toStdString());
+            int column = 0;
+            while (column < header->count() && c.grid->model()->headerData(column, Qt::Horizontal).toString() != title)
+                ++column;
+            ASSERT_LT(column, header->count());
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), c.grid->viewport()->width());
+            const QAbstractItemView *view = c.grid;
+            EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column));
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        }
+    }
+    // Free text too long for its field is cut short, whole in the tooltip.
+    EXPECT_EQ(fieldHolding(board->findChild<DetailPanel *>("orderDetail"), kLongRemark)->toolTip(), kLongRemark);
     EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
 }

@@ -1,3 +1,4 @@
+#include "common/tests/support/process_events.h"
 #include "common/ui/single_instance.h"
 #include "frontdesk/shell/front_desk_program.h"
 #include "frontdesk/shell/tests/board_rooms.h"
@@ -7,9 +8,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace OperatorRoles;
@@ -63,6 +68,27 @@ const std::pair<const char *, const char *> kUngoverned[] = {
     {"票据＆房卡 &P", "续住＆补刷卡"}, {"票据＆房卡 &P", "清空    卡"}, {"票据＆房卡 &P", "查看    卡"},
     {"操作记录 &L", "房卡补刷记录"}, {"操作记录 &L", "时间调整记录"}, {"系统设置 &S", "前台商品管理"},
     {"系统设置 &S", "话费计费接口设置"}, {"退出系统 &Q", "重新登录"}, {"退出系统 &Q", "关闭系统"},
+};
+
+// A function form that keeps itself open while `keepOpen` is set, as one
+// does when its close question is answered No.
+class RefusingForm : public QWidget {
+public:
+    bool keepOpen = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->setAccepted(!keepOpen); }
+};
+
+// Lets the event loop run while the message is up, as a real box does.
+class WaitingMessages : public ScriptedMessages {
+public:
+    std::function<void()> whileShown;
+    void information(const QString &text) override
+    {
+        ScriptedMessages::information(text);
+        whileShown();
+    }
 };
 
 } // namespace
@@ -134,6 +160,36 @@ TEST(MainWindow, OpenChildFormDisablesTheMainWindowUntilTheFormCloses)
     EXPECT_EQ(refreshed, 1);
 }
 
+TEST(MainWindow, OpenChildFormWaitsForTheFormToReallyClose)
+{
+    const struct {
+        const char *name;
+        std::function<bool(QWidget &)> close;
+    } cases[] = {
+        {"close()", [](QWidget &form) { return form.close(); }},
+        {"window system", [](QWidget &form) { return form.windowHandle()->close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellFixture f;
+        f.main->setEnabled(true);
+        RefusingForm form;
+        int refreshed = 0;
+        f.main->OpenChildForm(&form, [&] { ++refreshed; });
+
+        EXPECT_FALSE(c.close(form));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(f.main->isEnabled());
+        EXPECT_EQ(refreshed, 0);
+
+        form.keepOpen = false;
+        EXPECT_TRUE(c.close(form));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(f.main->isEnabled());
+        EXPECT_EQ(refreshed, 1);
+    }
+}
+
 TEST(MainWindow, CloseAsksFirst)
 {
     ShellFixture f;
@@ -161,6 +217,81 @@ TEST(MainWindow, SecondStartIsRefusedWithTheMessage)
     ScriptedMessages secondMessages;
     EXPECT_FALSE(ClaimSingleInstance(second, secondMessages));
     EXPECT_EQ(secondMessages.shown, QStringList{"酒店客房管理系统已经在运行,不能同时启动两次!"});
+}
+
+TEST(MainWindow, SecondStartBringsTheFirstForwardOnlyAfterItsMessage)
+{
+    const QString title = TForm1::kTitle + QUuid::createUuid().toString();
+    SingleInstance first(title);
+    ASSERT_TRUE(first.claim());
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
+
+    // The first copy's on-top windows, brought forward while the message is
+    // up, would cover it.
+    SingleInstance second(title);
+    WaitingMessages messages;
+    int duringMessage = -1;
+    messages.whileShown = [&] {
+        ProcessEventsFor(300);
+        duringMessage = activations;
+    };
+    EXPECT_FALSE(ClaimSingleInstance(second, messages));
+    EXPECT_EQ(messages.shown, QStringList{kAlreadyRunning});
+    EXPECT_EQ(duringMessage, 0);
+    ProcessEventsFor(3000, [&] { return activations > 0; });
+    EXPECT_EQ(activations, 1);
+}
+
+TEST(MainWindow, SecondStartMessageShowsAboveEveryWindow)
+{
+    const QString title = TForm1::kTitle + QUuid::createUuid().toString();
+    SingleInstance first(title);
+    ASSERT_TRUE(first.claim());
+    // Like the login window: kept on top, and the active window.
+    QWidget login;
+    login.setWindowFlag(Qt::WindowStaysOnTopHint);
+    login.show();
+    login.activateWindow();
+
+    struct {
+        bool found = false;
+        QString text;
+        bool onTop = false;
+        bool windowOnTop = false;
+        bool active = false;
+        bool modal = false;
+    } seen;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMessageBox *box = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && qobject_cast<QMessageBox *>(window))
+                box = static_cast<QMessageBox *>(window);
+        }
+        if (!box)
+            return;
+        seen.found = true;
+        seen.text = box->text();
+        seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.windowOnTop = box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.active = QApplication::activeWindow() == box;
+        seen.modal = QApplication::activeModalWidget() == box;
+        look.stop();
+        box->buttons().first()->click();
+    });
+    look.start();
+
+    SingleInstance second(title);
+    WidgetMessages messages(&login);
+    EXPECT_FALSE(ClaimSingleInstance(second, messages));
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.text, kAlreadyRunning);
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_TRUE(seen.windowOnTop);
+    EXPECT_TRUE(seen.active);
+    EXPECT_TRUE(seen.modal);
 }
 
 TEST(MainWindow, CommandsNeedingRoomsAreRefusedWithTheirMessage)
