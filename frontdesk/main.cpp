@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    PrepareChineseLook();
     QApplication app(argc, argv);
     ApplyChineseLook(app);
     app.setApplicationDisplayName(TForm1::kTitle);

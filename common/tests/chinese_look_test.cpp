@@ -1,4 +1,5 @@
-// The test program calls ApplyChineseLook at start, as every program does.
+// The test program prepares and applies the Chinese look at start, as every
+// program does.
 #include "common/ui/chinese_look.h"
 #include "common/ui/grid_print.h"
 
@@ -57,6 +58,13 @@ TEST(ChineseLook, ScreenDrawsTheSimplifiedChineseForms)
         EXPECT_TRUE(shot == sc) << "not the Simplified Chinese forms";
         EXPECT_TRUE(shot != jp) << "the Japanese forms";
     }
+}
+
+TEST(ChineseLook, FontLanguageIsSetBeforeTheApplicationIsBuilt)
+{
+    // Fontconfig may settle its language while the application is built.
+    EXPECT_TRUE(ChineseLookPreparedInTime());
+    EXPECT_EQ(qgetenv("FC_LANG"), QByteArray("zh-cn"));
 }
 
 TEST(ChineseLook, QtsOwnTextsAreChinese)

@@ -6,6 +6,10 @@
 #include <QTranslator>
 #include <QtGlobal>
 
+namespace {
+bool preparedInTime = false;
+}
+
 QFont ChineseFont(ChineseFace face, qreal pointSize)
 {
     QFont font(face == ChineseFace::Sans ? kChineseSansFamily : kChineseSerifFamily);
@@ -16,12 +20,24 @@ QFont ChineseFont(ChineseFace face, qreal pointSize)
     return font;
 }
 
+void PrepareChineseLook()
+{
+    qputenv("FC_LANG", "zh-cn");
+    preparedInTime = QCoreApplication::instance() == nullptr;
+}
+
+bool ChineseLookPreparedInTime()
+{
+    return preparedInTime;
+}
+
 bool ApplyChineseLook(QApplication &app)
 {
-    // Fonts that name another family (chart themes, style defaults) take
-    // their Chinese glyphs from fontconfig's fallback, which follows the
-    // language; fontconfig reads it on first use, still ahead of us here.
-    qputenv("FC_LANG", "zh-cn");
+    bool complete = true;
+    if (!preparedInTime) {
+        qWarning("ApplyChineseLook: PrepareChineseLook did not run before the application was built");
+        complete = false;
+    }
     QApplication::setFont(ChineseFont(ChineseFace::Sans, app.font().pointSizeF()));
 
     const QLocale chinese(QLocale::Chinese, QLocale::China);
@@ -34,5 +50,5 @@ bool ApplyChineseLook(QApplication &app)
         return false;
     }
     QApplication::installTranslator(translator);
-    return true;
+    return complete;
 }

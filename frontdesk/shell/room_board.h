@@ -74,8 +74,8 @@ public:
     DetailPanel *roomDetail(const QString &state) const;
     TileGrid *reservationGrid() const { return reservationGrid_; }
     TileGrid *orderGrid() const { return orderGrid_; }
-    QTableView *reservedTypesView() const { return reservedTypesView_; }
-    QTableView *orderRoomsView() const { return orderRoomsView_; }
+    QTableView *reservedTypesView() const;
+    QTableView *orderRoomsView() const;
     StatePieChart *pieChart() const { return pie_; }
     OccupancyGridTab *occupancyTab() const { return occupancyTab_; }
     QMenu *roomMenu(const QString &state) const;
@@ -96,6 +96,7 @@ signals:
 
 private:
     struct RoomTab;
+    class FittedGrid;
     RoomTab *tabOf(const QString &state) const;
     void buildRoomTab(RoomTab &tab);
     QWidget *buildReservationTab();
@@ -120,11 +121,11 @@ private:
     QHash<int, QAction *> functions_;
     TileGrid *reservationGrid_ = nullptr;
     QStandardItemModel *reservationModel_ = nullptr;
-    QTableView *reservedTypesView_ = nullptr;
+    FittedGrid *reservedTypesView_ = nullptr;
     QStandardItemModel *reservedTypesModel_ = nullptr;
     TileGrid *orderGrid_ = nullptr;
     QStandardItemModel *orderModel_ = nullptr;
-    QTableView *orderRoomsView_ = nullptr;
+    FittedGrid *orderRoomsView_ = nullptr;
     QStandardItemModel *orderRoomsModel_ = nullptr;
     QMenu *reservationMenu_ = nullptr;
     QMenu *orderMenu_ = nullptr;

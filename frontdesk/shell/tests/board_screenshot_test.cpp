@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,21 @@ void expectReadable(DetailPanel *panel)
     }
 }
 
+// The panel's captions row by row, left to right.
+QStringList captionsInReadingOrder(DetailPanel *panel)
+{
+    auto *grid = qobject_cast<QGridLayout *>(panel->layout());
+    QStringList captions;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QLayoutItem *item = grid->itemAtPosition(row, column);
+            if (auto *label = qobject_cast<QLabel *>(item ? item->widget() : nullptr))
+                captions << label->text();
+        }
+    }
+    return captions;
+}
+
 // The field of the panel that holds `value`; null when none does.
 QLineEdit *fieldHolding(DetailPanel *panel, const QString &value)
 {
@@ -171,6 +187,29 @@ QLineEdit *fieldHolding(DetailPanel *panel, const QString &value)
             return panel->fieldEdit(field);
     }
     return nullptr;
+}
+
+// The grid shows `columns` in that order, each inside the view and as wide
+// as its values: nothing to scroll sideways for.
+void expectColumnsFit(QTableView *grid, const QStringList &columns)
+{
+    const QHeaderView *header = grid->horizontalHeader();
+    ASSERT_EQ(header->count(), columns.size());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_EQ(caption, columns[visual]) << "out of order";
+        EXPECT_FALSE(header->isSectionHidden(column));
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), grid->viewport()->width());
+        const QAbstractItemView *view = grid;
+        EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column)) << "values cut off";
+        // A caption cut short names the column in its tooltip.
+        if (header->sectionSize(column) < header->sectionSizeHint(column)) {
+            EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), caption);
+        }
+    }
 }
 
 } // namespace
@@ -266,15 +305,26 @@ TEST(BoardScreenshot, GuestDetailsAndGridsAreReadableAtTheWindowsSize)
         const char *name;
         int tab;
         DetailPanel *detail;
+        QStringList captions;       // the panel's fields as a person reads them
         QStringList whole;          // values that must show in full
+        TileGrid *tiles;
         QTableView *grid;
-        QStringList mainColumns;    // grid columns to see without scrolling
+        QStringList columns;        // every column of the grid, in order
     } cases[] = {
-        {"occupied", 1, board->roomDetail(kOccupied), {"10022", "2026-12-16"}, nullptr, {}},
-        {"reservations", 4, board->findChild<DetailPanel *>("reservationDetail"), {kReservationTime, "13905712000"},
-         board->reservedTypesView(), {"房型", "数量", "单价", "预计入住时间", "预计退房时间"}},
-        {"in_house", 5, board->findChild<DetailPanel *>("orderDetail"), {idNumberOf(10022), "2026-12-16", "14:20:00"},
-         board->orderRoomsView(), {"所开房间号", "房间类型", "开房价", "开房日期", "开房时间"}},
+        {"occupied", 1, board->roomDetail(kOccupied),
+         {"客房号", "房间类型", "房间单价", "长途开通", "付款方式", "业务单编号", "客人姓名", "开房日期", "开房时间",
+          "开房价", "计费方式", "预住时间", "费用不足"},
+         {"10022", "2026-12-16"}, nullptr, nullptr, {}},
+        {"reservations", 4, board->findChild<DetailPanel *>("reservationDetail"),
+         {"预订人姓名", "预订单号", "联系电话", "地址", "登记操作员", "预订登记时间"}, {kReservationTime, "13905712000"},
+         board->reservationGrid(), board->reservedTypesView(),
+         {"预订单号", "房型", "数量", "单价", "预计入住时间", "预计退房时间"}},
+        {"in_house", 5, board->findChild<DetailPanel *>("orderDetail"),
+         {"客人姓名", "证件类型", "证件号码", "地址", "付款方式", "当前预付款", "当前房费", "费用不足", "业务单编号", "性质",
+          "开房操作员", "开房日期", "开房时间", "开房备注"},
+         {idNumberOf(10022), "2026-12-16", "14:20:00"},
+         board->orderGrid(), board->orderRoomsView(),
+         {"业务单编号", "所开房间号", "房间类型", "开房价", "开房日期", "开房时间", "预住时间", "计费方式"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +333,7 @@ TEST(BoardScreenshot, GuestDetailsAndGridsAreReadableAtTheWindowsSize)
         QApplication::processEvents();
         EXPECT_TRUE(w.main->grab().save(HotelWindow::picture(QString("readable_%1.png").arg(c.name))));
 
+        EXPECT_EQ(captionsInReadingOrder(c.detail), c.captions);
         expectReadable(c.detail);
         for (const QString &value : c.whole) {
             QLineEdit *edit = fieldHolding(c.detail, value);
@@ -291,22 +342,43 @@ TEST(BoardScreenshot, GuestDetailsAndGridsAreReadableAtTheWindowsSize)
         }
         if (!c.grid)
             continue;
-        ASSERT_GT(c.grid->model()->rowCount(), 0);
-        const QHeaderView *header = c.grid->horizontalHeader();
-        EXPECT_EQ(c.grid->horizontalScrollBar()->value(), 0);
-        for (const QString &title : c.mainColumns) {
-            SCOPED_TRACE(title.toStdString());
-            int column = 0;
-            while (column < header->count() && c.grid->model()->headerData(column, Qt::Horizontal).toString() != title)
-                ++column;
-            ASSERT_LT(column, header->count());
-            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), c.grid->viewport()->width());
-            const QAbstractItemView *view = c.grid;
-            EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column));
-            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        // The rows of every tile, the widest types and prices among them.
+        for (int tile = 0; tile < c.tiles->count(); ++tile) {
+            SCOPED_TRACE(tile);
+            c.tiles->setCurrentRow(tile);
+            QApplication::processEvents();
+            ASSERT_GT(c.grid->model()->rowCount(), 0);
+            expectColumnsFit(c.grid, c.columns);
         }
+        c.tiles->setCurrentRow(0);
     }
     // Free text too long for its field is cut short, whole in the tooltip.
     EXPECT_EQ(fieldHolding(board->findChild<DetailPanel *>("orderDetail"), kLongRemark)->toolTip(), kLongRemark);
+    EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
+}
+
+TEST(BoardScreenshot, RoomsOfAGroupOrderFitBesideTheirScrollBar)
+{
+    HotelWindow w;
+    // A group takes eight more rooms of the dearest type under order 10023.
+    for (int i = 1; i <= 8; ++i) {
+        w.db.session().exec("INSERT INTO \"krrzk\" (\"业务单编号\", \"客人姓名\", \"付款方式\", \"所开房间号\", \"房间类型\", "
+                            "\"开房价\", \"开房日期\", \"开房时间\", \"计费方式\", \"预住时间\", \"预收款\") "
+                            "VALUES (10023, '王芳', '现金', ?, '豪华套房', '1288.5', '2026-12-16', '14:20:00', '天', 12, 0)",
+                            {QString("60%1").arg(i)});
+    }
+    w.show();
+    // The group's charges are not covered; the board is looked at all the same.
+    w.main->shortfallPanel()->closeButton()->click();
+    RoomBoard *board = w.main->roomBoard();
+    board->tabs()->setCurrentIndex(5);
+    ASSERT_TRUE(board->selectOrder(10023));
+    QApplication::processEvents();
+    EXPECT_TRUE(w.main->grab().save(HotelWindow::picture("in_house_group.png")));
+
+    QTableView *grid = board->orderRoomsView();
+    ASSERT_GT(grid->model()->rowCount(), 8);
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    expectColumnsFit(grid, {"业务单编号", "所开房间号", "房间类型", "开房价", "开房日期", "开房时间", "预住时间", "计费方式"});
     EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
 }

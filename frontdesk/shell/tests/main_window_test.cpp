@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -71,13 +72,25 @@ const std::pair<const char *, const char *> kUngoverned[] = {
 };
 
 // A function form that keeps itself open while `keepOpen` is set, as one
-// does when its close question is answered No.
+// does when its close question is answered No; once it closes, it may
+// destroy itself from its close handler.
 class RefusingForm : public QWidget {
 public:
+    enum class Ending { Kept, DeleteLater, Delete };
     bool keepOpen = true;
+    Ending ending = Ending::Kept;
 
 protected:
-    void closeEvent(QCloseEvent *event) override { event->setAccepted(!keepOpen); }
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->setAccepted(!keepOpen);
+        if (keepOpen)
+            return;
+        if (ending == Ending::DeleteLater)
+            deleteLater();
+        else if (ending == Ending::Delete)
+            delete this;
+    }
 };
 
 // Lets the event loop run while the message is up, as a real box does.
@@ -162,32 +175,63 @@ TEST(MainWindow, OpenChildFormDisablesTheMainWindowUntilTheFormCloses)
 
 TEST(MainWindow, OpenChildFormWaitsForTheFormToReallyClose)
 {
+    using Ending = RefusingForm::Ending;
     const struct {
         const char *name;
         std::function<bool(QWidget &)> close;
+        Ending ending;
     } cases[] = {
-        {"close()", [](QWidget &form) { return form.close(); }},
-        {"window system", [](QWidget &form) { return form.windowHandle()->close(); }},
+        {"close()", [](QWidget &form) { return form.close(); }, Ending::Kept},
+        {"window system", [](QWidget &form) { return form.windowHandle()->close(); }, Ending::Kept},
+        {"close(), deleteLater in the close handler", [](QWidget &form) { return form.close(); }, Ending::DeleteLater},
+        {"close(), delete in the close handler", [](QWidget &form) { return form.close(); }, Ending::Delete},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ShellFixture f;
         f.main->setEnabled(true);
-        RefusingForm form;
+        QPointer<RefusingForm> form = new RefusingForm;
+        form->ending = c.ending;
         int refreshed = 0;
-        f.main->OpenChildForm(&form, [&] { ++refreshed; });
+        f.main->OpenChildForm(form, [&] { ++refreshed; });
 
-        EXPECT_FALSE(c.close(form));
-        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(c.close(*form));
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(f.main->isEnabled());
         EXPECT_EQ(refreshed, 0);
 
-        form.keepOpen = false;
-        EXPECT_TRUE(c.close(form));
-        EXPECT_FALSE(form.isVisible());
+        form->keepOpen = false;
+        EXPECT_TRUE(c.close(*form));
+        EXPECT_TRUE(form.isNull() || !form->isVisible());
         EXPECT_TRUE(f.main->isEnabled());
         EXPECT_EQ(refreshed, 1);
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(form.isNull(), c.ending != Ending::Kept);
+        EXPECT_EQ(refreshed, 1) << "the after-close step ran again";
+        delete form;
     }
+}
+
+TEST(MainWindow, OpenChildFormEndsWhenTheOpenFormIsDestroyed)
+{
+    ShellFixture f;
+    f.main->setEnabled(true);
+    auto *form = new QWidget;
+    int refreshed = 0;
+    f.main->OpenChildForm(form, [&] { ++refreshed; });
+    ASSERT_FALSE(f.main->isEnabled());
+    delete form;
+    EXPECT_TRUE(f.main->isEnabled());
+    EXPECT_EQ(refreshed, 1);
+
+    // A form of the window, destroyed with it: the window is on its way out
+    // and its after-close step (a board refresh) would touch freed parts.
+    auto *owned = new QWidget(f.main.get(), Qt::Window);
+    f.main->OpenChildForm(owned, [&] { ++refreshed; });
+    f.main.reset();
+    EXPECT_EQ(refreshed, 1);
 }
 
 TEST(MainWindow, CloseAsksFirst)
