@@ -36,13 +36,15 @@ CashPosting appendRow(DbSession &session, const CashLedger &ledger, const QStrin
                       std::optional<Amount> balanceAfter, std::optional<qint64> order, const CashStamp &stamp)
 {
     UnitOfWork work(session);
-    LockTableAgainstWriters(session, ledger.table);
+    // Last in the caller's lock order: every other lock of its transaction
+    // comes before the posting.
+    LockOrder(session).cashLedger(ledger.table);
 
     const QString table = QuoteIdentifier(ledger.table);
     CashPosting posting;
     QSqlQuery last = session.exec(QStringLiteral("SELECT \"ID\", %1 FROM %2 ORDER BY \"ID\" DESC LIMIT 1")
                                       .arg(QuoteIdentifier(QStringLiteral("当前现金")), table));
-    if (last.next()) {
+    if (session.next(last)) {
         // A lost balance is not 0: going on from it would hide the cash.
         if (last.value(1).isNull())
             throw DbError(QStringLiteral("表 %1 中 ID %2 的当前现金为空，无法接续现金余额")

@@ -57,7 +57,9 @@ struct CashPosting {
 // Appends one movement: the new balance is the last row's balance plus
 // amount (0 on an empty ledger; a last row without a balance is a DbError,
 // never read as 0). Runs inside the caller's unit of work when
-// there is one, and holds other workstations' postings off until it ends.
+// there is one, and holds other workstations' postings off until it ends;
+// the ledger is the last step of the caller's LockOrder, so the caller
+// locks nothing after posting.
 // The handover kind is refused here: it resets the balance instead.
 CashPosting PostCashEntry(DbSession &session, const CashLedger &ledger, const QString &kind, Amount amount,
                           std::optional<qint64> order, const CashStamp &stamp);

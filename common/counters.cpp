@@ -3,6 +3,7 @@
 #include "common/db_error.h"
 #include "common/db_session.h"
 #include "common/schema.h"
+#include "common/table_lock.h"
 
 #include <QSqlQuery>
 
@@ -18,6 +19,13 @@ std::pair<QString, QString> counterIdentifiers(const QString &table, const QStri
     return {QuoteIdentifier(def.name), QuoteIdentifier(c->name)};
 }
 
+// Inside a larger operation the counter row is its first lock.
+void enterCounterStep(DbSession &session, const QString &table)
+{
+    if (session.transactionDepth() > 0)
+        LockOrder(session).counterRow(table);
+}
+
 } // namespace
 
 namespace Counters {
@@ -25,12 +33,13 @@ namespace Counters {
 qint64 Draw(DbSession &session, const QString &table, const QString &column)
 {
     const auto [t, c] = counterIdentifiers(table, column);
+    enterCounterStep(session, table);
     QSqlQuery query = session.exec(
         QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(t, c));
-    if (!query.next())
+    if (!session.next(query))
         throw DbError(QStringLiteral("计数表 %1 没有记录").arg(table));
     const qint64 value = query.value(0).toLongLong();
-    if (query.next())
+    if (session.next(query))
         throw DbError(QStringLiteral("计数表 %1 有多条记录").arg(table));
     return value;
 }
@@ -38,6 +47,7 @@ qint64 Draw(DbSession &session, const QString &table, const QString &column)
 bool GiveBack(DbSession &session, const QString &table, const QString &column, qint64 drawn)
 {
     const auto [t, c] = counterIdentifiers(table, column);
+    enterCounterStep(session, table);
     QSqlQuery query = session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 - 1 WHERE %2 = ?").arg(t, c), {drawn});
     return query.numRowsAffected() == 1;
 }

@@ -6,12 +6,6 @@
 
 namespace {
 
-void requireTransaction(DbSession &session, const QString &tableName)
-{
-    if (session.transactionDepth() == 0)
-        throw DbError(QStringLiteral("锁定表 %1 需要在事务中进行").arg(tableName));
-}
-
 const QString kCounter = QStringLiteral("ywdbh");
 const QString kRooms = QStringLiteral("kfztk");
 const QString kOrders = QStringLiteral("zzkrk");
@@ -34,11 +28,10 @@ QVariantList toVariants(const QList<qint64> &keys)
     return list;
 }
 
-} // namespace
-
-void LockTableAgainstWriters(DbSession &session, const QString &tableName)
+// Keeps other workstations from writing to the table until the transaction
+// ends, so a read-then-append step cannot interleave with another one.
+void lockAgainstWriters(DbSession &session, const QString &tableName)
 {
-    requireTransaction(session, tableName);
     const TableDef &table = RequireServerTable(tableName);
     switch (session.engine()) {
     case DbEngine::Sqlite:
@@ -53,6 +46,8 @@ void LockTableAgainstWriters(DbSession &session, const QString &tableName)
     }
 }
 
+} // namespace
+
 LockOrder::LockOrder(DbSession &session)
     : session_(session)
 {
@@ -62,13 +57,16 @@ LockOrder::LockOrder(DbSession &session)
 
 void LockOrder::enter(Step step, const QString &table)
 {
-    // Several other tables may follow one another, in name order; every
-    // other step is taken once.
-    const bool sameStepAllowed = step == Step::OtherRows && table > lastTable_;
-    if (step < reached_ || (step == reached_ && !sameStepAllowed))
-        throw DbError(QStringLiteral("锁定顺序错误: 表 %1 不能在表 %2 之后锁定").arg(table, lastTable_));
-    reached_ = step;
-    lastTable_ = table;
+    DbSession::LockProgress &progress = session_.lockProgress();
+    const Step reached = Step(progress.step);
+    // Several other tables may follow one another, in name order; a ledger
+    // locked again is the same lock. Every other step is taken once.
+    const bool sameStepAllowed = (step == Step::OtherRows && table > progress.lastTable)
+        || ((step == Step::CashLedger || step == Step::Counter) && table >= progress.lastTable);
+    if (step < reached || (step == reached && !sameStepAllowed))
+        throw DbError(QStringLiteral("锁定顺序错误: 表 %1 不能在表 %2 之后锁定").arg(table, progress.lastTable));
+    progress.step = int(step);
+    progress.lastTable = table;
 }
 
 void LockOrder::lockRows(const QString &table, const QString &keyColumn, const QVariantList &keys)
@@ -85,12 +83,13 @@ void LockOrder::lockRows(const QString &table, const QString &keyColumn, const Q
                   keys);
 }
 
-void LockOrder::counterRow()
+void LockOrder::counterRow(const QString &table)
 {
-    enter(Step::Counter, kCounter);
+    RequireServerTable(table);
+    enter(Step::Counter, table);
     if (session_.engine() == DbEngine::Postgres)
         session_.exec(QStringLiteral("SELECT 1 FROM %1 ORDER BY %2 FOR UPDATE")
-                          .arg(SqlTable(kCounter), SqlColumn(kCounter, QStringLiteral("ID"))));
+                          .arg(SqlTable(table), SqlColumn(table, QStringLiteral("ID"))));
 }
 
 void LockOrder::rooms(const QStringList &roomNumbers)
@@ -131,5 +130,5 @@ void LockOrder::otherRows(const QString &table, const QString &keyColumn, const 
 void LockOrder::cashLedger(const QString &table)
 {
     enter(Step::CashLedger, table);
-    LockTableAgainstWriters(session_, table);
+    lockAgainstWriters(session_, table);
 }

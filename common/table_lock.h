@@ -7,11 +7,6 @@
 
 class DbSession;
 
-// Keeps other workstations from writing to a server table until the
-// current transaction ends, so a read-then-append step cannot interleave
-// with another one. Must be called inside a unit of work.
-void LockTableAgainstWriters(DbSession &session, const QString &tableName);
-
 // The locks of an operation that writes several shared tables, always taken
 // in one order, so two workstations never wait for each other in a circle:
 //   counter row (ywdbh) → rooms (kfztk) → orders (zzkrk) → in-house rooms
@@ -20,21 +15,27 @@ void LockTableAgainstWriters(DbSession &session, const QString &tableName);
 // is a DbError, so a wrong order fails in tests on either engine rather
 // than as a rare deadlock on PostgreSQL. On PostgreSQL the rows are locked
 // with SELECT … FOR UPDATE until the transaction ends; SQLite needs nothing,
-// the unit of work already holds its only write lock. Create one per
-// operation, inside its unit of work; rows written without a lock of their
-// own (computed columns) follow the same order.
+// the unit of work already holds its only write lock.
+// Make one wherever locks are taken, inside a unit of work: every LockOrder
+// of one transaction goes on from where the last one stopped, so an
+// operation called inside another locks after its caller. Rows written
+// without a lock of their own (computed columns) follow the same order: an
+// empty key list passes a step without locking a row.
 class LockOrder {
 public:
     explicit LockOrder(DbSession &session);
 
-    void counterRow();
+    // A counter row (ywdbh unless named); drawing and giving back a number
+    // in one transaction take this step again.
+    void counterRow(const QString &table = QStringLiteral("ywdbh"));
     void rooms(const QStringList &roomNumbers);         // by 客房号
     void orders(const QList<qint64> &orderNumbers);     // by 业务单编号
     void inHouseRooms(const QStringList &roomNumbers);  // by 所开房间号
     void history(const QList<qint64> &orderNumbers);    // by 业务单编号
     // Any other table; several of them in ascending name order.
     void otherRows(const QString &table, const QString &keyColumn, const QVariantList &keys);
-    // Locked as a whole: its running balance needs it.
+    // Locked as a whole against other writers (readers go on): its running
+    // balance needs it. Several postings may lock their ledger again.
     void cashLedger(const QString &table);
 
 private:
@@ -43,6 +44,4 @@ private:
     void lockRows(const QString &table, const QString &keyColumn, const QVariantList &keys);
 
     DbSession &session_;
-    Step reached_ = Step::None;
-    QString lastTable_;
 };

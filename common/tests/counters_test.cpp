@@ -1,6 +1,8 @@
 #include "common/counters.h"
 #include "common/db_error.h"
+#include "common/table_lock.h"
 #include "common/tests/support/test_database.h"
+#include "common/unit_of_work.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -94,4 +96,19 @@ TEST(Counters, EmptyCounterTableIsAnError)
     db.session().exec("DELETE FROM \"ywdbh\"");
     EXPECT_THROW(Counters::Draw(db.session(), "ywdbh", "业务单编号"), DbError);
     EXPECT_FALSE(Counters::GiveBack(db.session(), "ywdbh", "业务单编号", 10001));
+}
+
+TEST(Counters, InsideAnOperationTheCounterIsTheFirstLock)
+{
+    TestDatabase db;
+    {
+        UnitOfWork work(db.session());
+        const qint64 drawn = Counters::Draw(db.session(), "ywdbh", "业务单编号");
+        EXPECT_TRUE(Counters::GiveBack(db.session(), "ywdbh", "业务单编号", drawn));
+        LockOrder(db.session()).rooms({});
+        work.commit();
+    }
+    UnitOfWork work(db.session());
+    LockOrder(db.session()).rooms({});
+    EXPECT_THROW(Counters::Draw(db.session(), "ywdbh", "业务单编号"), DbError);
 }

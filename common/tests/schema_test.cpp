@@ -44,3 +44,34 @@ TEST(Schema, HandWrittenNamesAreCheckedAgainstTheSchema)
     EXPECT_THROW(SqlTable("kfztk; DROP TABLE czyglk"), DbError);
     EXPECT_THROW(SqlColumn("kfztk", "客房状太"), DbError);
 }
+
+// A table of an older database that lacks the definition's NOT NULL and holds
+// a column the definition does not know. SQLite rebuilds the table to add the
+// constraint, which would lose that column and its values.
+TEST(Schema, RequiredColumnsNeverLoseAColumnTheDefinitionDoesNotKnow)
+{
+    TestDatabase db;
+    TableDef older = RequireServerTable("dqxjk");
+    for (ColumnDef &c : older.columns) {
+        if (c.type == ColumnType::Decimal)
+            c.notNull = false;
+    }
+    older.columns.push_back({"经手人", ColumnType::Text, false, {}});
+    RecreateTable(db.session(), older);
+    db.session().exec("INSERT INTO dqxjk (\"类别\", \"原现金数\", \"收支现金数\", \"当前现金\", \"经手人\") "
+                      "VALUES ('入住收款', 0, 100, 100, '张三')");
+
+    if (db.engine() == DbEngine::Sqlite) {
+        try {
+            ApplyRequiredColumns(db.session(), "dqxjk");
+            ADD_FAILURE() << "rebuilt the table without its own column";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.text().contains("dqxjk")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("经手人")) << e.text().toStdString();
+        }
+    } else {
+        // PostgreSQL adds the constraint in place.
+        ApplyRequiredColumns(db.session(), "dqxjk");
+    }
+    EXPECT_EQ(db.session().scalar("SELECT \"经手人\" FROM dqxjk").toString(), "张三");
+}

@@ -1,3 +1,4 @@
+#include "common/cash_ledger.h"
 #include "common/db_error.h"
 #include "common/table_lock.h"
 #include "common/tests/support/test_database.h"
@@ -35,6 +36,9 @@ TEST(LockOrder, TakesStepsOnlyInTheOneOrder)
         {"one step twice", {kRooms, kRooms}, 1},
         {"other tables out of name order", {kCounts, kLogins}, 1},
         {"anything after the ledger", {kLedger, kCounts}, 1},
+        {"the ledger again", {kRooms, kLedger, kLedger}, -1},
+        {"the counter again", {kCounter, kCounter, kRooms}, -1},
+        {"a step passed without rows", {[](LockOrder &l) { l.orders({}); }, kRooms}, 1},
         {"a named table as another table", {[](LockOrder &l) { l.otherRows("kfztk", "客房号", {"101"}); }}, 0},
     };
     TestDatabase db;
@@ -88,4 +92,43 @@ TEST(LockOrder, HoldsTheRowsItLockedUntilTheTransactionEnds)
     }
     EXPECT_TRUE(writes("kfztk", "客房号", "101"));
     EXPECT_TRUE(writes("zzkrk", "业务单编号", 30001));
+}
+
+// An operation called inside another one locks after its caller: the order
+// belongs to the transaction, not to one LockOrder.
+TEST(LockOrder, GoesOnAcrossTheOperationsOfOneTransaction)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    const CashStamp stamp{"2026-12-16", "9:00:00", "admin"};
+    {
+        UnitOfWork outer(s);
+        LockOrder(s).orders({30001});
+        {
+            UnitOfWork inner(s);
+            EXPECT_THROW(LockOrder(s).rooms({"101"}), DbError);
+            LockOrder(s).otherRows("kfztktj", "序号", {1});
+            inner.commit();
+        }
+        // A posting is the ledger step: nothing may be locked after it.
+        PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, Amount::fromInt(100), 30001, stamp);
+        PostCashEntry(s, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(50), 30001, stamp);
+        EXPECT_THROW(LockOrder(s).otherRows("yzytj", "ID", {1}), DbError);
+        outer.commit();
+    }
+    // Each transaction starts from the beginning, whether the one before
+    // was committed or rolled back.
+    const struct {
+        const char *name;
+        bool commit;
+    } next[] = {{"after the postings", true}, {"after a commit", false}, {"after a rollback", true}};
+    for (const auto &n : next) {
+        SCOPED_TRACE(n.name);
+        UnitOfWork work(s);
+        EXPECT_NO_THROW(LockOrder(s).counterRow());
+        PostCashEntry(s, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 30001, stamp);
+        if (n.commit)
+            work.commit();
+    }
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM dqxjk").toInt(), 4);
 }

@@ -34,28 +34,28 @@ BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room,
     BoardCommandResult result;
     UnitOfWork work(session);
     const std::optional<QString> target = BoardCommandTarget(shownState, command);
-    if (room.isEmpty()) {
-        result.outcome = BoardCommandOutcome::NoRoom;
-    } else if (!target) {
-        result.outcome = BoardCommandOutcome::Refused;
-    } else {
-        // The refresh below releases the held rooms: lock them with this
-        // one, in room order, before writing any of them.
-        QStringList rooms = HeldRooms(session);
-        rooms << room;
-        LockOrder(session).rooms(rooms);
-        const QString table = QStringLiteral("kfztk");
-        const QString state = SqlColumn(table, QStringLiteral("客房状态"));
-        const QString number = SqlColumn(table, QStringLiteral("客房号"));
-        QSqlQuery query = pictures
-            ? session.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
-                               .arg(SqlTable(table), state, SqlColumn(table, QStringLiteral("客房状态图")), number),
-                           {*target, pictures(*target), room, shownState})
-            : session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?").arg(SqlTable(table), state, number),
-                           {*target, room, shownState});
-        result.outcome = query.numRowsAffected() == 1 ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
+    if (room.isEmpty() || !target) {
+        result.outcome = room.isEmpty() ? BoardCommandOutcome::NoRoom : BoardCommandOutcome::Refused;
+        result.counts = RefreshRoomBoard(session, pictures);
+        work.commit();
+        return result;
     }
-    result.counts = RefreshRoomBoard(session, pictures);
+    // The refresh releases the held rooms: lock them with this one, in room
+    // order, before writing any of them, and release only those.
+    const QStringList held = HeldRooms(session);
+    LockOrder(session).rooms(QStringList(held) << room);
+    const QString table = QStringLiteral("kfztk");
+    const QString state = SqlColumn(table, QStringLiteral("客房状态"));
+    const QString number = SqlColumn(table, QStringLiteral("客房号"));
+    QSqlQuery query = pictures
+        ? session.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
+                           .arg(SqlTable(table), state, SqlColumn(table, QStringLiteral("客房状态图")), number),
+                       {*target, pictures(*target), room, shownState})
+        : session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?").arg(SqlTable(table), state, number),
+                       {*target, room, shownState});
+    result.outcome = query.numRowsAffected() == 1 ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
+    ReleaseHeldRooms(session, held, pictures);
+    result.counts = RecountRoomStates(session);
     work.commit();
     return result;
 }

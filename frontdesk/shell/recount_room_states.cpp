@@ -20,7 +20,7 @@ RoomStateCounts RecountRoomStates(DbSession &session)
     const QString state = SqlColumn(rooms, QStringLiteral("客房状态"));
     QSqlQuery query = session.exec(
         QStringLiteral("SELECT %1, COUNT(*) FROM %2 GROUP BY %1").arg(state, SqlTable(rooms)));
-    while (query.next()) {
+    while (session.next(query)) {
         const QString state = query.value(0).toString();
         const int n = query.value(1).toInt();
         if (state == RoomState::kBeingCleaned)
@@ -49,7 +49,7 @@ RoomStateCounts ReadRoomStateCounts(DbSession &session)
     QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2 FROM %3")
                                        .arg(SqlColumn(totals, QStringLiteral("序号")),
                                             SqlColumn(totals, QStringLiteral("房间数")), SqlTable(totals)));
-    while (query.next()) {
+    while (session.next(query)) {
         const int n = query.value(1).toInt();
         switch (query.value(0).toInt()) {
         case 1: counts.beingCleaned = n; break;

@@ -15,7 +15,8 @@ struct RoomStateCounts {
 
 // Counts the rooms of kfztk and writes the counts into kfztktj. Locks the
 // count rows first, so desks recounting at once take turns; inside a larger
-// operation, call it after that operation's room writes.
+// operation, call it after that operation's room writes and before its
+// ledger posting (its LockOrder refuses otherwise).
 RoomStateCounts RecountRoomStates(DbSession &session);
 
 // The counts as kfztktj holds them now.

@@ -2,6 +2,7 @@
 
 #include "common/db_session.h"
 #include "common/schema.h"
+#include "common/table_lock.h"
 #include "common/unit_of_work.h"
 
 #include <QSqlQuery>
@@ -14,27 +15,25 @@ QStringList HeldRooms(DbSession &session)
                                       .arg(number, SqlTable(table), SqlColumn(table, QStringLiteral("客房状态"))),
                                   {RoomState::kHeld});
     QStringList rooms;
-    while (held.next())
+    while (session.next(held))
         rooms << held.value(0).toString();
     return rooms;
 }
 
-int ReleaseHeldRooms(DbSession &session, const StatePictureSource &pictures)
+int ReleaseHeldRooms(DbSession &session, const QStringList &lockedRooms, const StatePictureSource &pictures)
 {
     UnitOfWork work(session);
     const QString table = QStringLiteral("kfztk");
     const QString state = SqlColumn(table, QStringLiteral("客房状态"));
     const QString number = SqlColumn(table, QStringLiteral("客房号"));
-    const QStringList rooms = HeldRooms(session);
-    // One room after another in number order, as every writer of rooms
-    // locks them; a room taken meanwhile by its check-in stays as it is.
+    // A room taken meanwhile by its check-in stays as it is.
     const QString update = pictures
         ? QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
               .arg(SqlTable(table), state, SqlColumn(table, QStringLiteral("客房状态图")), number)
         : QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?").arg(SqlTable(table), state, number);
     const QByteArray picture = pictures ? pictures(RoomState::kClean) : QByteArray();
     int released = 0;
-    for (const QString &room : rooms) {
+    for (const QString &room : lockedRooms) {
         const QVariantList values = pictures
             ? QVariantList{RoomState::kClean, picture, room, RoomState::kHeld}
             : QVariantList{RoomState::kClean, room, RoomState::kHeld};
@@ -47,7 +46,9 @@ int ReleaseHeldRooms(DbSession &session, const StatePictureSource &pictures)
 RoomStateCounts RefreshRoomBoard(DbSession &session, const StatePictureSource &pictures)
 {
     UnitOfWork work(session);
-    ReleaseHeldRooms(session, pictures);
+    const QStringList held = HeldRooms(session);
+    LockOrder(session).rooms(held);
+    ReleaseHeldRooms(session, held, pictures);
     const RoomStateCounts counts = RecountRoomStates(session);
     work.commit();
     return counts;

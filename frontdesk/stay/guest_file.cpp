@@ -42,5 +42,5 @@ bool FileGuestIfMissing(DbSession &session, const GuestRecord &guest)
                                             marks.join(QStringLiteral(", ")), QuoteIdentifier(QStringLiteral("姓名")),
                                             QuoteIdentifier(QStringLiteral("证件号码"))),
                                    values);
-    return query.next();
+    return session.next(query);
 }

@@ -3,6 +3,7 @@
 #include "common/db_session.h"
 #include "common/schema.h"
 #include "common/table.h"
+#include "common/table_lock.h"
 #include "common/unit_of_work.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_values.h"
@@ -31,7 +32,7 @@ void writeBoardFlags(DbSession &session, const QSet<QString> &shortRooms)
     QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(number, flag, SqlTable(table)));
     // Read to the end first: the connection runs one statement at a time.
     std::vector<std::pair<QString, QString>> changes;
-    while (query.next()) {
+    while (session.next(query)) {
         const QString room = query.value(0).toString();
         const QString wanted = shortRooms.contains(room) ? StayValue::kYes : StayValue::kNo;
         if (query.value(1).toString() != wanted)
@@ -53,17 +54,19 @@ void writeOrderTotals(DbSession &session, const std::vector<OrderTotals> &totals
         session.exec(update, {t.isShort ? StayValue::kYes : StayValue::kNo, t.charge.toSqlText(), t.left.toSqlText(), t.order});
 }
 
-// Rooms keep the flag they have until check-out: only 是 is written here.
+// Rooms keep the flag they have until check-out: only 是 is written here,
+// and only to the stay that was read (the room may have a new guest by now).
 void flagShortStays(DbSession &session, Table &stays, const QSet<QString> &shortRooms)
 {
     const QString table = QStringLiteral("krrzk");
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                               .arg(SqlTable(table), SqlColumn(table, kShort), SqlColumn(table, QStringLiteral("所开房间号")));
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+                               .arg(SqlTable(table), SqlColumn(table, kShort), SqlColumn(table, QStringLiteral("所开房间号")),
+                                    SqlColumn(table, QStringLiteral("业务单编号")));
     for (int i = 0; i < stays.count(); ++i) {
         stays.moveTo(i);
         const QString room = stays.text(QStringLiteral("所开房间号"));
         if (shortRooms.contains(room) && stays.text(kShort) != StayValue::kYes)
-            session.exec(update, {StayValue::kYes, room});
+            session.exec(update, {StayValue::kYes, room, stays.integer(QStringLiteral("业务单编号"))});
     }
 }
 
@@ -71,6 +74,9 @@ void flagShortStays(DbSession &session, Table &stays, const QSet<QString> &short
 
 RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now)
 {
+    // Not a fault of any stay: said once, without naming one.
+    if (!now.isValid())
+        throw StayDataError(QStringLiteral("计费截止时间无效"));
     UnitOfWork work(session);
     const BillingRules rules = LoadBillingRules(session);
 
@@ -124,11 +130,15 @@ RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const 
         }
     }
 
-    // Any desk may rewrite these columns at any time, so no table is locked:
-    // rows are written one by one in the lock order (rooms, orders, in-house
-    // rooms), each table in key order, and the last writer wins.
+    // Any desk may rewrite these columns at any time, so no row is locked
+    // up front: rows are written one by one in the lock order, each table in
+    // key order, and the last writer wins.
+    LockOrder locks(session);
+    locks.rooms({});
     writeBoardFlags(session, shortRooms);
+    locks.orders({});
     writeOrderTotals(session, totals);
+    locks.inHouseRooms({});
     flagShortStays(session, stays, shortRooms);
     work.commit();
     return result;

@@ -19,5 +19,6 @@ struct RecomputeResult {
 // flags the rooms of cash orders whose prepayment no longer covers them.
 // One unit of work that locks no table: several desks may run it at once
 // and the last one wins. An unreadable stay rolls the whole run back
-// (throws StayDataError naming its order and room).
+// (throws StayDataError naming its order and room); an invalid `now` throws
+// StayDataError before anything is read.
 RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now);

@@ -10,7 +10,6 @@
 #include "frontdesk/shell/room_board_snapshot.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -115,6 +114,40 @@ TEST(BoardStateCommand, StoresTheNewStatesPictureAndRefreshesWithoutARoom)
     EXPECT_EQ(result.counts.clean, 2);
 }
 
+// Another desk holds a room below the ones this command locked and commits
+// before the release: the release leaves that room alone, since writing it
+// now would lock rooms out of order.
+TEST(BoardStateCommand, ReleasesOnlyTheHeldRoomsItLocked)
+{
+    TestDatabase db;
+    if (db.engine() == DbEngine::Sqlite)
+        GTEST_SKIP() << "SQLite lets no other desk write while a command runs";
+    AddRoom(db.session(), "101", kClean);
+    AddRoom(db.session(), "102", kHeld);
+    AddRoom(db.session(), "103", kClean);
+    auto other = db.openSession();
+    other->exec("SET lock_timeout = '5s'");
+    QString otherError;
+    // The new state's picture is made between the locks and the release.
+    const StatePictureSource pictures = [&](const QString &state) {
+        if (state == kRepair) {
+            try {
+                SetRoomState(*other, "101", kHeld);
+            } catch (const DbError &e) {
+                otherError = e.text();
+            }
+        }
+        return QByteArray();
+    };
+
+    const BoardCommandResult result = RunBoardStateCommand(db.session(), "103", kClean, BoardCommand::ToRepair, pictures);
+    EXPECT_EQ(otherError, "");
+    EXPECT_EQ(result.outcome, BoardCommandOutcome::Changed);
+    EXPECT_EQ(RoomStateOf(db.session(), "102"), kClean);
+    EXPECT_EQ(RoomStateOf(db.session(), "101"), kHeld);
+    EXPECT_EQ(result.counts, (RoomStateCounts{0, 1, 1, 0}));
+}
+
 TEST(RecountRoomStates, WritesTheFourCountsInRowOrderAndSkipsOtherStates)
 {
     TestDatabase db;
@@ -142,32 +175,6 @@ TEST(RecountRoomStates, WritesTheFourCountsInRowOrderAndSkipsOtherStates)
     EXPECT_EQ(counts.beingCleaned + counts.clean + counts.repair + counts.occupied, 11);
 }
 
-namespace {
-
-// Returns once some other session of the test database waits for a lock
-// (PostgreSQL), or after a short pause where that cannot be seen (SQLite:
-// the other session waits for the write lock in BEGIN IMMEDIATE).
-bool AnotherSessionWaits(TestDatabase &db)
-{
-    if (db.engine() == DbEngine::Sqlite) {
-        QThread::msleep(300);
-        return true;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-        if (db.session()
-                .scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                        "AND wait_event_type = 'Lock'")
-                .toInt() > 0)
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
-} // namespace
-
 // Desk B changed a room and recounts; before it commits, desk A changes
 // another room and recounts too. Whichever writes the counts last must have
 // counted after the other's change committed.
@@ -193,10 +200,10 @@ TEST(RecountRoomStates, TwoDesksRecountingAtOnceLeaveTheRealCounts)
         }
     }));
     deskA->start();
-    const bool waited = AnotherSessionWaits(db);
+    const bool waited = db.anotherSessionWaits();
     work->commit();
     work.reset();
-    ASSERT_TRUE(deskA->wait(60000));
+    ASSERT_TRUE(FinishesOrIsStopped(*deskA, 60000, [&] { db.endOtherSessions(); }));
     EXPECT_TRUE(waited);
     EXPECT_EQ(error, "");
     EXPECT_EQ(ReadRoomStateCounts(db.session()), (RoomStateCounts{1, 1, 1, 0}));
@@ -216,7 +223,7 @@ TEST(RefreshRoomBoard, ReleasesRoomsHeldOnAnyWorkstation)
     EXPECT_EQ(RoomStateOf(db.session(), "102"), kClean);
     EXPECT_EQ(RoomStateOf(db.session(), "103"), kOccupied);
     EXPECT_EQ(counts, (RoomStateCounts{0, 3, 0, 1}));
-    EXPECT_EQ(ReleaseHeldRooms(db.session()), 0);
+    EXPECT_EQ(HeldRooms(db.session()), QStringList());
 }
 
 TEST(LongDistanceLine, OpensAndClosesOnlyOccupiedRooms)

@@ -192,6 +192,66 @@ TEST_F(Recompute, UnreadableStayChangesNothingAndNamesOrderAndRoom)
     }
 }
 
+TEST_F(Recompute, InvalidNowIsSaidOnceAndBlamesNoStay)
+{
+    const struct {
+        const char *name;
+        bool withStay;
+    } cases[] = {{"without any stay", false}, {"with a stay", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withStay) {
+            addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");
+            addOrder(30001, "现金", "100");
+        }
+        try {
+            RecomputeStayCharges(db.session(), ChargeMode::Current, QDateTime());
+            ADD_FAILURE() << "no error";
+        } catch (const StayDataError &e) {
+            EXPECT_EQ(e.text().toStdString(), "计费截止时间无效");
+        }
+    }
+}
+
+// Room 101 is checked out and in again while a recompute that read the old
+// stay waits for the room's row: the new guest's stay must not get the old
+// stay's flag.
+TEST_F(Recompute, FlagsOnlyTheStayItRead)
+{
+    if (db.engine() == DbEngine::Sqlite)
+        GTEST_SKIP() << "SQLite lets no other desk write while a recompute runs";
+    addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30001, "现金", "0");   // short: the recompute flags room 101
+
+    // The other desk's check-out and check-in, room row first.
+    auto desk = db.openSession();
+    auto work = std::make_unique<UnitOfWork>(*desk);
+    desk->exec("UPDATE kfztk SET \"客房状态\" = '有客' WHERE \"客房号\" = '101'");
+
+    QString error;
+    std::unique_ptr<QThread> recompute(QThread::create([&] {
+        try {
+            auto s = db.openSession();
+            RecomputeStayCharges(*s, ChargeMode::Current, kDay2At13);
+        } catch (const std::exception &e) {
+            error = QString::fromStdString(e.what());
+        }
+    }));
+    recompute->start();
+    const bool waited = db.anotherSessionWaits();
+    desk->exec("DELETE FROM zzkrk WHERE \"业务单编号\" = 30001");
+    desk->exec("INSERT INTO zzkrk (\"业务单编号\", \"付款方式\", \"预收款\") VALUES (30002, '现金', 1000)");
+    desk->exec("DELETE FROM krrzk WHERE \"业务单编号\" = 30001");
+    desk->exec("INSERT INTO krrzk (\"业务单编号\", \"所开房间号\", \"计费方式\", \"开房价\", \"开房日期\", "
+               "\"开房时间\", \"费用不足\") VALUES (30002, '101', '天', 100, '2024-3-2', '12:00:00', '否')");
+    work->commit();
+    work.reset();
+    ASSERT_TRUE(FinishesOrIsStopped(*recompute, 60000, [&] { db.endOtherSessions(); }));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(error.toStdString(), "");
+    EXPECT_EQ(stayFlag("101").toStdString(), "否");
+}
+
 // A check-in locks its room and then adds its order, while any desk may be
 // rewriting room flags and order totals: neither side may end in a deadlock.
 TEST_F(Recompute, RacesCheckInsWithoutDeadlock)
@@ -230,8 +290,13 @@ TEST_F(Recompute, RacesCheckInsWithoutDeadlock)
     }));
     checkIns->start();
     recomputes->start();
-    ASSERT_TRUE(checkIns->wait(120000));
-    ASSERT_TRUE(recomputes->wait(120000));
+    const auto stopBoth = [&] {
+        stop = true;
+        db.endOtherSessions();
+    };
+    const bool checkInsEnded = FinishesOrIsStopped(*checkIns, 120000, stopBoth);
+    ASSERT_TRUE(FinishesOrIsStopped(*recomputes, 120000, stopBoth));
+    ASSERT_TRUE(checkInsEnded);
     EXPECT_EQ(checkInError.toStdString(), "");
     EXPECT_EQ(recomputeError.toStdString(), "");
     EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM zzkrk").toInt(), 1 + kRounds);
