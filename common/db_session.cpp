@@ -24,6 +24,8 @@ QString describe(const QSqlError &error)
     return text.isEmpty() ? QStringLiteral("数据库驱动没有给出原因") : text;
 }
 
+const QString kCommit = QStringLiteral("COMMIT");
+
 // SQLSTATEs of a connection the server ended or lost (class 08: connection
 // exception; 57P01..03: shut down, crashed, starting up).
 bool isConnectionLoss(const QSqlError &error)
@@ -73,10 +75,11 @@ DbSession::DbSession(const DbTarget &target)
         db.setDatabaseName(target.databaseName);
         db.setUserName(target.user);
         db.setPassword(target.password);
-        // Keepalives let a statement on a dropped network fail in about a
-        // minute and a half rather than wait for TCP to give up.
-        db.setConnectOptions(
-            QStringLiteral("connect_timeout=10;keepalives_idle=60;keepalives_interval=10;keepalives_count=3"));
+        // On a dropped network: keepalives end an idle connection in about a
+        // minute and a half, tcp_user_timeout a statement sent into it (the
+        // keepalives wait while sent data is unacknowledged).
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives_idle=60;keepalives_interval=10;"
+                                            "keepalives_count=3;tcp_user_timeout=90000"));
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open()) {
@@ -153,6 +156,10 @@ QSqlQuery DbSession::exec(const QString &sql, const QVariantList &values)
 
 void DbSession::fail(const QSqlQuery &query, const QString &step, const QString &sql)
 {
+    // A caller that catches the error must not commit the rest: PostgreSQL
+    // would roll back in silence and SQLite would keep the other steps.
+    if (depth_ > 0)
+        failed_ = true;
     const QSqlError error = query.lastError();
     QSqlDatabase db = database();
     // Qt closes a PostgreSQL connection it finds broken; close it as well
@@ -160,6 +167,11 @@ void DbSession::fail(const QSqlQuery &query, const QString &step, const QString 
     if (!db.isOpen() || (engine_ == DbEngine::Postgres && isConnectionLoss(error))) {
         lostReason_ = describe(error);
         db.close();
+        // The server may have committed before the connection went: a retry
+        // could save the operation twice.
+        if (sql == kCommit)
+            throw DbError(QStringLiteral("与服务器数据库的连接在提交时断开，无法确定本次操作是否已保存，请刷新核对后再操作。原因: %1")
+                              .arg(lostReason_));
         throw DbError(lostMessage());
     }
     throw DbError(QStringLiteral("%1: %2 [%3]").arg(step, describe(error), sql));
@@ -187,9 +199,18 @@ void DbSession::ensureOpen()
 QVariant DbSession::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = exec(sql, values);
-    if (!query.next())
+    if (!next(query))
         return {};
     return query.value(0);
+}
+
+bool DbSession::next(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().type() != QSqlError::NoError)
+        fail(query, QStringLiteral("SQL 读取结果失败"), query.lastQuery());
+    return false;
 }
 
 void DbSession::beginOuter()
@@ -199,11 +220,12 @@ void DbSession::beginOuter()
     exec(engine_ == DbEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     depth_ = 1;
     failed_ = false;
+    lockProgress_ = {};
 }
 
 void DbSession::commitOuter()
 {
-    exec(QStringLiteral("COMMIT"));
+    exec(kCommit);
     depth_ = 0;
 }
 

@@ -38,6 +38,11 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // Convenience: first column of the first row, or a null variant.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // Moves to the next row of a result of exec(): false at its end. PostgreSQL
+    // sends the rows one by one, so an error part-way (a lost connection, say)
+    // throws DbError like a failed statement: a partial result is never taken
+    // for the whole.
+    bool next(QSqlQuery &query);
 
     // Used by UnitOfWork only.
     int transactionDepth() const { return depth_; }
@@ -48,6 +53,15 @@ public:
     void leaveNested() { --depth_; }
     void markFailed() { failed_ = true; }
     bool failed() const { return failed_; }
+
+    // How far the current transaction has come in the lock order. Kept here,
+    // not in each LockOrder, so an operation called inside another goes on
+    // from its caller's locks; cleared when an outer transaction begins.
+    struct LockProgress {
+        int step = 0;
+        QString lastTable;
+    };
+    LockProgress &lockProgress() { return lockProgress_; }
 
 private:
     void configure();
@@ -60,5 +74,6 @@ private:
     DbEngine engine_;
     int depth_ = 0;
     bool failed_ = false;
+    LockProgress lockProgress_;
     QString lostReason_;
 };

@@ -164,29 +164,32 @@ std::vector<std::pair<QString, bool>> storedColumns(DbSession &session, const QS
     std::vector<std::pair<QString, bool>> columns;
     if (session.engine() == DbEngine::Sqlite) {
         QSqlQuery query = session.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table)));
-        while (query.next())
+        while (session.next(query))
             columns.emplace_back(query.value(1).toString(), query.value(3).toInt() == 0);
     } else {
         QSqlQuery query = session.exec(QStringLiteral("SELECT column_name, is_nullable FROM information_schema.columns "
                                                       "WHERE table_schema = current_schema() AND table_name = ? "
                                                       "ORDER BY ordinal_position"),
                                        {table});
-        while (query.next())
+        while (session.next(query))
             columns.emplace_back(query.value(0).toString(), query.value(1).toString() == QLatin1String("YES"));
     }
     return columns;
 }
 
 // SQLite cannot change a column's constraints: the rows move into a table
-// made from the definition, keeping their IDs and the ID sequence.
+// made from the definition, keeping their IDs and the ID sequence. A column
+// the definition does not know would be lost on the way, so it is refused.
 void rebuildSqliteTable(DbSession &session, const TableDef &table,
                         const std::vector<std::pair<QString, bool>> &stored)
 {
     QStringList shared;
-    for (const auto &[name, nullable] : stored) {
-        if (table.column(name))
-            shared << QuoteIdentifier(name);
-    }
+    QStringList unknown;
+    for (const auto &[name, nullable] : stored)
+        (table.column(name) ? shared : unknown) << QuoteIdentifier(name);
+    if (!unknown.isEmpty())
+        throw DbError(QStringLiteral("表 %1 中有本系统不认识的列 %2，重建该表会丢失这些列，未作更改")
+                          .arg(table.name, unknown.join(QStringLiteral(", "))));
     const QString name = QuoteIdentifier(table.name);
     TableDef fresh = table;
     fresh.name = table.name + QStringLiteral("__new");
@@ -231,7 +234,7 @@ void ApplyRequiredColumns(DbSession &session, const QString &tableName)
                                            .arg(name, QuoteIdentifier(column))
                                            .arg(kShown + 1));
         QStringList rows;
-        while (query.next())
+        while (session.next(query))
             rows << QStringLiteral("ID %1").arg(query.value(0).toString());
         if (rows.isEmpty())
             continue;

@@ -23,6 +23,10 @@ struct ColumnDef {
     ColumnType type = ColumnType::Text;
     bool notNull = false;
     QVariant defaultValue;    // null: no default
+    // Rewritten by any desk at any time (stay charges, shortfall flags; the
+    // last writer wins), so an edit's check of the row read leaves it out
+    // unless the edit sets it.
+    bool computed = false;
 };
 
 using RowValues = std::vector<std::pair<QString, QVariant>>;
@@ -58,5 +62,7 @@ void CreateServerSchema(DbSession &session);
 // Gives an existing table the NOT NULL its definition asks for, where an
 // older definition created the table without it. A row holding NULL there
 // is a DbError naming the column and the rows' IDs, and nothing changes: a
-// person mends the rows, since no value can be guessed for them.
+// person mends the rows, since no value can be guessed for them. SQLite
+// rebuilds the table for it: a stored column the definition does not know
+// is a DbError naming it, and nothing changes.
 void ApplyRequiredColumns(DbSession &session, const QString &tableName);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 QString BuildConnectionString(const LocalSettingsRow &row, const QString &password)
 {
@@ -57,9 +58,28 @@ DbTarget ConnectionTarget(const LocalSettingsRow &row, const QString &password, 
     return target;
 }
 
+namespace {
+
+// The tables the session's statements find by bare name. Qt's table list
+// would name those of another schema than "public" schema.table, so a
+// database set up in the login's own schema would look empty.
+QStringList reachableTables(DbSession &session)
+{
+    if (session.engine() == DbEngine::Sqlite)
+        return session.database().tables();
+    QStringList names;
+    QSqlQuery query = session.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                  "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+    while (session.next(query))
+        names << query.value(0).toString();
+    return names;
+}
+
+} // namespace
+
 void RequireServerTables(DbSession &session, const QString &databaseName)
 {
-    const QStringList present = session.database().tables();
+    const QStringList present = reachableTables(session);
     QStringList missing;
     for (const TableDef &table : ServerTables()) {
         if (!present.contains(table.name))

@@ -15,6 +15,11 @@ inline ColumnDef blob(const QString &name) { return {name, ColumnType::Blob, fal
 inline ColumnDef flag(const QString &name) { return {name, ColumnType::Flag, true, false}; }
 // 0/1, written only by the record queries; new rows leave it empty.
 inline ColumnDef queryMark() { return {QStringLiteral("查询标志"), ColumnType::Integer, false, {}}; }
+inline ColumnDef computed(ColumnDef column)
+{
+    column.computed = true;
+    return column;
+}
 
 // One function per group; server_tables.cpp lists them all.
 std::vector<TableDef> OperatorTables();   // tables_operators.cpp

@@ -111,13 +111,18 @@ Table::Row Table::readRow(const QSqlQuery &query) const
     row.values.reserve(def_.columns.size());
     row.stored.reserve(def_.columns.size());
     for (size_t i = 0; i < def_.columns.size(); ++i) {
-        row.stored.push_back(query.value(int(i)));
-        row.values.push_back(SqlValue::fromDatabase(def_.columns[i].type, row.stored.back()));
+        QVariant stored = query.value(int(i));
+        // SQLite gives a zero-length BLOB as a null QByteArray, which would be
+        // bound as NULL and so never match the row again.
+        if (stored.typeId() == QMetaType::QByteArray && stored.toByteArray().isNull() && !query.isNull(int(i)))
+            stored = QByteArray("");
+        row.stored.push_back(stored);
+        row.values.push_back(SqlValue::fromDatabase(def_.columns[i].type, stored));
     }
     return row;
 }
 
-QString Table::whereUnchanged(const Row &row, QVariantList &values) const
+QString Table::whereUnchanged(const Row &row, const QSet<int> &setColumns, QVariantList &values) const
 {
     // SQLite's IS compares NULLs like IS NOT DISTINCT FROM does.
     const QString same =
@@ -126,7 +131,7 @@ QString Table::whereUnchanged(const Row &row, QVariantList &values) const
     QStringList terms = {QStringLiteral("\"ID\" = ?")};
     values << row.stored[key];
     for (int i = 0; i < int(def_.columns.size()); ++i) {
-        if (i == key)
+        if (i == key || (def_.columns[i].computed && !setColumns.contains(i)))
             continue;
         terms << QuoteIdentifier(def_.columns[i].name) + same;
         values << asRead(row.stored[i]);
@@ -169,7 +174,7 @@ void Table::open()
 
     QSqlQuery query = session_.exec(sql, values);
     rows_.clear();
-    while (query.next())
+    while (session_.next(query))
         rows_.push_back(readRow(query));
     cursor_ = 0;
     state_ = State::Browse;
@@ -287,7 +292,7 @@ void Table::post()
             QStringList assignments;
             for (const QString &c : columns)
                 assignments << c + QStringLiteral(" = ?");
-            const QString where = whereUnchanged(rows_[cursor_], values);
+            const QString where = whereUnchanged(rows_[cursor_], changed_, values);
             QSqlQuery query = session_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                                 .arg(QuoteIdentifier(def_.name), assignments.join(QStringLiteral(", ")), where),
                                             values);
@@ -303,7 +308,7 @@ void Table::post()
     QSqlQuery query = session_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
                                         .arg(all.join(QStringLiteral(", ")), QuoteIdentifier(def_.name)),
                                     {rowId});
-    if (!query.next())
+    if (!session_.next(query))
         throw DbError(QStringLiteral("表 %1 的记录已被其他工作站删除").arg(def_.name));
     if (state_ == State::Insert) {
         rows_.push_back(readRow(query));
@@ -325,7 +330,7 @@ void Table::remove()
 {
     requireCursor();
     QVariantList values;
-    const QString where = whereUnchanged(rows_[cursor_], values);
+    const QString where = whereUnchanged(rows_[cursor_], {}, values);
     QSqlQuery query =
         session_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdentifier(def_.name), where), values);
     if (query.numRowsAffected() != 1)

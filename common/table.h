@@ -69,8 +69,9 @@ public:
     void set(const QString &column, const QVariant &value);
     void set(const QString &column, Amount value);
     // An edit's post() and remove() hold only while the row still holds
-    // every value read (another workstation may have changed or deleted it);
-    // otherwise they throw DbError and change nothing.
+    // every value read (another workstation may have changed or deleted it),
+    // computed columns only where the edit sets them; otherwise they throw
+    // DbError and change nothing.
     void post();
     void cancel();
     void remove();
@@ -95,7 +96,9 @@ private:
     int columnIndex(const QString &column) const;
     void requireCursor() const;
     Row readRow(const class QSqlQuery &query) const;
-    QString whereUnchanged(const Row &row, QVariantList &values) const;
+    // The row's ID and every value read, except computed columns the
+    // statement does not set.
+    QString whereUnchanged(const Row &row, const QSet<int> &setColumns, QVariantList &values) const;
     [[noreturn]] void throwChangedOrDeleted(qint64 rowId) const;
 
     DbSession &session_;

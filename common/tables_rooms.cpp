@@ -12,7 +12,7 @@ TableDef roomTable()
              decimal(QStringLiteral("房间单价")), decimal(QStringLiteral("钟点房价")),
              text(QStringLiteral("客房状态")), blob(QStringLiteral("客房状态图")), text(QStringLiteral("客房代码")),
              {QStringLiteral("长途开通"), ColumnType::Text, true, QStringLiteral("否")},
-             {QStringLiteral("费用不足"), ColumnType::Text, true, QStringLiteral("否")},
+             computed({QStringLiteral("费用不足"), ColumnType::Text, true, QStringLiteral("否")}),
              text(QStringLiteral("刷卡参数")), decimal(QStringLiteral("保洁工费"))},
             {{QStringLiteral("客房号")}},
             {}};

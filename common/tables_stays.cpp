@@ -8,7 +8,7 @@ namespace {
 
 ColumnDef shortageFlag()
 {
-    return {QStringLiteral("费用不足"), ColumnType::Text, true, QStringLiteral("否")};
+    return computed({QStringLiteral("费用不足"), ColumnType::Text, true, QStringLiteral("否")});
 }
 
 // The guest and payment columns every stay table repeats.
@@ -42,7 +42,8 @@ TableDef inHouseOrderTable()
     TableDef t{QStringLiteral("zzkrk"), {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}}, {}, {}};
     t = withColumns(t, guestAndPaymentColumns());
     t = withColumns(t, {text(QStringLiteral("开房日期")), text(QStringLiteral("开房时间")),
-                        decimal(QStringLiteral("当前房费")), decimal(QStringLiteral("剩余款")), shortageFlag()});
+                        computed(decimal(QStringLiteral("当前房费"))), computed(decimal(QStringLiteral("剩余款"))),
+                        shortageFlag()});
     t.uniques = {{QStringLiteral("业务单编号")}};
     return t;
 }

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include <functional>
 
 namespace {
 
 const std::string kLost = "与服务器数据库的连接已断开";
+const std::string kStepFailed = "事务中的一步未完成，已全部撤销";
 
 // Ends the session's server process, as a server restart or a dropped
 // network does; waits until it is gone.
@@ -57,7 +60,7 @@ TEST(DbSession, LostConnectionInsideAUnitOfWorkLeavesNothing)
         expectLost(DbErrorText([&] { AppendLoginRow(db.session(), "b"); }), db.target());
         // Never a fresh connection half-way: later steps and the commit fail.
         expectLost(DbErrorText([&] { AppendLoginRow(db.session(), "c"); }), db.target());
-        expectLost(DbErrorText([&] { work.commit(); }), db.target());
+        EXPECT_EQ(DbErrorText([&] { work.commit(); }), kStepFailed);
     }
     EXPECT_EQ(CountLoginRows(*admin), 0);
 
@@ -93,4 +96,62 @@ TEST(DbSession, TextWithANulCharacterIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(CountLoginRows(db.session()), 0);
     AppendLoginRow(db.session(), "王五");
     EXPECT_EQ(CountLoginRows(db.session()), 1);
+}
+
+TEST(DbSession, ConnectionLostAtCommitLeavesTheOutcomeOpen)
+{
+    TestDatabase db;
+    if (db.engine() != DbEngine::Postgres)
+        GTEST_SKIP() << "a server connection only";
+    auto admin = db.openSession();
+
+    const std::string text = DbErrorText([&] {
+        UnitOfWork work(db.session());
+        AppendLoginRow(db.session(), "a");
+        endBackend(db.session(), *admin);
+        work.commit();
+    });
+    // Not "please retry": the server may have saved it before the loss.
+    EXPECT_EQ(text.rfind("与服务器数据库的连接在提交时断开，无法确定本次操作是否已保存，请刷新核对后再操作。原因: ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("57P01"), std::string::npos) << text;
+
+    AppendLoginRow(db.session(), "after");
+    EXPECT_EQ(CountLoginRows(db.session()), 1);
+}
+
+// A caller may catch a failed step; the unit of work still cannot commit
+// what came before it.
+TEST(DbSession, AFailedStepInsideAUnitOfWorkStopsItsCommit)
+{
+    TestDatabase db;
+    {
+        UnitOfWork work(db.session());
+        AppendLoginRow(db.session(), "a");
+        EXPECT_NE(DbErrorText([&] { db.session().exec("INSERT INTO dljl (no_such_column) VALUES (1)"); }), "");
+        EXPECT_EQ(DbErrorText([&] { work.commit(); }), kStepFailed);
+    }
+    EXPECT_EQ(CountLoginRows(db.session()), 0);
+
+    UnitOfWork work(db.session());
+    AppendLoginRow(db.session(), "b");
+    work.commit();
+    EXPECT_EQ(CountLoginRows(db.session()), 1);
+}
+
+// Rows come one at a time; the third fails (abs of the smallest 64-bit
+// integer, an error on both engines).
+TEST(DbSession, AnErrorPartWayThroughAResultIsAnError)
+{
+    TestDatabase db;
+    QSqlQuery query = db.session().exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+        "SELECT abs(-9223372036854775805 - i) FROM n");
+    int rows = 0;
+    const std::string text = DbErrorText([&] {
+        while (db.session().next(query))
+            ++rows;
+    });
+    EXPECT_EQ(text.rfind("SQL 读取结果失败: ", 0), 0u) << text << " after " << rows << " rows";
+    EXPECT_LT(rows, 3);
 }

@@ -3,6 +3,7 @@
 #include "common/schema.h"
 #include "common/secret_store.h"
 #include "common/server_connection.h"
+#include "common/tests/support/file_modes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sys/stat.h>
 
 TEST(LocalSettings, RowRoundTripsAndClockUpdates)
 {
@@ -143,22 +143,6 @@ void expectErrorNaming(Step step, const QStringList &parts)
     }
 }
 
-struct ScopedUmask {
-    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous); }
-    mode_t previous;
-};
-
-constexpr QFileDevice::Permissions kOwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerGroupOther = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-
-QFileDevice::Permissions modeOf(const QString &path)
-{
-    return QFile::permissions(path) & kOwnerGroupOther;
-}
-
 } // namespace
 
 TEST(LocalSettings, ASettingsFileWithoutAColumnIsRefusedByTheColumnsName)
@@ -192,7 +176,7 @@ TEST(LocalSettings, ANewSettingsFileIsTheOwnersOnly)
     LocalSettingsRow row;
     row.serverName = "(local)";
     LocalSettings::create(dir.filePath("sj.mdb"), row);
-    EXPECT_EQ(modeOf(dir.filePath("sj.mdb")), kOwnerReadWrite);
+    EXPECT_EQ(FileMode(dir.filePath("sj.mdb")), kOwnerReadWrite);
     EXPECT_EQ(LocalSettings(dir.filePath("sj.mdb")).read().serverName, "(local)");
 }
 
@@ -317,6 +301,6 @@ TEST(DbSession, TheSetupsNewEmbeddedDatabaseAndItsJournalsAreTheOwnersOnly)
     for (const char *name : {"hotel.db", "hotel.db-wal", "hotel.db-shm"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(QFile::exists(dir.filePath(name)));
-        EXPECT_EQ(modeOf(dir.filePath(name)), kOwnerReadWrite);
+        EXPECT_EQ(FileMode(dir.filePath(name)), kOwnerReadWrite);
     }
 }

@@ -200,7 +200,7 @@ TEST(Table, AnUnchangedRowMatchesWhateverFormItIsStoredIn)
     const struct {
         const char *name;
         const char *table;
-        const char *sql;   // run after the row is added
+        const char *sql;   // run after the row is added, if any
         bool postgresOnly;
     } cases[] = {
         // SQLite: the double 0.30000000000000004, not the one "0.3" gives.
@@ -210,6 +210,8 @@ TEST(Table, AnUnchangedRowMatchesWhateverFormItIsStoredIn)
         {"nulls and blanks", "rzjl", "UPDATE rzjl SET \"客人姓名\" = NULL, \"地址\" = '', \"开房备注\" = '  '", false},
         {"flags", "czyglk", "UPDATE czyglk SET \"a3\" = TRUE", false},
         {"session in another time zone", "rzjl", "SET TIME ZONE 'Asia/Shanghai'", true},
+        // SQLite reads a zero-length BLOB back as a null QByteArray.
+        {"empty picture", "kfztk", nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +220,14 @@ TEST(Table, AnUnchangedRowMatchesWhateverFormItIsStoredIn)
             continue;
         if (QString(c.table) == "czyglk") {
             addOperator(db.session(), "li", "李四", true);
+        } else if (QString(c.table) == "kfztk") {
+            Table t(db.session(), c.table);
+            t.open();
+            t.append();
+            t.set("客房号", "101");
+            t.set("客房状态图", QByteArray(""));
+            t.post();
+            ASSERT_EQ(db.session().scalar("SELECT COUNT(*) FROM kfztk WHERE \"客房状态图\" IS NOT NULL").toInt(), 1);
         } else {
             Table t(db.session(), c.table);
             t.open();
@@ -228,9 +238,10 @@ TEST(Table, AnUnchangedRowMatchesWhateverFormItIsStoredIn)
             t.set("开房价", "88.8");
             t.post();
         }
-        db.session().exec(c.sql);
+        if (c.sql)
+            db.session().exec(c.sql);
 
-        const QString column = QString(c.table) == "czyglk" ? "姓名" : "开房备注";
+        const QString column = QString(c.table) == "czyglk" ? "姓名" : QString(c.table) == "kfztk" ? "客房状态" : "开房备注";
         Table t(db.session(), c.table);
         t.open();
         t.edit();
@@ -283,5 +294,74 @@ TEST(Table, AmountsKeepEveryDigitUpToTheLimitAndBeyondItAreRefused)
     } else {
         db.session().exec(byHand);
         EXPECT_THROW(prepaidOf(db.session(), 1), DbError);
+    }
+}
+
+// Any desk's stay-charge recompute rewrites these columns at any time: an
+// edit read before it still holds, unless the edit sets them itself.
+TEST(Table, RecomputedColumnsStopOnlyAnEditThatSetsThem)
+{
+    const struct {
+        const char *name;
+        const char *table;
+        const char *computed;
+        const char *rewrites[2];
+        const char *edited;   // another column
+    } cases[] = {
+        {"order charge", "zzkrk", "当前房费", {"80", "90"}, "付款方式"},
+        {"order balance", "zzkrk", "剩余款", {"20", "10"}, "付款方式"},
+        {"order flag", "zzkrk", "费用不足", {"是", "否"}, "付款方式"},
+        {"room flag", "kfztk", "费用不足", {"是", "否"}, "客房状态"},
+        {"in-house flag", "krrzk", "费用不足", {"是", "否"}, "开房备注"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        auto other = db.openSession();
+        {
+            Table t(db.session(), c.table);
+            t.open();
+            t.append();
+            if (QString(c.table) == "kfztk") {
+                t.set("客房号", "101");
+            } else {
+                t.set("业务单编号", 1);
+                if (QString(c.table) == "krrzk")
+                    t.set("所开房间号", "101");
+            }
+            t.post();
+        }
+        const auto rewrite = [&](const char *value) {
+            other->exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(SqlTable(c.table), SqlColumn(c.table, c.computed)),
+                        {QString::fromUtf8(value)});
+        };
+        // As the program reads it: amounts through Amount, flags as text.
+        const bool isAmount = RequireServerTable(c.table).column(c.computed)->type == ColumnType::Decimal;
+        const auto shown = [&](const QVariant &value) {
+            return isAmount ? Amount::fromVariant(value).toSqlText() : value.toString();
+        };
+        const auto stored = [&] {
+            Table t(db.session(), c.table);
+            t.open();
+            return shown(t.value(c.computed));
+        };
+
+        Table t(db.session(), c.table);
+        t.open();
+        rewrite(c.rewrites[0]);
+        t.edit();
+        t.set(c.edited, "已改");
+        EXPECT_EQ(DbErrorText([&] { t.post(); }), "");
+        EXPECT_EQ(stored(), shown(QString::fromUtf8(c.rewrites[0])));   // the edit left the rewrite alone
+
+        rewrite(c.rewrites[1]);
+        t.edit();
+        t.set(c.computed, c.rewrites[0]);
+        EXPECT_EQ(DbErrorText([&] { t.post(); }), kChanged);
+        EXPECT_EQ(stored(), shown(QString::fromUtf8(c.rewrites[1])));
+        t.cancel();
+
+        EXPECT_EQ(DbErrorText([&] { t.remove(); }), "");
+        EXPECT_EQ(db.session().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlTable(c.table))).toInt(), 0);
     }
 }

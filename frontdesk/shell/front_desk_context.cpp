@@ -1,6 +1,7 @@
 #include "frontdesk/shell/front_desk_context.h"
 
 #include "common/clock.h"
+#include "common/message_service.h"
 #include "common/text_formats.h"
 
 void StatusCaptions::setDate(const QString &text)
@@ -32,4 +33,15 @@ QDateTime BusinessNow(const StatusCaptions &captions, const Clock &clock)
     if (const auto now = TextFormats::parseDateTime(captions.date(), captions.time()))
         return *now;
     return clock.now();
+}
+
+DbSession *ConnectedServer(FrontDeskContext &context)
+{
+    if (context.server)
+        return context.server;
+    if (context.reconnect)
+        context.reconnect();
+    else
+        context.messages->information(kNotConnected);
+    return context.server;
 }

@@ -4,12 +4,14 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class Clock;
 class DbSession;
 class LocalSettings;
 class MessageService;
 
-// Shown by every step that needs the server when start-up could not connect.
+// Shown by every step that needs the server when it cannot be reached.
 inline const QString kNotConnected = QStringLiteral("未连接到服务器数据库，请检查本机的数据库连接设置。");
 
 // The four status captions of the main window: business date and time,
@@ -45,11 +47,21 @@ private:
 QDateTime BusinessNow(const StatusCaptions &captions, const Clock &clock);
 
 // What the front desk's forms share: connections, clock, messages and the
-// status captions. The session is null when the server could not be reached.
+// status captions. The session is null while the server cannot be reached;
+// steps that need it ask ConnectedServer.
 struct FrontDeskContext {
     DbSession *server = nullptr;
     LocalSettings *localSettings = nullptr;
     const Clock *clock = nullptr;
     MessageService *messages = nullptr;
     StatusCaptions *captions = nullptr;
+    // Set by the program: tries the connection again, filling in server and
+    // localSettings, or shows why it failed.
+    std::function<void()> reconnect;
 };
+
+// The server session for a step that needs it. Without one (the server was
+// down when the desk started), the connection is tried again, so the desk
+// works as soon as the server does; null, after the person was told why,
+// when it still fails.
+DbSession *ConnectedServer(FrontDeskContext &context);

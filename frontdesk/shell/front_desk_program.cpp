@@ -41,18 +41,21 @@ FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStor
     return connections;
 }
 
-void FrontDeskProgram::connectServer()
+void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,
+                             const SecretStore &secrets, const QString &directory)
 {
-    FrontDeskConnections connections = ConnectFrontDesk(messages_, SecretStore());
-    settings_ = std::move(connections.settings);
-    server_ = std::move(connections.server);
-    context_.localSettings = settings_.get();
-    context_.server = server_.session.get();
+    const auto connect = [&context, &connections, secrets, directory] {
+        connections = ConnectFrontDesk(*context.messages, secrets, directory);
+        context.localSettings = connections.settings.get();
+        context.server = connections.server.session.get();
+    };
+    connect();
+    context.reconnect = connect;
 }
 
 void FrontDeskProgram::start()
 {
-    connectServer();
+    ConnectFrontDeskContext(context_, connections_, SecretStore());
     main_ = std::make_unique<TForm1>(context_);
     messages_.setParent(main_.get());
     login_ = std::make_unique<TForm21>(context_, *main_);

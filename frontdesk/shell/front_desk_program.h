@@ -26,10 +26,16 @@ struct FrontDeskConnections {
 };
 
 // Opens sj.mdb and the server of `directory`. A failure is shown as
-// kNotConnected followed by its cause and leaves what failed null; start-up
-// goes on, and every later step that needs the server says it is missing.
+// kNotConnected followed by its cause and leaves what failed null.
 FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStore &secrets,
                                       const QString &directory = QStringLiteral("."));
+
+// Connects `context` (its settings and server, kept in `connections`, its
+// messages showing a failure). After a failure start-up goes on, and the
+// next step that needs the server connects again (ConnectedServer), so a
+// desk started while the server was down needs no restart.
+void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,
+                             const SecretStore &secrets, const QString &directory = QStringLiteral("."));
 
 // The running front desk: its connections, shared state and every window,
 // created once at start and kept until the end.
@@ -47,13 +53,10 @@ public:
     TForm21 *loginWindow() const { return login_.get(); }
 
 private:
-    void connectServer();
-
     SystemClock clock_;
     WidgetMessages messages_;
     StatusCaptions captions_;
-    std::unique_ptr<LocalSettings> settings_;
-    ServerConnection server_;
+    FrontDeskConnections connections_;
     FrontDeskContext context_;
     std::unique_ptr<TForm1> main_;
     std::unique_ptr<TForm21> login_;

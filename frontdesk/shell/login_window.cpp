@@ -109,10 +109,8 @@ bool TForm21::eventFilter(QObject *watched, QEvent *event)
 
 bool TForm21::login(LoginPath path)
 {
-    if (!context_.server) {
-        context_.messages->information(kNotConnected);
+    if (!ConnectedServer(context_))
         return false;
-    }
     const QString previousOperator = context_.captions->operatorCaption();
     const QString previousRole = context_.captions->role();
     try {

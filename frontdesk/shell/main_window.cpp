@@ -36,42 +36,59 @@
 
 namespace {
 
-// Re-enables the opener when a child form closes.
+// Re-enables the opener and runs the after-close step, once, when a child
+// form really closes or is destroyed while open. It must be the first event
+// filter installed on the form: filters run newest first, so the first one
+// sees a close after every other filter, and delivering the event to the
+// form itself passes none of them by.
 class ChildFormWatcher : public QObject {
 public:
     ChildFormWatcher(QWidget *opener, QWidget *form, std::function<void()> afterClose)
-        : QObject(form), opener_(opener), afterClose_(std::move(afterClose))
+        : QObject(opener), opener_(opener), form_(form), afterClose_(std::move(afterClose))
     {
         form->installEventFilter(this);
+        connect(form, &QObject::destroyed, this, &ChildFormWatcher::finish);
+        // An opener being destroyed is neither enabled nor refreshed.
+        connect(opener, &QObject::destroyed, this, [this] { finished_ = true; });
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Close || delivering_)
+        if (event->type() != QEvent::Close || delivering_ || finished_)
             return false;
         // The form has its say first: a close it refuses (a question
         // answered No) leaves it open and the opener disabled.
         delivering_ = true;
         QPointer<ChildFormWatcher> alive(this);
-        watched->event(event);
+        watched->event(event);      // may destroy the form, which finishes
         if (!alive)
             return true;
         delivering_ = false;
-        if (event->isAccepted()) {
-            watched->removeEventFilter(this);
-            opener_->setEnabled(true);
-            if (afterClose_)
-                afterClose_();
-            deleteLater();
-        }
+        if (event->isAccepted())
+            finish();
         return true;
     }
 
 private:
+    void finish()
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (form_)
+            form_->removeEventFilter(this);
+        opener_->setEnabled(true);
+        if (afterClose_)
+            afterClose_();
+        deleteLater();
+    }
+
     QWidget *opener_;
+    QPointer<QWidget> form_;
     std::function<void()> afterClose_;
     bool delivering_ = false;
+    bool finished_ = false;
 };
 
 // A toolbar cash panel that runs a command when clicked.
@@ -374,10 +391,8 @@ void TForm1::wireFunctionCommands()
         if (name == QLatin1String("actCloseSystem") || name == QLatin1String("actRelogin"))
             continue;
         connect(command(name), &QAction::triggered, this, [this, name] {
-            if (!context_.server) {
-                context_.messages->information(kNotConnected);
+            if (!ConnectedServer(context_))
                 return;
-            }
             try {
                 if (const auto refusal = CommandRefusal(*context_.server, name)) {
                     context_.messages->information(*refusal);
@@ -418,6 +433,9 @@ void TForm1::showAfterLogin()
     clockTimer_->start();
     findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(QStringLiteral("☆Tolvane酒店管理系统☆"));
     findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(QStringLiteral("登录成功!"));
+    // A desk that reached the server only after start-up gets its board now.
+    if (!board_)
+        buildRoomBoard();
     if (board_)
         board_->showAfterLogin();
     if (tray_)

@@ -2,14 +2,13 @@
 #include "common/local_settings.h"
 #include "common/operator_password.h"
 #include "common/server_connection.h"
+#include "common/tests/support/file_modes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -27,12 +26,6 @@ int runTool(const QString &directory, const QByteArray &input)
     return tool.exitCode();
 }
 
-struct ScopedUmask {
-    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous); }
-    mode_t previous;
-};
-
 } // namespace
 
 TEST(WorkdirTool, PreparesOwnerOnlyFilesWithThePasswordAsTyped)
@@ -43,10 +36,7 @@ TEST(WorkdirTool, PreparesOwnerOnlyFilesWithThePasswordAsTyped)
 
     for (const char *name : {"sj.mdb", "hotel.db"}) {
         SCOPED_TRACE(name);
-        const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-            | QFileDevice::WriteOther | QFileDevice::ExeOther;
-        EXPECT_EQ(QFile::permissions(dir.filePath(name)) & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(FileMode(dir.filePath(name)), kOwnerReadWrite);
     }
     LocalSettings settings(dir.filePath("sj.mdb"));
     DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));

@@ -3,6 +3,7 @@
 #include "common/db_error.h"
 #include "common/schema.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -60,6 +61,42 @@ TestDatabase::~TestDatabase()
 std::unique_ptr<DbSession> TestDatabase::openSession() const
 {
     return std::make_unique<DbSession>(target_);
+}
+
+bool TestDatabase::anotherSessionWaits(int ms)
+{
+    if (engine() == DbEngine::Sqlite) {
+        QThread::msleep(300);
+        return true;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (session()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                       "AND wait_event_type = 'Lock'"))
+                .toInt()
+            > 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+void TestDatabase::endOtherSessions()
+{
+    if (engine() == DbEngine::Postgres)
+        session().exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+}
+
+bool FinishesOrIsStopped(QThread &thread, int ms, const std::function<void()> &stop)
+{
+    if (thread.wait(ms))
+        return true;
+    stop();
+    thread.wait();
+    return false;
 }
 
 void RecreateTable(DbSession &session, const TableDef &table)

@@ -4,6 +4,8 @@
 #include "common/schema.h"
 
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 #include <memory>
 
 // A fresh server database with every table, on the engine that
@@ -24,12 +26,25 @@ public:
 
     static DbEngine configuredEngine();
 
+    // For tests that race two workstations. Whether some other session
+    // waits for a lock within `ms` (PostgreSQL); SQLite cannot show it, so
+    // there it is true after a short pause.
+    bool anotherSessionWaits(int ms = 20000);
+    // Ends every other session of the database (PostgreSQL), so a thread
+    // stuck in a lock wait fails and ends; SQLite's waits end on their own.
+    void endOtherSessions();
+
 private:
     QTemporaryDir dir_;
     DbTarget target_;
     QString pgName_;
     std::unique_ptr<DbSession> session_;
 };
+
+// Waits for a racing thread; if it hangs, runs `stop` (a flag, or
+// endOtherSessions) and waits again, so the thread never outlives its test.
+// False when it had to be stopped.
+bool FinishesOrIsStopped(QThread &thread, int ms, const std::function<void()> &stop);
 
 // Drops a table and creates it from `table` (an older definition, say);
 // its rows are lost.

@@ -1,30 +1,73 @@
 #include "common/secret_store.h"
 #include "frontdesk/shell/front_desk_program.h"
 
+#include "common/db_error.h"
+#include "common/operator_password.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/shell/tests/shell_fixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
 
 // sj.mdb in the test's directory pointing at its database, with the server
-// password in the secret store.
-void pointSettingsAt(const TestDatabase &db, SecretStore &secrets)
+// password in the secret store; by default as the test's own login.
+void pointSettingsAt(const TestDatabase &db, SecretStore &secrets, const QString &login = {},
+                     const QString &password = {})
 {
     LocalSettingsRow row;
-    row.loginUser = db.target().user;
+    row.loginUser = login.isEmpty() ? db.target().user : login;
     if (db.engine() == DbEngine::Sqlite) {
         row.serverName = kLocalServerName;
         row.databaseName = QStringLiteral("hotel");
     } else {
         row.serverName = QStringLiteral("%1:%2").arg(db.target().host).arg(db.target().port);
         row.databaseName = db.target().databaseName;
-        secrets.put(SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser), db.target().password);
+        secrets.put(SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser),
+                    login.isEmpty() ? db.target().password : password);
     }
     LocalSettings::create(QDir(db.directory()).filePath("sj.mdb"), row);
 }
+
+// A PostgreSQL login of its own with a schema of its name in the test's
+// database (first on the default search path); dropped at the end.
+class OwnSchemaLogin {
+public:
+    explicit OwnSchemaLogin(TestDatabase &db)
+        : db_(db),
+          name_(QStringLiteral("hotel_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12))),
+          password_(QUuid::createUuid().toString(QUuid::Id128))
+    {
+        DbSession(PostgresAdminTarget()).exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name_, password_));
+        db_.session().exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(name_));
+    }
+    ~OwnSchemaLogin()
+    {
+        try {
+            db_.session().exec(QStringLiteral("DROP OWNED BY %1").arg(name_));
+            DbSession(PostgresAdminTarget()).exec(QStringLiteral("DROP ROLE %1").arg(name_));
+        } catch (const DbError &) {
+            // A leftover role dies with the throwaway cluster.
+        }
+    }
+    DbTarget target() const
+    {
+        DbTarget t = db_.target();
+        t.user = name_;
+        t.password = password_;
+        return t;
+    }
+    QString name() const { return name_; }
+    QString password() const { return password_; }
+
+private:
+    TestDatabase &db_;
+    QString name_;
+    QString password_;
+};
 
 } // namespace
 
@@ -87,4 +130,77 @@ TEST(FrontDeskConnection, AMissingSettingsFileIsAConnectionFailureThatCreatesNot
     EXPECT_TRUE(messages.shown.first().startsWith(kNotConnected + "\n")) << messages.shown.first().toStdString();
     EXPECT_TRUE(messages.shown.first().contains("sj.mdb")) << messages.shown.first().toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(FrontDeskConnection, TablesInTheLoginsOwnSchemaAreFound)
+{
+    TestDatabase db;
+    if (db.engine() != DbEngine::Postgres)
+        GTEST_SKIP() << "schemas are PostgreSQL's";
+    db.session().exec("DROP SCHEMA public CASCADE");
+    OwnSchemaLogin login(db);
+    {
+        DbSession own(login.target());
+        CreateServerSchema(own);
+    }
+    SecretStore secrets(QDir(db.directory()).filePath("secrets.json"));
+    pointSettingsAt(db, secrets, login.name(), login.password());
+
+    ScriptedMessages messages;
+    FrontDeskConnections c = ConnectFrontDesk(messages, secrets, db.directory());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+    ASSERT_TRUE(c.server.session);
+    c.server.session->exec("INSERT INTO czyglk (\"用户名\") VALUES ('own')");
+    EXPECT_EQ(db.session().scalar(QStringLiteral("SELECT COUNT(*) FROM %1.czyglk").arg(login.name())).toInt(), 1);
+    c.server.session.reset();
+}
+
+// The server was not there when the desk started (here: the embedded
+// database the setup had not made yet). Once it is, the next login connects,
+// without a restart.
+TEST(FrontDeskConnection, ADeskStartedWithoutItsDatabaseConnectsAtTheNextLogin)
+{
+    QTemporaryDir dir;
+    LocalSettingsRow row;
+    row.serverName = kLocalServerName;
+    row.databaseName = QStringLiteral("hotel");
+    row.loginUser = QStringLiteral("sa");
+    LocalSettings::create(dir.filePath("sj.mdb"), row);
+    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
+    ScriptedMessages messages;
+    StatusCaptions captions;
+    FrontDeskContext context;
+    context.clock = &clock;
+    context.messages = &messages;
+    context.captions = &captions;
+    FrontDeskConnections connections;
+    ConnectFrontDeskContext(context, connections, SecretStore(dir.filePath("secrets.json")), dir.path());
+    EXPECT_EQ(messages.shown.size(), 1);
+    TForm1 main(context);
+    TForm21 login(context, main);
+
+    const auto expectNotConnected = [&] {
+        ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join('|').toStdString();
+        EXPECT_TRUE(messages.shown.first().startsWith(kNotConnected + "\n")) << messages.shown.first().toStdString();
+        EXPECT_TRUE(messages.shown.first().contains("hotel.db")) << messages.shown.first().toStdString();
+    };
+    messages.shown.clear();
+    EXPECT_FALSE(LogIn(login, main, "admin", "pw", LoginPath::Button));
+    expectNotConnected();
+
+    {
+        DbTarget setup;
+        setup.sqliteFile = dir.filePath("hotel.db");
+        setup.createSqliteFile = true;
+        DbSession session(setup);
+        CreateServerSchema(session);
+        AddOperator(session, "admin", "管理者", HashOperatorPassword("pw"), OperatorRoles::kSystemAdmin,
+                    *OperatorRoles::DefaultFlags(OperatorRoles::kSystemAdmin));
+    }
+    messages.shown.clear();
+    EXPECT_TRUE(LogIn(login, main, "admin", "pw", LoginPath::Button));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+    ASSERT_TRUE(context.server);
+    EXPECT_EQ(context.server->scalar("SELECT COUNT(*) FROM dljl").toInt(), 1);
+    EXPECT_TRUE(main.roomBoard());
 }

@@ -28,7 +28,13 @@ ShellFixture::ShellFixture()
 void ShellFixture::addOperator(const QString &user, const QString &name, const QString &storedPassword,
                                const QString &role, const OperatorRoles::Flags &flags)
 {
-    Table t(db.session(), "czyglk");
+    AddOperator(db.session(), user, name, storedPassword, role, flags);
+}
+
+void AddOperator(DbSession &session, const QString &user, const QString &name, const QString &storedPassword,
+                 const QString &role, const OperatorRoles::Flags &flags)
+{
+    Table t(session, "czyglk");
     t.open();
     t.append();
     t.set("用户名", user);
@@ -48,18 +54,23 @@ void ShellFixture::addOperator(const QString &user, const QString &name, const Q
 
 bool ShellFixture::login(const QString &user, const QString &password, LoginPath path)
 {
-    loginWindow->show();
-    auto *userBox = loginWindow->findChild<QLineEdit *>("Edit1");
-    auto *passwordBox = loginWindow->findChild<QLineEdit *>("Edit2");
+    return LogIn(*loginWindow, *main, user, password, path);
+}
+
+bool LogIn(TForm21 &loginWindow, TForm1 &main, const QString &user, const QString &password, LoginPath path)
+{
+    loginWindow.show();
+    auto *userBox = loginWindow.findChild<QLineEdit *>("Edit1");
+    auto *passwordBox = loginWindow.findChild<QLineEdit *>("Edit2");
     userBox->setText(user);
     passwordBox->setText(password);
     if (path == LoginPath::Button) {
-        loginWindow->findChild<QPushButton *>("TeThemeButton2")->click();
+        loginWindow.findChild<QPushButton *>("TeThemeButton2")->click();
     } else {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(passwordBox, &enter);
     }
-    return main->isVisible() && main->isEnabled();
+    return main.isVisible() && main.isEnabled();
 }
 
 int ShellFixture::loginRows()

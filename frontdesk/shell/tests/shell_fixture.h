@@ -11,6 +11,13 @@
 
 #include <memory>
 
+// An operator row with the stored password and rights given.
+void AddOperator(DbSession &session, const QString &user, const QString &name, const QString &storedPassword,
+                 const QString &role, const OperatorRoles::Flags &flags);
+// Types into the login boxes and logs in by the button or by Enter; true
+// when the main window is open for work.
+bool LogIn(TForm21 &loginWindow, TForm1 &main, const QString &user, const QString &password, LoginPath path);
+
 // A front desk on a fresh database: settings file, fixed clock, scripted
 // messages, the main window and the login window.
 class ShellFixture {
