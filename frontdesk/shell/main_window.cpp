@@ -37,10 +37,10 @@
 namespace {
 
 // Re-enables the opener and runs the after-close step, once, when a child
-// form really closes or is destroyed while open. It must be the first event
-// filter installed on the form: filters run newest first, so the first one
-// sees a close after every other filter, and delivering the event to the
-// form itself passes none of them by.
+// form is really closed or destroyed while open. A close the form refuses (a
+// question answered No) leaves it shown; one it accepts hides it, so the
+// watcher waits for that hide and leaves the close itself to the form and
+// any filters of its own.
 class ChildFormWatcher : public QObject {
 public:
     ChildFormWatcher(QWidget *opener, QWidget *form, std::function<void()> afterClose)
@@ -53,21 +53,12 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::Close || delivering_ || finished_)
-            return false;
-        // The form has its say first: a close it refuses (a question
-        // answered No) leaves it open and the opener disabled.
-        delivering_ = true;
-        QPointer<ChildFormWatcher> alive(this);
-        watched->event(event);      // may destroy the form, which finishes
-        if (!alive)
-            return true;
-        delivering_ = false;
-        if (event->isAccepted())
+        // A minimised form is hidden too, but stays visible.
+        if (event->type() == QEvent::Hide && form_ && !form_->isVisible())
             finish();
-        return true;
+        return false;
     }
 
 private:
@@ -87,7 +78,6 @@ private:
     QWidget *opener_;
     QPointer<QWidget> form_;
     std::function<void()> afterClose_;
-    bool delivering_ = false;
     bool finished_ = false;
 };
 

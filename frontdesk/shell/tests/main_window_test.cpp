@@ -80,10 +80,29 @@ public:
     bool keepOpen = true;
     Ending ending = Ending::Kept;
 
+    // The refusal comes from a filter the form put on itself before it was
+    // opened, not from its close handler.
+    void refuseInOwnFilter()
+    {
+        struct Refusal : QObject {
+            RefusingForm *form;
+            explicit Refusal(RefusingForm *f) : QObject(f), form(f) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() != QEvent::Close || !form->keepOpen)
+                    return false;
+                event->ignore();
+                return true;
+            }
+        };
+        installEventFilter(new Refusal(this));
+        refusesInHandler_ = false;
+    }
+
 protected:
     void closeEvent(QCloseEvent *event) override
     {
-        event->setAccepted(!keepOpen);
+        event->setAccepted(!(keepOpen && refusesInHandler_));
         if (keepOpen)
             return;
         if (ending == Ending::DeleteLater)
@@ -91,6 +110,9 @@ protected:
         else if (ending == Ending::Delete)
             delete this;
     }
+
+private:
+    bool refusesInHandler_ = true;
 };
 
 // Lets the event loop run while the message is up, as a real box does.
@@ -180,11 +202,13 @@ TEST(MainWindow, OpenChildFormWaitsForTheFormToReallyClose)
         const char *name;
         std::function<bool(QWidget &)> close;
         Ending ending;
+        bool ownFilter = false;
     } cases[] = {
         {"close()", [](QWidget &form) { return form.close(); }, Ending::Kept},
         {"window system", [](QWidget &form) { return form.windowHandle()->close(); }, Ending::Kept},
         {"close(), deleteLater in the close handler", [](QWidget &form) { return form.close(); }, Ending::DeleteLater},
         {"close(), delete in the close handler", [](QWidget &form) { return form.close(); }, Ending::Delete},
+        {"close() refused by the form's own filter", [](QWidget &form) { return form.close(); }, Ending::Kept, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +216,8 @@ TEST(MainWindow, OpenChildFormWaitsForTheFormToReallyClose)
         f.main->setEnabled(true);
         QPointer<RefusingForm> form = new RefusingForm;
         form->ending = c.ending;
+        if (c.ownFilter)
+            form->refuseInOwnFilter();
         int refreshed = 0;
         f.main->OpenChildForm(form, [&] { ++refreshed; });
 
