@@ -48,6 +48,15 @@ bool looksLikeSqlite(const QString &path)
 
 } // namespace
 
+void RefuseNulCharacters(const QVariantList &values)
+{
+    // PostgreSQL cannot take it and SQLite would store it: refused alike.
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+            throw DbError(QStringLiteral("文本中含有空字符 (U+0000)，不能保存"));
+    }
+}
+
 DbSession::DbSession(const DbTarget &target)
     : connectionName_(nextConnectionName()), engine_(target.engine)
 {
@@ -129,11 +138,7 @@ QSqlDatabase DbSession::database() const
 
 QSqlQuery DbSession::exec(const QString &sql, const QVariantList &values)
 {
-    // PostgreSQL cannot take it and SQLite would store it: refused alike.
-    for (const QVariant &value : values) {
-        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
-            throw DbError(QStringLiteral("文本中含有空字符 (U+0000)，不能保存"));
-    }
+    RefuseNulCharacters(values);
     ensureOpen();
     QSqlQuery query(database());
     query.setForwardOnly(true);

@@ -20,6 +20,10 @@ struct DbTarget {
     QString password;
 };
 
+// Every value bound to a statement passes here: text holding U+0000 is a
+// DbError, the same on both engines and in the local settings file.
+void RefuseNulCharacters(const QVariantList &values);
+
 // One open connection to a server database. Every statement goes through
 // exec() with bound values; the session also tracks the unit of work.
 // A lost connection fails the statement (and so its unit of work); the next

@@ -1,6 +1,7 @@
 #include "common/local_settings.h"
 
 #include "common/db_error.h"
+#include "common/db_session.h"
 #include "common/owner_only_file.h"
 #include "common/text_formats.h"
 
@@ -21,6 +22,7 @@ QString nextName()
 
 QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 {
+    RefuseNulCharacters(values);
     QSqlQuery query(db);
     if (!query.prepare(sql))
         throw DbError(QStringLiteral("本地设置: %1").arg(query.lastError().text()));

@@ -42,8 +42,10 @@ QVariant toDatabase(ColumnType type, const QVariant &value, DbEngine engine)
             return TextFormats::storedDateTime(value.toDateTime());
         return value;
     case ColumnType::Decimal:
-        // Text and numbers alike pass through Amount, which refuses what the
-        // column cannot keep exactly.
+        // A cleared field is no amount, not 0. Text and numbers alike pass
+        // through Amount, which refuses what the column cannot keep exactly.
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return QVariant(QMetaType(QMetaType::QString));
         return Amount::fromVariant(value).toSqlText();
     default:
         return value;

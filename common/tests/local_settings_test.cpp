@@ -42,6 +42,12 @@ TEST(LocalSettings, RowRoundTripsAndClockUpdates)
     settings.write(read);
     EXPECT_EQ(settings.read().phoneBillingPath, read.phoneBillingPath);
     EXPECT_EQ(settings.read().systemTime, t);
+
+    // Refused as on the server database, leaving the row as it was.
+    LocalSettingsRow withNul = read;
+    withNul.phoneBillingPath = QString("C:\\a") + QChar(0) + "b";
+    EXPECT_THROW(settings.write(withNul), DbError);
+    EXPECT_EQ(settings.read().phoneBillingPath, read.phoneBillingPath);
 }
 
 TEST(LocalSettings, MissingFileIsAnError)

@@ -254,6 +254,22 @@ TEST(Table, AnUnchangedRowMatchesWhateverFormItIsStoredIn)
     }
 }
 
+TEST(Table, AClearedAmountIsStoredAsNoAmount)
+{
+    TestDatabase db;
+    for (const char *typed : {"", "   "}) {
+        SCOPED_TRACE(typed);
+        Table t(db.session(), "zzkrk");
+        t.open();
+        t.append();
+        t.set("业务单编号", 7);
+        t.set("预收款", QString::fromUtf8(typed));
+        t.post();
+        EXPECT_TRUE(db.session().scalar("SELECT \"预收款\" IS NULL FROM zzkrk WHERE \"业务单编号\" = 7").toBool());
+        db.session().exec("DELETE FROM zzkrk");
+    }
+}
+
 TEST(Table, AmountsKeepEveryDigitUpToTheLimitAndBeyondItAreRefused)
 {
     TestDatabase db;
