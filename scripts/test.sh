@@ -9,6 +9,8 @@ scripts/build.sh
 # A fresh machine has only what deps.sh installs: fail here, naming the
 # package, rather than on the next machine's configure.
 scripts/deps-closure-check.sh . build
+# What a new user gets from the run command, without a display.
+scripts/check-run-command.sh
 
 export QT_QPA_PLATFORM=offscreen
 echo "== all tests, embedded database =="
