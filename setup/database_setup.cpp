@@ -1,11 +1,11 @@
 #include "setup/database_setup.h"
 
-#include "common/db_error.h"
-#include "common/operator_password.h"
-#include "common/operator_roles.h"
-#include "common/schema.h"
-#include "common/table.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_error.h"
+#include "common/security/operator_password.h"
+#include "common/security/operator_roles.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
+#include "common/db/unit_of_work.h"
 
 void CheckInitialAdminPassword(const QString &password)
 {

@@ -2,9 +2,9 @@
 // sj.mdb pointing at "(local)" and an initialised database beside it.
 // The administrator's initial password is read from the first line of
 // standard input, so it never shows in a process list.
-#include "common/db_error.h"
-#include "common/local_settings.h"
-#include "common/server_connection.h"
+#include "common/db/db_error.h"
+#include "common/db/local_settings.h"
+#include "common/db/server_connection.h"
 #include "setup/database_setup.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "common/amount.h"
-#include "common/db_error.h"
+#include "common/money/amount.h"
+#include "common/db/db_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "common/cash_ledger.h"
-#include "common/db_error.h"
-#include "common/schema.h"
-#include "common/table.h"
+#include "common/money/cash_ledger.h"
+#include "common/db/db_error.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
 #include "common/tests/support/test_database.h"
-#include "common/unit_of_work.h"
+#include "common/db/unit_of_work.h"
 
 #include <QThread>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "common/counters.h"
-#include "common/db_error.h"
-#include "common/table_lock.h"
+#include "common/db/counters.h"
+#include "common/db/db_error.h"
+#include "common/db/table_lock.h"
 #include "common/tests/support/test_database.h"
-#include "common/unit_of_work.h"
+#include "common/db/unit_of_work.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

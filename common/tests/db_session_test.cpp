@@ -1,8 +1,8 @@
-#include "common/db_error.h"
-#include "common/table.h"
+#include "common/db/db_error.h"
+#include "common/db/table.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
-#include "common/unit_of_work.h"
+#include "common/db/unit_of_work.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "common/db_error.h"
-#include "common/local_settings.h"
-#include "common/schema.h"
-#include "common/secret_store.h"
-#include "common/server_connection.h"
+#include "common/db/db_error.h"
+#include "common/db/local_settings.h"
+#include "common/db/schema.h"
+#include "common/security/secret_store.h"
+#include "common/db/server_connection.h"
 #include "common/tests/support/file_modes.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/operator_password.h"
+#include "common/security/operator_password.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/operator_roles.h"
+#include "common/security/operator_roles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "common/db_error.h"
-#include "common/schema.h"
-#include "common/table.h"
+#include "common/db/db_error.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
 #include "common/tests/support/test_database.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "common/db_error.h"
-#include "common/server_connection.h"
+#include "common/db/db_error.h"
+#include "common/db/server_connection.h"
 
 #include <gtest/gtest.h>
 

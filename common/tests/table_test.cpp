@@ -1,5 +1,5 @@
-#include "common/db_error.h"
-#include "common/table.h"
+#include "common/db/db_error.h"
+#include "common/db/table.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 

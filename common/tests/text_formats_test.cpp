@@ -1,4 +1,4 @@
-#include "common/text_formats.h"
+#include "common/text/text_formats.h"
 
 #include <gtest/gtest.h>
 

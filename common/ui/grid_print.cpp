@@ -1,6 +1,6 @@
 #include "common/ui/grid_print.h"
 
-#include "common/text_formats.h"
+#include "common/text/text_formats.h"
 #include "common/ui/chinese_look.h"
 
 #include <QAbstractItemModel>

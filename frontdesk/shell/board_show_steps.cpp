@@ -1,10 +1,10 @@
 #include "frontdesk/shell/board_show_steps.h"
 
 #include "common/clock.h"
-#include "common/db_session.h"
-#include "common/schema.h"
-#include "common/table_lock.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
 
 void ResetOccupancyFromDay(DbSession &session, int firstDay)
 {

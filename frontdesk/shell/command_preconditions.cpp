@@ -1,7 +1,7 @@
 #include "frontdesk/shell/command_preconditions.h"
 
-#include "common/db_session.h"
-#include "common/schema.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
 #include "frontdesk/shell/room_states.h"
 
 namespace {

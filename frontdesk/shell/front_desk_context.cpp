@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "common/text_formats.h"
+#include "common/text/text_formats.h"
 
 void StatusCaptions::setDate(const QString &text)
 {

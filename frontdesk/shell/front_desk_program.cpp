@@ -1,6 +1,6 @@
 #include "frontdesk/shell/front_desk_program.h"
 
-#include "common/secret_store.h"
+#include "common/security/secret_store.h"
 #include "common/ui/single_instance.h"
 #include "frontdesk/shell/login_window.h"
 #include "frontdesk/shell/main_window.h"

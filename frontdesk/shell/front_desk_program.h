@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/clock.h"
-#include "common/local_settings.h"
-#include "common/server_connection.h"
+#include "common/db/local_settings.h"
+#include "common/db/server_connection.h"
 #include "common/ui/widget_messages.h"
 #include "frontdesk/shell/front_desk_context.h"
 

@@ -1,8 +1,8 @@
 #include "frontdesk/shell/login_window.h"
 
-#include "common/db_error.h"
+#include "common/db/db_error.h"
 #include "common/message_service.h"
-#include "common/operator_password.h"
+#include "common/security/operator_password.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window.h"
 

@@ -1,7 +1,7 @@
 #include "frontdesk/shell/long_distance_line.h"
 
-#include "common/db_session.h"
-#include "common/schema.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
 #include "frontdesk/shell/room_states.h"
 
 #include <QSqlQuery>

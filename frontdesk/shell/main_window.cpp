@@ -1,9 +1,9 @@
 #include "frontdesk/shell/main_window.h"
 
 #include "common/clock.h"
-#include "common/db_error.h"
+#include "common/db/db_error.h"
 #include "common/message_service.h"
-#include "common/text_formats.h"
+#include "common/text/text_formats.h"
 #include "common/ui/action_binding.h"
 #include "frontdesk/shell/command_preconditions.h"
 #include "frontdesk/shell/front_desk_context.h"

@@ -1,10 +1,10 @@
 #include "frontdesk/shell/operator_login.h"
 
 #include "common/clock.h"
-#include "common/local_settings.h"
+#include "common/db/local_settings.h"
 #include "common/message_service.h"
-#include "common/operator_password.h"
-#include "common/table.h"
+#include "common/security/operator_password.h"
+#include "common/db/table.h"
 #include "frontdesk/shell/front_desk_context.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/operator_roles.h"
+#include "common/security/operator_roles.h"
 
 #include <QString>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "frontdesk/shell/recount_room_states.h"
 
-#include "common/db_session.h"
-#include "common/schema.h"
-#include "common/table_lock.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
 #include "frontdesk/shell/room_states.h"
 
 #include <QSqlQuery>

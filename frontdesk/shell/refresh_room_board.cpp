@@ -1,9 +1,9 @@
 #include "frontdesk/shell/refresh_room_board.h"
 
-#include "common/db_session.h"
-#include "common/schema.h"
-#include "common/table_lock.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
 
 #include <QSqlQuery>
 

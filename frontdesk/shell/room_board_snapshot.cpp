@@ -1,7 +1,7 @@
 #include "frontdesk/shell/room_board_snapshot.h"
 
-#include "common/schema.h"
-#include "common/table.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
 
 #include <algorithm>
 #include <iterator>

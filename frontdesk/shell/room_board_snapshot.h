@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/amount.h"
+#include "common/money/amount.h"
 #include "frontdesk/shell/recount_room_states.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "frontdesk/stay/guest_file.h"
 
-#include "common/db_session.h"
-#include "common/schema.h"
-#include "common/table.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
 #include "frontdesk/stay/room_charge.h"
 
-#include "common/db_error.h"
-#include "common/table.h"
-#include "common/text_formats.h"
+#include "common/db/db_error.h"
+#include "common/db/table.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/stay/stay_values.h"
 
 namespace {

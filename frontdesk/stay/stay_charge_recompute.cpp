@@ -1,10 +1,10 @@
 #include "frontdesk/stay/stay_charge_recompute.h"
 
-#include "common/db_session.h"
-#include "common/schema.h"
-#include "common/table.h"
-#include "common/table_lock.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_values.h"
 

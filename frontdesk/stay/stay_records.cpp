@@ -1,6 +1,6 @@
 #include "frontdesk/stay/stay_records.h"
 
-#include "common/text_formats.h"
+#include "common/text/text_formats.h"
 
 Filter OpenStayFilter(qint64 order, const QString &room)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/table.h"
+#include "common/db/table.h"
 
 #include <QString>
 

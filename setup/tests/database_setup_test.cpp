@@ -1,8 +1,8 @@
-#include "common/amount.h"
-#include "common/db_error.h"
-#include "common/operator_password.h"
-#include "common/schema.h"
-#include "common/table.h"
+#include "common/money/amount.h"
+#include "common/db/db_error.h"
+#include "common/security/operator_password.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
 #include "common/tests/support/test_database.h"
 #include "setup/database_setup.h"
 

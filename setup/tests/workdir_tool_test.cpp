@@ -1,7 +1,7 @@
-#include "common/db_session.h"
-#include "common/local_settings.h"
-#include "common/operator_password.h"
-#include "common/server_connection.h"
+#include "common/db/db_session.h"
+#include "common/db/local_settings.h"
+#include "common/security/operator_password.h"
+#include "common/db/server_connection.h"
 #include "common/tests/support/file_modes.h"
 
 #include <QDir>

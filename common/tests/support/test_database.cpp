@@ -1,7 +1,7 @@
 #include "common/tests/support/test_database.h"
 
-#include "common/db_error.h"
-#include "common/schema.h"
+#include "common/db/db_error.h"
+#include "common/db/schema.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

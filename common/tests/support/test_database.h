@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/db_session.h"
-#include "common/schema.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
 
 #include <QTemporaryDir>
 #include <QThread>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/db_error.h"
-#include "common/db_session.h"
-#include "common/table.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/table.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/db_session.h"
+#include "common/db/db_session.h"
 
 #include <QString>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
-#include "common/secret_store.h"
+#include "common/security/secret_store.h"
 #include "frontdesk/shell/front_desk_program.h"
 
-#include "common/db_error.h"
-#include "common/operator_password.h"
+#include "common/db/db_error.h"
+#include "common/security/operator_password.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
 

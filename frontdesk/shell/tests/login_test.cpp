@@ -1,5 +1,5 @@
-#include "common/operator_password.h"
-#include "common/table.h"
+#include "common/security/operator_password.h"
+#include "common/db/table.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
 
 #include <QLineEdit>

@@ -332,6 +332,7 @@ TEST(MainWindow, SecondStartMessageShowsAboveEveryWindow)
         bool active = false;
         bool modal = false;
     } seen;
+    int waitedForActivation = 0;
     QTimer look;
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -341,6 +342,9 @@ TEST(MainWindow, SecondStartMessageShowsAboveEveryWindow)
                 box = static_cast<QMessageBox *>(window);
         }
         if (!box)
+            return;
+        // Activation reaches the box a moment after it shows.
+        if (QApplication::activeWindow() != box && ++waitedForActivation < 50)
             return;
         seen.found = true;
         seen.text = box->text();

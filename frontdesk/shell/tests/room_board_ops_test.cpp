@@ -1,6 +1,6 @@
 #include "common/clock.h"
-#include "common/db_error.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_error.h"
+#include "common/db/unit_of_work.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/board_show_steps.h"
 #include "frontdesk/shell/board_state_command.h"

@@ -1,7 +1,7 @@
 #include "frontdesk/shell/tests/shell_fixture.h"
 
-#include "common/operator_password.h"
-#include "common/table.h"
+#include "common/security/operator_password.h"
+#include "common/db/table.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/clock.h"
-#include "common/local_settings.h"
+#include "common/db/local_settings.h"
 #include "common/message_service.h"
-#include "common/operator_roles.h"
+#include "common/security/operator_roles.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/login_window.h"

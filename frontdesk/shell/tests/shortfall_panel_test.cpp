@@ -1,4 +1,4 @@
-#include "common/amount.h"
+#include "common/money/amount.h"
 #include "common/clock.h"
 #include "common/message_service.h"
 #include "common/tests/support/test_database.h"

@@ -1,5 +1,5 @@
 #include "common/tests/support/test_database.h"
-#include "common/unit_of_work.h"
+#include "common/db/unit_of_work.h"
 #include "frontdesk/stay/guest_file.h"
 
 #include <gtest/gtest.h>

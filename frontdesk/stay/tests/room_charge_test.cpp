@@ -1,4 +1,4 @@
-#include "common/text_formats.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/stay/room_charge.h"
 
 #include <gtest/gtest.h>

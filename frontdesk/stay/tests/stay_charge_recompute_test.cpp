@@ -1,5 +1,5 @@
-#include "common/table.h"
-#include "common/unit_of_work.h"
+#include "common/db/table.h"
+#include "common/db/unit_of_work.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_charge_recompute.h"

@@ -1,8 +1,8 @@
-#include "common/db_error.h"
-#include "common/table.h"
+#include "common/db/db_error.h"
+#include "common/db/table.h"
 #include "common/tests/support/test_database.h"
-#include "common/text_formats.h"
-#include "common/unit_of_work.h"
+#include "common/text/text_formats.h"
+#include "common/db/unit_of_work.h"
 #include "frontdesk/stay/stay_records.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Every server table, defined once and created identically on both engines.
-#include "common/server_tables.h"
+#include "common/db/server_tables.h"
 
 const std::vector<TableDef> &ServerTables()
 {

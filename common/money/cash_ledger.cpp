@@ -1,10 +1,10 @@
-#include "common/cash_ledger.h"
+#include "common/money/cash_ledger.h"
 
-#include "common/db_error.h"
-#include "common/db_session.h"
-#include "common/schema.h"
-#include "common/table_lock.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
 
 #include <QSqlQuery>
 

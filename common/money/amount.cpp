@@ -1,6 +1,6 @@
-#include "common/amount.h"
+#include "common/money/amount.h"
 
-#include "common/db_error.h"
+#include "common/db/db_error.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "common/schema.h"
+#include "common/db/schema.h"
 
-#include "common/db_error.h"
-#include "common/db_session.h"
-#include "common/table.h"
-#include "common/unit_of_work.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/table.h"
+#include "common/db/unit_of_work.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "common/unit_of_work.h"
+#include "common/db/unit_of_work.h"
 
-#include "common/db_error.h"
-#include "common/db_session.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
 
 UnitOfWork::UnitOfWork(DbSession &session)
     : session_(session), outer_(session.transactionDepth() == 0)

@@ -1,7 +1,7 @@
-#include "common/db_session.h"
+#include "common/db/db_session.h"
 
-#include "common/db_error.h"
-#include "common/owner_only_file.h"
+#include "common/db/db_error.h"
+#include "common/security/owner_only_file.h"
 
 #include <QAtomicInt>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Building blocks for the table definitions, one file per group of tables.
-#include "common/schema.h"
+#include "common/db/schema.h"
 
 namespace ServerTableGroups {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/amount.h"
-#include "common/db_session.h"
-#include "common/schema.h"
+#include "common/money/amount.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
 
 #include <QDateTime>
 #include <QSet>

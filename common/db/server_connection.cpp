@@ -1,8 +1,8 @@
-#include "common/server_connection.h"
+#include "common/db/server_connection.h"
 
-#include "common/db_error.h"
-#include "common/schema.h"
-#include "common/secret_store.h"
+#include "common/db/db_error.h"
+#include "common/db/schema.h"
+#include "common/security/secret_store.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "common/operator_password.h"
+#include "common/security/operator_password.h"
 
-#include "common/db_error.h"
+#include "common/db/db_error.h"
 
 #include <sodium.h>
 

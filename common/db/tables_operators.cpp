@@ -1,4 +1,4 @@
-#include "common/server_tables.h"
+#include "common/db/server_tables.h"
 
 namespace ServerTableGroups {
 

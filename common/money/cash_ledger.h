@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/amount.h"
+#include "common/money/amount.h"
 
 #include <QString>
 #include <QStringList>

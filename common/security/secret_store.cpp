@@ -1,6 +1,6 @@
-#include "common/secret_store.h"
+#include "common/security/secret_store.h"
 
-#include "common/db_error.h"
+#include "common/db/db_error.h"
 
 #include <QDir>
 #include <QFile>

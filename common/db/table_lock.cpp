@@ -1,8 +1,8 @@
-#include "common/table_lock.h"
+#include "common/db/table_lock.h"
 
-#include "common/db_error.h"
-#include "common/db_session.h"
-#include "common/schema.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/db_session.h"
-#include "common/local_settings.h"
+#include "common/db/db_session.h"
+#include "common/db/local_settings.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "common/owner_only_file.h"
+#include "common/security/owner_only_file.h"
 
-#include "common/db_error.h"
+#include "common/db/db_error.h"
 
 #include <QFile>
 #include <QFileInfo>

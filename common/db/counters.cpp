@@ -1,9 +1,9 @@
-#include "common/counters.h"
+#include "common/db/counters.h"
 
-#include "common/db_error.h"
-#include "common/db_session.h"
-#include "common/schema.h"
-#include "common/table_lock.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table_lock.h"
 
 #include <QSqlQuery>
 

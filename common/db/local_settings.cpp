@@ -1,9 +1,9 @@
-#include "common/local_settings.h"
+#include "common/db/local_settings.h"
 
-#include "common/db_error.h"
-#include "common/db_session.h"
-#include "common/owner_only_file.h"
-#include "common/text_formats.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/security/owner_only_file.h"
+#include "common/text/text_formats.h"
 
 #include <QAtomicInt>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "common/table.h"
+#include "common/db/table.h"
 
-#include "common/db_error.h"
-#include "common/db_session.h"
-#include "common/text_formats.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/text/text_formats.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
-#include "common/server_tables.h"
+#include "common/db/server_tables.h"
 
-#include "common/text_formats.h"
+#include "common/text/text_formats.h"
 
 namespace ServerTableGroups {
 
