@@ -16,11 +16,13 @@ public:
 
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(const QDateTime &time) : time_(time) {}
+    // Kept naive like SystemClock's, whatever zone the caller built it in.
+    explicit FixedClock(const QDateTime &time) : time_(naive(time)) {}
     QDateTime now() const override { return time_; }
-    void set(const QDateTime &time) { time_ = time; }
+    void set(const QDateTime &time) { time_ = naive(time); }
     void advanceSeconds(qint64 seconds) { time_ = time_.addSecs(seconds); }
 
 private:
+    static QDateTime naive(const QDateTime &time) { return QDateTime(time.date(), time.time(), Qt::UTC); }
     QDateTime time_;
 };

@@ -1,3 +1,4 @@
+#include "common/tests/support/local_time_zone.h"
 #include "common/text/text_formats.h"
 
 #include <gtest/gtest.h>
@@ -35,4 +36,33 @@ TEST(TextFormats, StoredDateTimesRoundTrip)
     EXPECT_EQ(parseStoredDateTime(storedDateTime(t)), t);
     EXPECT_EQ(parseStoredDateTime("2026-01-02T03:04:05.000"), t);
     EXPECT_FALSE(parseStoredDateTime("2026-1-2 3:04:05").isValid());
+}
+
+// Texts are wall-clock values: read back under a zone with clock changes they
+// keep every hour, also one the zone skips or repeats.
+TEST(TextFormats, DaylightSavingLeavesTextsAlone)
+{
+    const LocalTimeZone zone("America/New_York");
+    const struct {
+        const char *name;
+        const char *shown;
+        const char *stored;
+    } cases[] = {
+        {"skipped hour", "2024-3-10 2:30:00", "2024-03-10 02:30:00"},
+        {"repeated hour", "2024-11-3 1:30:00", "2024-11-03 01:30:00"},
+        {"open stay", "2049-12-31 23:59:59", "2049-12-31 23:59:59"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shown = parseDateTime(QString::fromLatin1(c.shown));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(dateTime(*shown), c.shown);
+        EXPECT_EQ(storedDateTime(*shown), c.stored);
+        const QDateTime stored = parseStoredDateTime(QString::fromLatin1(c.stored));
+        EXPECT_EQ(dateTime(stored), c.shown);
+        EXPECT_EQ(stored, *shown);
+    }
+    // Differences are wall-clock differences too.
+    EXPECT_EQ(parseDateTime("2024-3-10 1:00:00")->secsTo(*parseDateTime("2024-3-10 4:00:00")), 3 * 3600);
+    EXPECT_EQ(parseDateTime("2024-11-3 0:00:00")->secsTo(parseStoredDateTime("2024-11-03 03:00:00")), 3 * 3600);
 }

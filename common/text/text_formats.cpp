@@ -24,6 +24,11 @@ QString dateTime(const QDateTime &value)
     return shortDate(value.date()) + QLatin1Char(' ') + longTime(value.time());
 }
 
+QDateTime naiveDateTime(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
 std::optional<QDate> parseShortDate(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
@@ -54,7 +59,7 @@ std::optional<QDateTime> parseDateTime(const QString &dateText, const QString &t
     const auto time = parseLongTime(timeText);
     if (!date || !time)
         return std::nullopt;
-    return QDateTime(*date, *time);
+    return naiveDateTime(*date, *time);
 }
 
 std::optional<QDateTime> parseDateTime(const QString &text)
@@ -65,7 +70,7 @@ std::optional<QDateTime> parseDateTime(const QString &text)
         const auto date = parseShortDate(trimmed);
         if (!date)
             return std::nullopt;
-        return QDateTime(*date, QTime(0, 0));
+        return naiveDateTime(*date, QTime(0, 0));
     }
     return parseDateTime(trimmed.left(space), trimmed.mid(space + 1));
 }
@@ -77,10 +82,33 @@ QString storedDateTime(const QDateTime &value)
 
 QDateTime parseStoredDateTime(const QString &text)
 {
-    // PostgreSQL and older rows may carry a "T" or fractions of a second.
-    QString plain = text.left(19);
-    plain.replace(QLatin1Char('T'), QLatin1Char(' '));
-    return QDateTime::fromString(plain, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // "yyyy-MM-dd HH:mm:ss" read by position: QDateTime::fromString works in
+    // local time. PostgreSQL and older rows may carry a "T" or fractions of a
+    // second after it.
+    if (text.size() < 19)
+        return {};
+    const auto number = [&text](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const auto at = [&text](qsizetype i, char c) { return text.at(i) == QLatin1Char(c); };
+    if (!at(4, '-') || !at(7, '-') || !(at(10, ' ') || at(10, 'T')) || !at(13, ':') || !at(16, ':'))
+        return {};
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return {};
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return naiveDateTime(date, time);
 }
 
 } // namespace TextFormats

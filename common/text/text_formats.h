@@ -20,14 +20,19 @@ QString longTime(const QTime &time);           // 9:05:07
 QString monthKey(const QDate &date);           // 2024-3
 QString dateTime(const QDateTime &dateTime);   // 2024-3-5 9:05:07
 
+// Business date-times are naive wall-clock values: kept as UTC QDateTimes, so
+// no call consults the local zone (a per-call file check in glibc) and no
+// clock change skips or repeats an hour. Differences are wall-clock seconds.
+QDateTime naiveDateTime(const QDate &date, const QTime &time);
+
 std::optional<QDate> parseShortDate(const QString &text);
 std::optional<QTime> parseLongTime(const QString &text);
-// A joined date-time, or a date text and a time text given apart.
+// A joined date-time, or a date text and a time text given apart; naive.
 std::optional<QDateTime> parseDateTime(const QString &text);
 std::optional<QDateTime> parseDateTime(const QString &dateText, const QString &timeText);
 
 // How date-time columns are stored (SQLite text, PostgreSQL input).
 QString storedDateTime(const QDateTime &value);
-QDateTime parseStoredDateTime(const QString &text);
+QDateTime parseStoredDateTime(const QString &text);   // naive; invalid if unreadable
 
 } // namespace TextFormats

@@ -21,11 +21,16 @@ qint64 secondsOfDay(const QTime &time)
     return time.msecsSinceStartOfDay() / 1000;
 }
 
-RoomCharge hourlyCharge(const QDateTime &start, const QDateTime &end, const RoomStay &stay, const BillingRules &rules)
+// A wall-clock moment: date and time apart, so no step looks at a time zone.
+struct WallClock {
+    QDate date;
+    QTime time;
+};
+
+RoomCharge hourlyCharge(const WallClock &start, const WallClock &end, const RoomStay &stay, const BillingRules &rules)
 {
-    // Wall-clock difference, free of time-zone shifts.
-    const qint64 seconds = start.date().daysTo(end.date()) * kSecondsPerDay + secondsOfDay(end.time()) -
-                           secondsOfDay(start.time());
+    const qint64 seconds =
+        start.date.daysTo(end.date) * kSecondsPerDay + secondsOfDay(end.time) - secondsOfDay(start.time);
     const qint64 whole = seconds / kSecondsPerHour;        // truncates toward zero
     const qint64 remainder = seconds % kSecondsPerHour;
     // fraction > 取舍时数, compared exactly: remainder / 3600 > units / 10000.
@@ -44,12 +49,12 @@ RoomCharge hourlyCharge(const QDateTime &start, const QDateTime &end, const Room
     return result;
 }
 
-RoomCharge dailyCharge(const QDateTime &start, const QDateTime &end, const RoomStay &stay, const BillingRules &rules)
+RoomCharge dailyCharge(const WallClock &start, const WallClock &end, const RoomStay &stay, const BillingRules &rules)
 {
-    Amount days = Amount::fromInt(start.date().daysTo(end.date()));
-    if (boundary(rules.earlyHour) >= secondsOfDay(start.time()))
+    Amount days = Amount::fromInt(start.date.daysTo(end.date));
+    if (boundary(rules.earlyHour) >= secondsOfDay(start.time))
         days += Amount::fromInt(1);
-    const qint64 endSeconds = secondsOfDay(end.time());
+    const qint64 endSeconds = secondsOfDay(end.time);
     if (boundary(rules.noonHour) < endSeconds && endSeconds <= boundary(rules.lateHour))
         days += rules.dayFraction;
     if (endSeconds > boundary(rules.lateHour))
@@ -68,15 +73,18 @@ RoomCharge dailyCharge(const QDateTime &start, const QDateTime &end, const RoomS
 
 RoomCharge ComputeRoomCharge(const RoomStay &stay, const QDateTime &end, const BillingRules &rules)
 {
-    const auto start = TextFormats::parseDateTime(stay.startDate, stay.startTime);
-    if (!start)
+    const auto startDate = TextFormats::parseShortDate(stay.startDate);
+    const auto startTime = TextFormats::parseLongTime(stay.startTime);
+    if (!startDate || !startTime)
         throw StayDataError(QStringLiteral("开房时间无法识别: %1 %2").arg(stay.startDate, stay.startTime));
     if (!end.isValid())
         throw StayDataError(QStringLiteral("计费截止时间无效"));
+    const WallClock from{*startDate, *startTime};
+    const WallClock to{end.date(), end.time()};
     if (stay.billingMode == StayValue::kHourly)
-        return hourlyCharge(*start, end, stay, rules);
+        return hourlyCharge(from, to, stay, rules);
     if (stay.billingMode == StayValue::kDaily)
-        return dailyCharge(*start, end, stay, rules);
+        return dailyCharge(from, to, stay, rules);
     throw StayDataError(QStringLiteral("未知的计费方式: %1").arg(stay.billingMode));
 }
 

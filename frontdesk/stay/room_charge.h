@@ -44,5 +44,6 @@ public:
 };
 
 // The stay-charge rule for a stay that runs from its start to end. Both are
-// wall-clock times as the captions show them. Throws StayDataError.
+// wall-clock times as the captions show them: only end's date and time are
+// read, never its zone (see TextFormats::naiveDateTime). Throws StayDataError.
 RoomCharge ComputeRoomCharge(const RoomStay &stay, const QDateTime &end, const BillingRules &rules);

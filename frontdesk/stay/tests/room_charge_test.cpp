@@ -1,3 +1,4 @@
+#include "common/tests/support/local_time_zone.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/stay/room_charge.h"
 
@@ -111,6 +112,38 @@ TEST(ComputeRoomCharge, HourlyRuleAtEveryBoundary)
         {"fractional minimum hours", "小时", "2024-3-1 10:00:00", "2024-3-1 10:30:00", "30", "1.5", "45", "75",
          [](BillingRules &r) { r.minimumHours = *Amount::parse("1.5"); }},
     });
+}
+
+// Captions are wall-clock times: a clock change in the local zone must not
+// move a start or an end, nor add or drop an hour.
+TEST(ComputeRoomCharge, DaylightSavingChangesNoCharge)
+{
+    {
+        SCOPED_TRACE("America/New_York");
+        const LocalTimeZone zone("America/New_York");
+        expectCases({
+            {"hourly start in the skipped hour", "小时", "2024-3-10 2:30:00", "2024-3-10 7:00:00", "30", "4", "120", "150"},
+            {"hourly across the spring-forward night", "小时", "2024-3-9 22:00:00", "2024-3-10 4:00:00", "30", "6", "180",
+             "210"},
+            {"hourly across the fall-back night", "小时", "2024-11-2 22:00:00", "2024-11-3 4:00:00", "30", "6", "180", "210"},
+            {"check-in in the skipped hour, before early hour 3", "天", "2024-3-10 2:30:00", "2024-3-10 11:00:00", "100",
+             "1", "100", "200", [](BillingRules &r) { r.earlyHour = 3; }},
+            {"end in the skipped hour, before late hour 3", "天", "2024-3-9 14:00:00", "2024-3-10 2:30:00", "100", "1.5",
+             "150", "250", [](BillingRules &r) {
+                 r.noonHour = 2;
+                 r.lateHour = 3;
+             }},
+        });
+    }
+    {
+        SCOPED_TRACE("Europe/Berlin");
+        const LocalTimeZone zone("Europe/Berlin");
+        expectCases({
+            {"hourly start in the skipped hour", "小时", "2024-3-31 2:15:00", "2024-3-31 6:00:00", "30", "4", "120", "150"},
+            {"daily across the fall-back night", "天", "2024-10-26 14:00:00", "2024-10-27 13:00:00", "100", "1.5", "150",
+             "250"},
+        });
+    }
 }
 
 TEST(ComputeRoomCharge, RefusesStaysItCannotRead)
