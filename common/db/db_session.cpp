@@ -46,6 +46,20 @@ bool looksLikeSqlite(const QString &path)
     return start.isEmpty() || start == header;
 }
 
+bool isSchemaChange(const QString &sql)
+{
+    const QString start = sql.trimmed().section(QLatin1Char(' '), 0, 0);
+    return start.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0
+        || start.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0
+        || start.compare(QLatin1String("DROP"), Qt::CaseInsensitive) == 0;
+}
+
+// Rows of it are left that its reader may still want.
+bool partRead(const QSqlQuery &query)
+{
+    return query.isActive() && query.isSelect() && query.at() != QSql::AfterLastRow;
+}
+
 } // namespace
 
 void RefuseNulCharacters(const QVariantList &values)
@@ -123,6 +137,7 @@ void DbSession::configure()
 
 DbSession::~DbSession()
 {
+    forgetStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen())
@@ -136,27 +151,91 @@ QSqlDatabase DbSession::database() const
     return QSqlDatabase::database(connectionName_, false);
 }
 
+QSqlQuery DbSession::newQuery() const
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return query;
+}
+
 QSqlQuery DbSession::exec(const QString &sql, const QVariantList &values)
 {
     RefuseNulCharacters(values);
     ensureOpen();
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     // Statements without values run directly: PostgreSQL cannot prepare
     // utility statements (BEGIN, SET, CREATE ...).
     if (values.isEmpty()) {
+        if (isSchemaChange(sql))
+            forgetStatements();   // a kept plan may no longer fit the table
+        QSqlQuery query = newQuery();
         if (!query.exec(sql))
             fail(query, QStringLiteral("SQL 执行失败"), sql);
         return query;
     }
-    if (!query.prepare(sql))
-        fail(query, QStringLiteral("SQL 准备失败"), sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
+    QSqlQuery query;
+    const bool reused = takeCached(sql, query);
+    if (!reused) {
+        query = newQuery();
+        if (!query.prepare(sql))
+            fail(query, QStringLiteral("SQL 准备失败"), sql);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec()) {
+        statements_.remove(sql);   // prepared again next time, whatever broke
         fail(query, QStringLiteral("SQL 执行失败"), sql);
-    return query;
+    }
+    if (!reused)
+        keep(sql, query);
+    lastKept_ = sql;
+    return query;   // shares its result with the kept one
+}
+
+bool DbSession::takeCached(const QString &sql, QSqlQuery &query)
+{
+    // The statement before may still be read by its caller (a loop that
+    // runs statements for each row): not reused, so never run over.
+    if (!lastKept_.isEmpty()) {
+        auto last = statements_.find(lastKept_);
+        if (last != statements_.end() && partRead((*last)->query))
+            statements_.erase(last);
+        lastKept_.clear();
+    }
+    auto found = statements_.find(sql);
+    if (found == statements_.end())
+        return false;
+    (*found)->lastUse = ++useCounter_;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    query = (*found)->query;
+    QT_WARNING_POP
+    return true;
+}
+
+void DbSession::keep(const QString &sql, const QSqlQuery &query)
+{
+    if (statements_.size() >= kStatementCacheSize) {
+        auto oldest = statements_.begin();
+        for (auto it = statements_.begin(); it != statements_.end(); ++it) {
+            if ((*it)->lastUse < (*oldest)->lastUse)
+                oldest = it;
+        }
+        statements_.erase(oldest);
+    }
+    auto kept = std::make_shared<CachedStatement>();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    kept->query = query;
+    QT_WARNING_POP
+    kept->lastUse = ++useCounter_;
+    statements_.insert(sql, kept);
+}
+
+void DbSession::forgetStatements()
+{
+    statements_.clear();
+    lastKept_.clear();
 }
 
 void DbSession::fail(const QSqlQuery &query, const QString &step, const QString &sql)
@@ -171,6 +250,7 @@ void DbSession::fail(const QSqlQuery &query, const QString &step, const QString 
     // when only the server's code tells, so the next statement reopens it.
     if (!db.isOpen() || (engine_ == DbEngine::Postgres && isConnectionLoss(error))) {
         lostReason_ = describe(error);
+        forgetStatements();
         db.close();
         // The server may have committed before the connection went: a retry
         // could save the operation twice.
@@ -196,6 +276,8 @@ void DbSession::ensureOpen()
     // rest of the unit of work commit on its own.
     if (depth_ > 0)
         throw DbError(lostMessage());
+    // A new server process knows none of the statements prepared before.
+    forgetStatements();
     if (!db.open())
         throw DbError(QStringLiteral("无法连接数据库: %1").arg(describe(db.lastError())));
     configure();
@@ -206,7 +288,11 @@ QVariant DbSession::scalar(const QString &sql, const QVariantList &values)
     QSqlQuery query = exec(sql, values);
     if (!next(query))
         return {};
-    return query.value(0);
+    const QVariant value = query.value(0);
+    // Done with the result: the statement can be reused, and SQLite ends its
+    // read at once.
+    query.finish();
+    return value;
 }
 
 bool DbSession::next(QSqlQuery &query)

@@ -6,6 +6,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <QHash>
+
+#include <memory>
+
 enum class DbEngine { Sqlite, Postgres };
 
 // Where a server database lives; built from the local settings row.
@@ -28,6 +32,10 @@ void RefuseNulCharacters(const QVariantList &values);
 // exec() with bound values; the session also tracks the unit of work.
 // A lost connection fails the statement (and so its unit of work); the next
 // statement outside a unit of work opens it again.
+// Statements with values are prepared once per text and kept (the server
+// would otherwise prepare and drop each one). A result left part-read when
+// the next statement runs is not reused: its reader may still hold it. So
+// read results to their end (or use scalar()) where a statement repeats.
 class DbSession {
 public:
     explicit DbSession(const DbTarget &target);
@@ -47,6 +55,10 @@ public:
     // throws DbError like a failed statement: a partial result is never taken
     // for the whole.
     bool next(QSqlQuery &query);
+
+    // Prepared statements kept at most; the least recently used goes first.
+    static constexpr int kStatementCacheSize = 256;
+    int cachedStatements() const { return int(statements_.size()); }
 
     // Used by UnitOfWork only.
     int transactionDepth() const { return depth_; }
@@ -73,6 +85,17 @@ private:
     void ensureOpen();
     [[noreturn]] void fail(const QSqlQuery &query, const QString &step, const QString &sql);
     QString lostMessage() const;
+    QSqlQuery newQuery() const;
+    // Shares the kept statement for sql into query, if there is one; drops
+    // the one the statement before left part-read.
+    bool takeCached(const QString &sql, QSqlQuery &query);
+    void keep(const QString &sql, const QSqlQuery &query);
+    void forgetStatements();
+
+    struct CachedStatement {
+        QSqlQuery query;
+        quint64 lastUse = 0;
+    };
 
     QString connectionName_;
     DbEngine engine_;
@@ -80,4 +103,7 @@ private:
     bool failed_ = false;
     LockProgress lockProgress_;
     QString lostReason_;
+    QHash<QString, std::shared_ptr<CachedStatement>> statements_;
+    quint64 useCounter_ = 0;
+    QString lastKept_;   // handed out by the last exec()
 };

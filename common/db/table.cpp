@@ -24,6 +24,24 @@ QVariant asRead(const QVariant &stored)
     return stored;
 }
 
+// Each server table's columns by name, built once.
+int indexIn(const TableDef &def, const QString &column)
+{
+    static const QHash<const TableDef *, QHash<QString, int>> indexes = [] {
+        QHash<const TableDef *, QHash<QString, int>> all;
+        for (const TableDef &table : ServerTables()) {
+            QHash<QString, int> &byName = all[&table];
+            for (size_t i = 0; i < table.columns.size(); ++i)
+                byName.insert(table.columns[i].name, int(i));
+        }
+        return all;
+    }();
+    const auto table = indexes.constFind(&def);
+    if (table == indexes.constEnd())
+        return -1;
+    return table->value(column, -1);
+}
+
 } // namespace
 
 namespace SqlValue {
@@ -63,8 +81,12 @@ QVariant fromDatabase(ColumnType type, const QVariant &value)
     case ColumnType::Integer:
         return value.toLongLong();
     case ColumnType::DateTime:
-        if (value.typeId() == QMetaType::QDateTime)
-            return value;
+        // PostgreSQL's driver hands TIMESTAMP back in local time; business
+        // date-times are naive, as SQLite's text reads them.
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime read = value.toDateTime();
+            return TextFormats::naiveDateTime(read.date(), read.time());
+        }
         return TextFormats::parseStoredDateTime(value.toString());
     default:
         return value;
@@ -96,30 +118,63 @@ Filter &Filter::andCompare(const QString &column, const QString &op, const QVari
 Table::Table(DbSession &session, const QString &tableName)
     : session_(session), def_(RequireServerTable(tableName))
 {
+    for (int i = 0; i < int(def_.columns.size()); ++i) {
+        read_.push_back(i);
+        place_.push_back(i);
+    }
 }
 
 int Table::columnIndex(const QString &column) const
 {
-    for (size_t i = 0; i < def_.columns.size(); ++i) {
-        if (def_.columns[i].name == column)
-            return int(i);
+    const int index = indexIn(def_, column);
+    if (index < 0)
+        throw DbError(QStringLiteral("表 %1 没有列 %2").arg(def_.name, column));
+    return index;
+}
+
+void Table::setColumns(const QStringList &columns)
+{
+    std::vector<int> wanted;
+    if (!columns.isEmpty()) {
+        std::vector<bool> asked(def_.columns.size(), false);
+        asked[columnIndex(QStringLiteral("ID"))] = true;
+        for (const QString &column : columns)
+            asked[columnIndex(column)] = true;
+        for (int i = 0; i < int(asked.size()); ++i) {
+            if (asked[i])
+                wanted.push_back(i);
+        }
     }
-    throw DbError(QStringLiteral("表 %1 没有列 %2").arg(def_.name, column));
+    wanted_ = std::move(wanted);
+}
+
+QString Table::selectList(const std::vector<int> &read) const
+{
+    QStringList columns;
+    for (int index : read)
+        columns << QuoteIdentifier(def_.columns[index].name);
+    return columns.join(QStringLiteral(", "));
+}
+
+void Table::requireWholeRow() const
+{
+    if (read_.size() != def_.columns.size())
+        throw DbError(QStringLiteral("表 %1 只读取了部分列，不能修改或删除记录").arg(def_.name));
 }
 
 Table::Row Table::readRow(const QSqlQuery &query) const
 {
     Row row;
-    row.values.reserve(def_.columns.size());
-    row.stored.reserve(def_.columns.size());
-    for (size_t i = 0; i < def_.columns.size(); ++i) {
-        QVariant stored = query.value(int(i));
+    row.values.reserve(read_.size());
+    row.stored.reserve(read_.size());
+    for (int i = 0; i < int(read_.size()); ++i) {
+        QVariant stored = query.value(i);
         // SQLite gives a zero-length BLOB as a null QByteArray, which would be
         // bound as NULL and so never match the row again.
-        if (stored.typeId() == QMetaType::QByteArray && stored.toByteArray().isNull() && !query.isNull(int(i)))
+        if (stored.typeId() == QMetaType::QByteArray && stored.toByteArray().isNull() && !query.isNull(i))
             stored = QByteArray("");
         row.stored.push_back(stored);
-        row.values.push_back(SqlValue::fromDatabase(def_.columns[i].type, stored));
+        row.values.push_back(SqlValue::fromDatabase(def_.columns[read_[i]].type, stored));
     }
     return row;
 }
@@ -129,6 +184,7 @@ QString Table::whereUnchanged(const Row &row, const QSet<int> &setColumns, QVari
     // SQLite's IS compares NULLs like IS NOT DISTINCT FROM does.
     const QString same =
         session_.engine() == DbEngine::Sqlite ? QStringLiteral(" IS ?") : QStringLiteral(" IS NOT DISTINCT FROM ?");
+    requireWholeRow();
     const int key = columnIndex(QStringLiteral("ID"));
     QStringList terms = {QStringLiteral("\"ID\" = ?")};
     values << row.stored[key];
@@ -151,10 +207,12 @@ void Table::throwChangedOrDeleted(qint64 rowId) const
 
 void Table::open()
 {
-    QStringList columns;
-    for (const ColumnDef &c : def_.columns)
-        columns << QuoteIdentifier(c.name);
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(def_.name));
+    std::vector<int> read = wanted_;
+    if (read.empty()) {
+        for (int i = 0; i < int(def_.columns.size()); ++i)
+            read.push_back(i);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(read), QuoteIdentifier(def_.name));
 
     QVariantList values;
     QStringList where;
@@ -175,6 +233,10 @@ void Table::open()
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 
     QSqlQuery query = session_.exec(sql, values);
+    read_ = std::move(read);
+    place_.assign(def_.columns.size(), -1);
+    for (int i = 0; i < int(read_.size()); ++i)
+        place_[read_[i]] = i;
     rows_.clear();
     while (session_.next(query))
         rows_.push_back(readRow(query));
@@ -213,8 +275,10 @@ bool Table::moveTo(int row)
 bool Table::locate(const QString &column, const QVariant &value)
 {
     const int index = columnIndex(column);
+    const int place = field(column);
+    const QVariant wanted = SqlValue::fromDatabase(def_.columns[index].type, value);
     for (int i = 0; i < count(); ++i) {
-        if (rows_[i].values[index] == SqlValue::fromDatabase(def_.columns[index].type, value)) {
+        if (rows_[i].values[place] == wanted) {
             cursor_ = i;
             return true;
         }
@@ -240,6 +304,7 @@ void Table::append()
 void Table::edit()
 {
     requireCursor();
+    requireWholeRow();
     buffer_ = rows_[cursor_].values;
     changed_.clear();
     state_ = State::Edit;
@@ -275,48 +340,51 @@ void Table::post()
         values << SqlValue::toDatabase(def_.columns[index].type, buffer_[index], engine);
     }
 
-    qint64 rowId = 0;
+    // The statement itself returns the row as stored (defaults, conversions),
+    // so the row shows what the database holds without reading it again.
+    const QString returning = QStringLiteral(" RETURNING ") + selectList(read_);
+    QString sql;
     if (state_ == State::Insert) {
-        QString sql;
         if (columns.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING \"ID\"").arg(QuoteIdentifier(def_.name));
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteIdentifier(def_.name));
         } else {
             QStringList marks;
             for (int i = 0; i < columns.size(); ++i)
                 marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"ID\"")
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(QuoteIdentifier(def_.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
-        rowId = session_.scalar(sql, values).toLongLong();
     } else {
-        rowId = rows_[cursor_].values[columnIndex(QStringLiteral("ID"))].toLongLong();
-        if (!columns.isEmpty()) {
+        const qint64 rowId = rows_[cursor_].values[place_[columnIndex(QStringLiteral("ID"))]].toLongLong();
+        if (columns.isEmpty()) {
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(selectList(read_), QuoteIdentifier(def_.name));
+            values = {rowId};
+        } else {
             QStringList assignments;
             for (const QString &c : columns)
                 assignments << c + QStringLiteral(" = ?");
             const QString where = whereUnchanged(rows_[cursor_], changed_, values);
-            QSqlQuery query = session_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                                .arg(QuoteIdentifier(def_.name), assignments.join(QStringLiteral(", ")), where),
-                                            values);
-            if (query.numRowsAffected() != 1)
-                throwChangedOrDeleted(rowId);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(QuoteIdentifier(def_.name), assignments.join(QStringLiteral(", ")), where);
         }
     }
+    if (!sql.startsWith(QLatin1String("SELECT")))
+        sql += returning;
 
-    // Read the stored row back, so defaults and conversions show as stored.
-    QStringList all;
-    for (const ColumnDef &c : def_.columns)
-        all << QuoteIdentifier(c.name);
-    QSqlQuery query = session_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
-                                        .arg(all.join(QStringLiteral(", ")), QuoteIdentifier(def_.name)),
-                                    {rowId});
-    if (!session_.next(query))
-        throw DbError(QStringLiteral("表 %1 的记录已被其他工作站删除").arg(def_.name));
+    QSqlQuery query = session_.exec(sql, values);
+    if (!session_.next(query)) {
+        if (state_ == State::Insert)
+            throw DbError(QStringLiteral("表 %1 的新记录没有保存").arg(def_.name));
+        throwChangedOrDeleted(rows_[cursor_].values[place_[columnIndex(QStringLiteral("ID"))]].toLongLong());
+    }
+    Row row = readRow(query);
+    while (session_.next(query)) {
+    }   // to its end: the statement is then done and can be reused
     if (state_ == State::Insert) {
-        rows_.push_back(readRow(query));
+        rows_.push_back(std::move(row));
         cursor_ = count() - 1;
     } else {
-        rows_[cursor_] = readRow(query);
+        rows_[cursor_] = std::move(row);
     }
     state_ = State::Browse;
     changed_.clear();
@@ -331,6 +399,7 @@ void Table::cancel()
 void Table::remove()
 {
     requireCursor();
+    requireWholeRow();
     QVariantList values;
     const QString where = whereUnchanged(rows_[cursor_], {}, values);
     QSqlQuery query =
@@ -346,8 +415,25 @@ QVariant Table::value(const QString &column) const
     const int index = columnIndex(column);
     if (state_ != State::Browse)
         return SqlValue::fromDatabase(def_.columns[index].type, buffer_[index]);
+    return value(field(column));
+}
+
+int Table::field(const QString &column) const
+{
+    const int place = place_[columnIndex(column)];
+    if (place < 0)
+        throw DbError(QStringLiteral("表 %1 没有读取列 %2").arg(def_.name, column));
+    return place;
+}
+
+QVariant Table::value(int field) const
+{
+    if (field < 0 || field >= int(read_.size()))
+        throw DbError(QStringLiteral("表 %1 没有第 %2 个读取列").arg(def_.name).arg(field));
+    if (state_ != State::Browse)
+        return SqlValue::fromDatabase(def_.columns[read_[field]].type, buffer_[read_[field]]);
     requireCursor();
-    return rows_[cursor_].values[index];
+    return rows_[cursor_].values[field];
 }
 
 QString Table::text(const QString &column) const { return value(column).toString(); }

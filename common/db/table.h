@@ -47,6 +47,10 @@ public:
 
     const TableDef &definition() const { return def_; }
 
+    // Reads only these columns (and ID) from the next open(): a column the
+    // table lacks is a DbError naming it. Such a table appends but does not
+    // edit or delete, which check the whole row as read. Empty: every column.
+    void setColumns(const QStringList &columns);
     void setFilter(const Filter &filter) { filter_ = filter; }
     void setSort(const std::vector<SortKey> &keys) { sort_ = keys; }
     void open();
@@ -78,6 +82,10 @@ public:
     bool isEditing() const { return state_ != State::Browse; }
 
     QVariant value(const QString &column) const;
+    // For loops over many rows: the field of a column, looked up once, then
+    // read by it.
+    int field(const QString &column) const;
+    QVariant value(int field) const;
     QString text(const QString &column) const;
     qint64 integer(const QString &column) const;
     Amount amount(const QString &column) const;
@@ -93,7 +101,10 @@ private:
         std::vector<QVariant> values;
         std::vector<QVariant> stored;
     };
+    // The column's place in the definition (DbError if the table lacks it).
     int columnIndex(const QString &column) const;
+    void requireWholeRow() const;
+    QString selectList(const std::vector<int> &read) const;
     void requireCursor() const;
     Row readRow(const class QSqlQuery &query) const;
     // The row's ID and every value read, except computed columns the
@@ -104,6 +115,11 @@ private:
     DbSession &session_;
     const TableDef &def_;
     Filter filter_;
+    std::vector<int> wanted_;     // columns asked for; empty: all
+    // Of the rows loaded: the columns read, and each column's place in a
+    // row (-1: not read).
+    std::vector<int> read_;
+    std::vector<int> place_;
     std::vector<SortKey> sort_;
     bool open_ = false;
     std::vector<Row> rows_;
