@@ -31,6 +31,95 @@ void checkLedger(const CashLedger &ledger, const QString &kind)
         throw DbError(QStringLiteral("表 %1 不接受现金类别 %2").arg(ledger.table, kind));
 }
 
+// A last row without a balance is not 0: going on from it would hide the cash.
+[[noreturn]] void refuseLostBalance(const CashLedger &ledger, const QVariant &id)
+{
+    throw DbError(QStringLiteral("表 %1 中 ID %2 的当前现金为空，无法接续现金余额").arg(ledger.table, id.toString()));
+}
+
+QStringList rowColumns(const CashLedger &ledger)
+{
+    QStringList quoted;
+    for (const QString &c : {QStringLiteral("类别"), QStringLiteral("原现金数"), QStringLiteral("收支现金数"),
+                             QStringLiteral("当前现金"), QStringLiteral("日期"), QStringLiteral("时间"),
+                             QStringLiteral("操作员"), ledger.orderColumn})
+        quoted << SqlColumn(ledger.table, c);
+    return quoted;
+}
+
+// A row without an order binds a typed NULL, so one statement text serves
+// every posting.
+QVariant orderValue(std::optional<qint64> order)
+{
+    return order ? QVariant(*order) : QVariant(QMetaType::fromType<qlonglong>());
+}
+
+// PostgreSQL: the last balance is read inside the INSERT, so a posting is one
+// round trip after the lock. Its NUMERIC sums are exact and range-checked by
+// the column. A last row without a balance selects nothing, and so inserts
+// nothing.
+CashPosting appendRowInOneStatement(DbSession &session, const CashLedger &ledger, const QString &kind,
+                                    Amount movement, std::optional<Amount> balanceAfter,
+                                    std::optional<qint64> order, const CashStamp &stamp)
+{
+    const QString table = SqlTable(ledger.table);
+    const QString id = SqlColumn(ledger.table, QStringLiteral("ID"));
+    const QString balance = SqlColumn(ledger.table, QStringLiteral("当前现金"));
+    const QString before = QStringLiteral("COALESCE(prev.%1, 0)").arg(balance);
+    const QString after = balanceAfter ? QStringLiteral("CAST(? AS NUMERIC)")
+                                       : QStringLiteral("%1 + CAST(? AS NUMERIC)").arg(before);
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) SELECT ?, %3, CAST(? AS NUMERIC), %4, ?, ?, ?, CAST(? AS BIGINT) "
+                       "FROM (SELECT 1) AS one LEFT JOIN "
+                       "(SELECT %5, %6 FROM %1 ORDER BY %5 DESC LIMIT 1) AS prev ON TRUE "
+                       "WHERE prev.%5 IS NULL OR prev.%6 IS NOT NULL "
+                       "RETURNING %5, %7, %6")
+            .arg(table, rowColumns(ledger).join(QStringLiteral(", ")), before, after, id, balance,
+                 SqlColumn(ledger.table, QStringLiteral("原现金数")));
+    const QString fixed = balanceAfter ? balanceAfter->toSqlText() : movement.toSqlText();
+    QSqlQuery inserted = session.exec(sql, {kind, movement.toSqlText(), fixed, stamp.date, stamp.time,
+                                            stamp.operatorCaption.left(8), orderValue(order)});
+    if (!session.next(inserted)) {
+        QSqlQuery last = session.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1").arg(id, table));
+        refuseLostBalance(ledger, session.next(last) ? last.value(0) : QVariant());
+    }
+    CashPosting posting;
+    posting.id = inserted.value(0).toLongLong();
+    posting.before = Amount::fromVariant(inserted.value(1));
+    posting.movement = movement;
+    posting.after = Amount::fromVariant(inserted.value(2));
+    return posting;
+}
+
+// SQLite keeps NUMERIC values as doubles, so the sum is made here, exactly;
+// its writers are already serialised and it has no round trip to save.
+CashPosting appendRowAfterRead(DbSession &session, const CashLedger &ledger, const QString &kind, Amount movement,
+                               std::optional<Amount> balanceAfter, std::optional<qint64> order,
+                               const CashStamp &stamp)
+{
+    const QString table = SqlTable(ledger.table);
+    const QString id = SqlColumn(ledger.table, QStringLiteral("ID"));
+    CashPosting posting;
+    QSqlQuery last = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1 DESC LIMIT 1")
+                                      .arg(id, SqlColumn(ledger.table, QStringLiteral("当前现金")), table));
+    if (session.next(last)) {
+        if (last.value(1).isNull())
+            refuseLostBalance(ledger, last.value(0));
+        posting.before = Amount::fromVariant(last.value(1));
+    }
+    posting.movement = movement;
+    posting.after = balanceAfter ? *balanceAfter : posting.before + movement;
+
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING %3")
+                            .arg(table, rowColumns(ledger).join(QStringLiteral(", ")), id);
+    posting.id = session
+                     .scalar(sql, {kind, posting.before.toSqlText(), posting.movement.toSqlText(),
+                                   posting.after.toSqlText(), stamp.date, stamp.time, stamp.operatorCaption.left(8),
+                                   orderValue(order)})
+                     .toLongLong();
+    return posting;
+}
+
 // balanceAfter: nothing for old balance plus movement, or a fixed balance.
 CashPosting appendRow(DbSession &session, const CashLedger &ledger, const QString &kind, Amount movement,
                       std::optional<Amount> balanceAfter, std::optional<qint64> order, const CashStamp &stamp)
@@ -39,41 +128,9 @@ CashPosting appendRow(DbSession &session, const CashLedger &ledger, const QStrin
     // Last in the caller's lock order: every other lock of its transaction
     // comes before the posting.
     LockOrder(session).cashLedger(ledger.table);
-
-    const QString table = QuoteIdentifier(ledger.table);
-    CashPosting posting;
-    QSqlQuery last = session.exec(QStringLiteral("SELECT \"ID\", %1 FROM %2 ORDER BY \"ID\" DESC LIMIT 1")
-                                      .arg(QuoteIdentifier(QStringLiteral("当前现金")), table));
-    if (session.next(last)) {
-        // A lost balance is not 0: going on from it would hide the cash.
-        if (last.value(1).isNull())
-            throw DbError(QStringLiteral("表 %1 中 ID %2 的当前现金为空，无法接续现金余额")
-                              .arg(ledger.table, last.value(0).toString()));
-        posting.before = Amount::fromVariant(last.value(1));
-    }
-    posting.movement = movement;
-    posting.after = balanceAfter ? *balanceAfter : posting.before + movement;
-
-    QStringList columns = {QStringLiteral("类别"), QStringLiteral("原现金数"), QStringLiteral("收支现金数"),
-                           QStringLiteral("当前现金"), QStringLiteral("日期"), QStringLiteral("时间"),
-                           QStringLiteral("操作员")};
-    QVariantList values = {kind, posting.before.toSqlText(), posting.movement.toSqlText(), posting.after.toSqlText(),
-                           stamp.date, stamp.time, stamp.operatorCaption.left(8)};
-    if (order) {
-        columns << ledger.orderColumn;
-        values << *order;
-    }
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &c : columns) {
-        quoted << QuoteIdentifier(c);
-        marks << QStringLiteral("?");
-    }
-    posting.id = session
-                     .scalar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"ID\"")
-                                 .arg(table, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                             values)
-                     .toLongLong();
+    const CashPosting posting = session.engine() == DbEngine::Postgres
+        ? appendRowInOneStatement(session, ledger, kind, movement, balanceAfter, order, stamp)
+        : appendRowAfterRead(session, ledger, kind, movement, balanceAfter, order, stamp);
     work.commit();
     return posting;
 }

@@ -211,3 +211,42 @@ TEST(PostCashEntry, StopsAtALastRowWithoutABalance)
     }
     EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM dqxjk").toInt(), 1);
 }
+
+// The first row of a ledger, whichever kind opens it, starts from 0, and the
+// posting returned is the row stored.
+TEST(PostCashEntry, OpensAnEmptyLedgerWithEitherKind)
+{
+    struct Case {
+        const char *name;
+        bool handover;
+        const char *amount;
+        const char *after;
+    };
+    for (const Case &c : {Case{"movement", false, "-12.5", "-12.5"}, Case{"handover", true, "300", "300"}}) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        const CashPosting p = c.handover
+            ? PostCashHandover(db.session(), FrontDeskCashLedger(), dec(c.amount), kStamp)
+            : PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kTopUp, dec(c.amount), std::nullopt, kStamp);
+        EXPECT_EQ(p.before, Amount());
+        EXPECT_EQ(p.after, dec(c.after));
+        const auto rows = ledgerRows(db.session());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].id, p.id);
+        EXPECT_EQ(rows[0].before, Amount());
+        EXPECT_EQ(rows[0].movement, c.handover ? Amount() : dec(c.amount));
+        EXPECT_EQ(rows[0].after, dec(c.after));
+        EXPECT_TRUE(rows[0].order.isNull());
+    }
+}
+
+// A handover sets the balance, but still after a known one.
+TEST(PostCashHandover, StopsAtALastRowWithoutABalance)
+{
+    TestDatabase db;
+    RecreateTable(db.session(), ledgerWithOptionalBalances());
+    PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kCheckIn, Amount::fromInt(300), 30001, kStamp);
+    db.session().exec("UPDATE dqxjk SET \"当前现金\" = NULL");
+    EXPECT_THROW(PostCashHandover(db.session(), FrontDeskCashLedger(), Amount::fromInt(100), kStamp), DbError);
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM dqxjk").toInt(), 1);
+}

@@ -23,51 +23,203 @@ struct OrderTotals {
     bool isShort = false;
 };
 
+// What the recompute reads of an in-house order.
+struct OrderRow {
+    qint64 order = 0;
+    Amount prepaid;
+    QString payment;
+    QVariant charge;    // as stored, to write only what changed
+    QVariant left;
+    QString flag;
+};
+
+struct StayRow {
+    qint64 order = 0;
+    QString room;
+    RoomStay stay;
+    QString flag;
+};
+
+// Whether a stored amount already holds `wanted`; an empty one never does.
+bool holds(const QVariant &stored, const Amount &wanted)
+{
+    return !stored.isNull() && Amount::fromVariant(stored) == wanted;
+}
+
+// One column of the set-based update: its name and the SQL type its values
+// are cast to.
+struct SetColumn {
+    QString name;
+    QString type;
+};
+
+// A PostgreSQL array literal of texts: every element quoted.
+QString arrayLiteral(const QStringList &values)
+{
+    QStringList quoted;
+    for (QString v : values) {
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        quoted << QLatin1Char('"') + v + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Writes rows[i] = key values, then set values, into the rows of `table`
+// the keys name. The caller has locked them (LockOrder) in key order, so the
+// write order of the statement does not matter. PostgreSQL takes them all in
+// one UPDATE … FROM unnest(arrays) with a fixed text, so it is prepared
+// once; SQLite runs one prepared UPDATE per row, in process.
+void updateRows(DbSession &session, const QString &table, const std::vector<SetColumn> &keys,
+                const std::vector<SetColumn> &sets, const std::vector<QStringList> &rows)
+{
+    if (rows.empty())
+        return;
+    QStringList assignments;
+    QStringList matches;
+    if (session.engine() == DbEngine::Postgres) {
+        QStringList arrays;
+        QStringList names;
+        int n = 0;
+        auto addColumn = [&](const SetColumn &c) {
+            arrays << QStringLiteral("CAST(? AS %1[])").arg(c.type);
+            names << QStringLiteral("v%1").arg(n++);
+        };
+        for (const SetColumn &c : keys) {
+            matches << QStringLiteral("t.%1 = v.%2").arg(SqlColumn(table, c.name), QStringLiteral("v%1").arg(n));
+            addColumn(c);
+        }
+        for (const SetColumn &c : sets) {
+            assignments << QStringLiteral("%1 = v.%2").arg(SqlColumn(table, c.name), QStringLiteral("v%1").arg(n));
+            addColumn(c);
+        }
+        QVariantList values;
+        for (int c = 0; c < n; ++c) {
+            QStringList column;
+            for (const QStringList &row : rows)
+                column << row.at(c);
+            values << arrayLiteral(column);
+        }
+        session.exec(QStringLiteral("UPDATE %1 AS t SET %2 FROM unnest(%3) AS v(%4) WHERE %5")
+                         .arg(SqlTable(table), assignments.join(QStringLiteral(", ")),
+                              arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
+                              matches.join(QStringLiteral(" AND "))),
+                     values);
+        return;
+    }
+    for (const SetColumn &c : sets)
+        assignments << QStringLiteral("%1 = ?").arg(SqlColumn(table, c.name));
+    for (const SetColumn &c : keys)
+        matches << QStringLiteral("%1 = ?").arg(SqlColumn(table, c.name));
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                               .arg(SqlTable(table), assignments.join(QStringLiteral(", ")),
+                                    matches.join(QStringLiteral(" AND ")));
+    const int keyCount = int(keys.size());
+    for (const QStringList &row : rows) {
+        QVariantList values;
+        for (int c = keyCount; c < row.size(); ++c)
+            values << row.at(c);
+        for (int c = 0; c < keyCount; ++c)
+            values << row.at(c);
+        session.exec(update, values);
+    }
+}
+
+const QString kText = QStringLiteral("TEXT");
+const QString kNumeric = QStringLiteral("NUMERIC");
+const QString kBigint = QStringLiteral("BIGINT");
+
 // 是 on the rooms of short orders, 否 on every other room.
-void writeBoardFlags(DbSession &session, const QSet<QString> &shortRooms)
+void writeBoardFlags(DbSession &session, LockOrder &locks, const QSet<QString> &shortRooms)
 {
     const QString table = QStringLiteral("kfztk");
     const QString number = SqlColumn(table, QStringLiteral("客房号"));
     const QString flag = SqlColumn(table, kShort);
     QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(number, flag, SqlTable(table)));
     // Read to the end first: the connection runs one statement at a time.
-    std::vector<std::pair<QString, QString>> changes;
+    std::vector<QStringList> changes;
+    QStringList rooms;
     while (session.next(query)) {
         const QString room = query.value(0).toString();
         const QString wanted = shortRooms.contains(room) ? StayValue::kYes : StayValue::kNo;
-        if (query.value(1).toString() != wanted)
-            changes.emplace_back(room, wanted);
+        if (query.value(1).toString() != wanted) {
+            changes.push_back({room, wanted});
+            rooms << room;
+        }
     }
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(SqlTable(table), flag, number);
-    for (const auto &[room, wanted] : changes)
-        session.exec(update, {wanted, room});
+    locks.rooms(rooms);
+    updateRows(session, table, {{QStringLiteral("客房号"), kText}}, {{kShort, kText}}, changes);
 }
 
-void writeOrderTotals(DbSession &session, const std::vector<OrderTotals> &totals)
+// An order checked out meanwhile matches no row, which is fine.
+void writeOrderTotals(DbSession &session, LockOrder &locks, const std::vector<OrderRow> &orders,
+                      const std::vector<OrderTotals> &totals)
 {
-    const QString table = QStringLiteral("zzkrk");
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %5 = ?")
-                               .arg(SqlTable(table), SqlColumn(table, kShort), SqlColumn(table, QStringLiteral("当前房费")),
-                                    SqlColumn(table, QStringLiteral("剩余款")), SqlColumn(table, QStringLiteral("业务单编号")));
-    // An order checked out meanwhile matches no row, which is fine.
-    for (const OrderTotals &t : totals)
-        session.exec(update, {t.isShort ? StayValue::kYes : StayValue::kNo, t.charge.toSqlText(), t.left.toSqlText(), t.order});
+    std::vector<QStringList> changes;
+    QList<qint64> numbers;
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const OrderTotals &t = totals[i];
+        const OrderRow &was = orders[i];
+        const QString flag = t.isShort ? StayValue::kYes : StayValue::kNo;
+        if (was.flag == flag && holds(was.charge, t.charge) && holds(was.left, t.left))
+            continue;
+        changes.push_back({QString::number(t.order), flag, t.charge.toSqlText(), t.left.toSqlText()});
+        numbers << t.order;
+    }
+    locks.orders(numbers);
+    updateRows(session, QStringLiteral("zzkrk"), {{QStringLiteral("业务单编号"), kBigint}},
+               {{kShort, kText}, {QStringLiteral("当前房费"), kNumeric}, {QStringLiteral("剩余款"), kNumeric}}, changes);
 }
 
 // Rooms keep the flag they have until check-out: only 是 is written here,
 // and only to the stay that was read (the room may have a new guest by now).
-void flagShortStays(DbSession &session, Table &stays, const QSet<QString> &shortRooms)
+void flagShortStays(DbSession &session, LockOrder &locks, const std::vector<StayRow> &stays,
+                    const QSet<QString> &shortRooms)
+{
+    std::vector<QStringList> changes;
+    QStringList rooms;
+    for (const StayRow &s : stays) {
+        if (shortRooms.contains(s.room) && s.flag != StayValue::kYes) {
+            changes.push_back({s.room, QString::number(s.order), StayValue::kYes});
+            rooms << s.room;
+        }
+    }
+    locks.inHouseRooms(rooms);
+    updateRows(session, QStringLiteral("krrzk"),
+               {{QStringLiteral("所开房间号"), kText}, {QStringLiteral("业务单编号"), kBigint}}, {{kShort, kText}},
+               changes);
+}
+
+std::vector<OrderRow> readOrders(DbSession &session)
+{
+    const QString table = QStringLiteral("zzkrk");
+    auto column = [&](const char *name) { return SqlColumn(table, QString::fromUtf8(name)); };
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 ORDER BY %1")
+                                       .arg(column("业务单编号"), column("预收款"), column("付款方式"), column("当前房费"),
+                                            column("剩余款"), column("费用不足"), SqlTable(table)));
+    std::vector<OrderRow> rows;
+    while (session.next(query)) {
+        rows.push_back({query.value(0).toLongLong(), Amount::fromVariant(query.value(1)), query.value(2).toString(),
+                        query.value(3), query.value(4), query.value(5).toString()});
+    }
+    return rows;
+}
+
+std::vector<StayRow> readStays(DbSession &session)
 {
     const QString table = QStringLiteral("krrzk");
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
-                               .arg(SqlTable(table), SqlColumn(table, kShort), SqlColumn(table, QStringLiteral("所开房间号")),
-                                    SqlColumn(table, QStringLiteral("业务单编号")));
-    for (int i = 0; i < stays.count(); ++i) {
-        stays.moveTo(i);
-        const QString room = stays.text(QStringLiteral("所开房间号"));
-        if (shortRooms.contains(room) && stays.text(kShort) != StayValue::kYes)
-            session.exec(update, {StayValue::kYes, room, stays.integer(QStringLiteral("业务单编号"))});
+    auto column = [&](const char *name) { return SqlColumn(table, QString::fromUtf8(name)); };
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8 ORDER BY %2")
+                                       .arg(column("业务单编号"), column("所开房间号"), column("开房日期"),
+                                            column("开房时间"), column("计费方式"), column("开房价"),
+                                            column("费用不足"), SqlTable(table)));
+    std::vector<StayRow> rows;
+    while (session.next(query)) {
+        rows.push_back({query.value(0).toLongLong(), query.value(1).toString(),
+                        RoomStay{query.value(2).toString(), query.value(3).toString(), query.value(4).toString(),
+                                 Amount::fromVariant(query.value(5))},
+                        query.value(6).toString()});
     }
+    return rows;
 }
 
 } // namespace
@@ -80,66 +232,51 @@ RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const 
     UnitOfWork work(session);
     const BillingRules rules = LoadBillingRules(session);
 
-    Table orders(session, QStringLiteral("zzkrk"));
-    orders.setSort({{QStringLiteral("业务单编号")}});
-    orders.open();
-    Table stays(session, QStringLiteral("krrzk"));
-    stays.setSort({{QStringLiteral("所开房间号")}});
-    stays.open();
-    std::multimap<qint64, int> staysOfOrder;
-    for (int i = 0; i < stays.count(); ++i) {
-        stays.moveTo(i);
-        staysOfOrder.emplace(stays.integer(QStringLiteral("业务单编号")), i);
-    }
+    const std::vector<OrderRow> orders = readOrders(session);
+    const std::vector<StayRow> stays = readStays(session);
+    std::multimap<qint64, const StayRow *> staysOfOrder;
+    for (const StayRow &s : stays)
+        staysOfOrder.emplace(s.order, &s);
 
     RecomputeResult result;
     std::vector<OrderTotals> totals;
+    totals.reserve(orders.size());
     QSet<QString> shortRooms;
-    for (int o = 0; o < orders.count(); ++o) {
-        orders.moveTo(o);
-        const qint64 order = orders.integer(QStringLiteral("业务单编号"));
-        const auto [begin, end] = staysOfOrder.equal_range(order);
+    for (const OrderRow &o : orders) {
+        const auto [begin, end] = staysOfOrder.equal_range(o.order);
 
         Amount sum;
         for (auto it = begin; it != end; ++it) {
-            stays.moveTo(it->second);
-            const RoomStay stay{stays.text(QStringLiteral("开房日期")), stays.text(QStringLiteral("开房时间")),
-                                stays.text(QStringLiteral("计费方式")), stays.amount(QStringLiteral("开房价"))};
+            const RoomStay &stay = it->second->stay;
             RoomCharge charge;
             try {
                 charge = ComputeRoomCharge(stay, now, rules);
             } catch (const StayDataError &e) {
                 // Someone has to find the stay to mend it.
                 throw StayDataError(QStringLiteral("业务单编号 %1 所开房间号 %2: %3")
-                                        .arg(order)
-                                        .arg(stays.text(QStringLiteral("所开房间号")), e.text()));
+                                        .arg(o.order)
+                                        .arg(it->second->room, e.text()));
             }
             // The projection leaves out the hourly minimum of the next period.
             sum += mode == ChargeMode::Current ? charge.charge : stay.price.times(charge.quantity + Amount::fromInt(1));
         }
 
-        const Amount prepaid = orders.amount(QStringLiteral("预收款"));
-        const bool isShort = prepaid < sum && orders.text(QStringLiteral("付款方式")) == StayValue::kCash;
-        totals.push_back({order, sum, prepaid - sum, isShort});
+        const bool isShort = o.prepaid < sum && o.payment == StayValue::kCash;
+        totals.push_back({o.order, sum, o.prepaid - sum, isShort});
         if (!isShort)
             continue;
-        result.shortOrders.push_back(order);
-        for (auto it = begin; it != end; ++it) {
-            stays.moveTo(it->second);
-            shortRooms.insert(stays.text(QStringLiteral("所开房间号")));
-        }
+        result.shortOrders.push_back(o.order);
+        for (auto it = begin; it != end; ++it)
+            shortRooms.insert(it->second->room);
     }
 
-    // Any desk may rewrite these columns at any time, so no row is locked
-    // up front: rows are written one by one in the lock order, each table in
-    // key order, and the last writer wins.
+    // Any desk may rewrite these columns at any time, so nothing is locked
+    // up front: only the rows whose values change are locked, in the lock
+    // order and each table in key order, then written; the last writer wins.
     LockOrder locks(session);
-    locks.rooms({});
-    writeBoardFlags(session, shortRooms);
-    locks.orders({});
-    writeOrderTotals(session, totals);
-    locks.inHouseRooms({});
-    flagShortStays(session, stays, shortRooms);
+    writeBoardFlags(session, locks, shortRooms);
+    writeOrderTotals(session, locks, orders, totals);
+    flagShortStays(session, locks, stays, shortRooms);
     work.commit();
     return result;
 }

@@ -1,9 +1,11 @@
+#include "common/db/db_session.h"
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
 
+#include <QSqlQuery>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -123,6 +125,50 @@ TEST_F(Recompute, FlagsCashOrdersTheirPrepaymentNoLongerCovers)
         EXPECT_EQ(stayFlag(room), QString(room) == "106" ? "(none)" : "否") << room;
         EXPECT_EQ(boardFlag(room), "否") << room;
     }
+}
+
+// A row rewritten with the values it had still costs a write, and on a
+// shared server every desk's recompute would churn every in-house row.
+TEST_F(Recompute, RewritesOnlyTheRowsWhoseValuesChanged)
+{
+    addStay(30001, "101", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30001, "现金", "100");                                  // short
+    addStay(30002, "102", "天", "100", "2024-3-1", "14:00:00");
+    addOrder(30002, "现金", "1000");
+    addOrder(30003, "现金", "0");                                    // no rooms: charge 0
+    RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+
+    // A row's version: PostgreSQL's xmin moves with every write; on SQLite
+    // the session counts the rows it changed.
+    const bool pg = db.session().engine() == DbEngine::Postgres;
+    auto versions = [&](const char *table, const char *key) {
+        if (!pg)
+            return QStringList{db.session().scalar("SELECT total_changes()").toString()};
+        QSqlQuery q = db.session().exec(
+            QStringLiteral("SELECT CAST(xmin AS TEXT) FROM %1 ORDER BY \"%2\"").arg(table, key));
+        QStringList out;
+        while (db.session().next(q))
+            out << q.value(0).toString();
+        return out;
+    };
+    const QStringList rooms = versions("kfztk", "客房号");
+    const QStringList orders = versions("zzkrk", "业务单编号");
+    const QStringList stays = versions("krrzk", "所开房间号");
+    RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+    EXPECT_EQ(versions("kfztk", "客房号"), rooms);
+    EXPECT_EQ(versions("zzkrk", "业务单编号"), orders);
+    EXPECT_EQ(versions("krrzk", "所开房间号"), stays);
+
+    // An emptied total is not a 0 already in place.
+    db.session().exec("UPDATE zzkrk SET \"当前房费\" = NULL WHERE \"业务单编号\" = 30003");
+    RecomputeStayCharges(db.session(), ChargeMode::Current, kDay2At13);
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM zzkrk WHERE \"当前房费\" IS NULL").toInt(), 0);
+    EXPECT_EQ(totals(30003), std::make_pair(Amount(), Amount()));
+    EXPECT_EQ(totals(30001), std::make_pair(*Amount::parse("150"), *Amount::parse("-50")));
+    EXPECT_EQ(orderFlag(30001), "是");
+    EXPECT_EQ(stayFlag("101"), "是");
+    EXPECT_EQ(boardFlag("101"), "是");
+    EXPECT_EQ(boardFlag("102"), "否");
 }
 
 TEST_F(Recompute, TopUpClearsOrderAndBoardButNotTheRooms)
