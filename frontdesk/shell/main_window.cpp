@@ -291,8 +291,12 @@ void TForm1::buildRoomBoard()
     shortfall_->setCommands(command(QStringLiteral("actTopUp")), command(QStringLiteral("actAddRoom")));
     connect(shortfall_, &ShortfallPanel::orderSelected, board_, &RoomBoard::selectOrder);
     connect(shortfall_, &ShortfallPanel::chargesRecomputed, board_, &RoomBoard::reload);
-    // Login and refresh: the board reloads by itself afterwards.
-    board_->setStayChargeRecompute([this] { shortfall_->check(ChargeMode::Current, ShortfallPanel::Reveal::WhenAny); });
+    // Login and refresh: the board reloads by itself afterwards, and the
+    // panel lists the short orders from that read.
+    board_->setStayChargeRecompute([this] { shortfall_->recompute(ChargeMode::Current); },
+                                   [this](const RoomBoardSnapshot &board) {
+                                       shortfall_->showShortOrders(board.orders, ShortfallPanel::Reveal::WhenAny);
+                                   });
     for (const char *name : {"actPrepaymentCheck", "actShortfallGuests"})
         setCommandOpener(QString::fromLatin1(name), [this] { runShortfallCheck(); });
 

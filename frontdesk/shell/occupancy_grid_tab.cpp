@@ -80,18 +80,33 @@ void OccupancyGridTab::showMonth()
         messages_.information(QString::fromUtf8(e.what()));
         return;
     }
-    model_->setRowCount(0);
+    showRows(rows);
+}
+
+void OccupancyGridTab::showRows(const std::vector<BoardCalendarRow> &rows)
+{
     const QBrush marked(QColor(0xf6, 0xc8, 0x7a));
-    for (const BoardCalendarRow &row : rows) {
-        QList<QStandardItem *> items{new QStandardItem(row.room)};
-        for (int day = 0; day < 31; ++day) {
-            auto *item = new QStandardItem(row.days[day] ? QString::number(row.days[day]) : QString());
-            item->setTextAlignment(Qt::AlignCenter);
-            if (row.days[day])
+    model_->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const BoardCalendarRow &row = rows[r];
+        for (int column = 0; column <= 31; ++column) {
+            QStandardItem *item = model_->item(r, column);
+            if (!item) {
+                item = new QStandardItem;
+                if (column > 0)
+                    item->setTextAlignment(Qt::AlignCenter);
+                model_->setItem(r, column, item);
+            }
+            const int mark = column > 0 ? row.days[column - 1] : 0;
+            const QString text = column == 0 ? row.room : mark ? QString::number(mark) : QString();
+            if (item->text() != text)
+                item->setText(text);
+            const bool isMarked = item->data(Qt::BackgroundRole).isValid();
+            if (mark && !isMarked)
                 item->setBackground(marked);
-            items << item;
+            else if (!mark && isMarked)
+                item->setData(QVariant(), Qt::BackgroundRole);
         }
-        model_->appendRow(items);
     }
 }
 

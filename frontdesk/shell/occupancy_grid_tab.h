@@ -3,6 +3,7 @@
 #include "common/ui/grid_print.h"
 
 #include <QWidget>
+#include <vector>
 
 class Clock;
 class DbSession;
@@ -11,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+struct BoardCalendarRow;
 
 // The month's room usage calendar (fjsyb): one row per room, a column per
 // day, with a month box, a show button and a print preview.
@@ -23,6 +25,9 @@ public:
     QString month() const;
     // Reads the rows of the month in the box.
     void showMonth();
+    // Shows rows already read for the month in the box (the board's
+    // refresh reads them with everything else), changing only what differs.
+    void showRows(const std::vector<BoardCalendarRow> &rows);
 
     QTableView *grid() const { return grid_; }
     QStandardItemModel *model() const { return model_; }

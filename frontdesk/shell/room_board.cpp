@@ -129,6 +129,62 @@ protected:
     }
 };
 
+QList<QStandardItem *> itemsOf(const QStringList &texts)
+{
+    QList<QStandardItem *> items;
+    items.reserve(texts.size());
+    for (const QString &text : texts)
+        items << new QStandardItem(text);
+    return items;
+}
+
+// Brings `model` to `rows` in place: a row whose key (the text of column
+// `key`) is still wanted keeps its items and only texts that differ change;
+// rows no longer wanted go and new ones come in at their place. So views keep
+// their current item and redraw only what changed.
+void SyncRows(QStandardItemModel *model, const std::vector<QStringList> &rows, int key)
+{
+    QSet<QString> wanted;
+    wanted.reserve(qsizetype(rows.size()));
+    for (const QStringList &row : rows)
+        wanted.insert(row[key]);
+    QSet<QString> present;
+    for (int r = model->rowCount() - 1; r >= 0; --r) {
+        const QString k = model->item(r, key)->text();
+        if (wanted.contains(k) && !present.contains(k))
+            present.insert(k);
+        else
+            model->removeRow(r);
+    }
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const QStringList &texts = rows[r];
+        if (r < model->rowCount() && model->item(r, key)->text() == texts[key]) {
+            for (int c = 0; c < texts.size(); ++c) {
+                QStandardItem *item = model->item(r, c);
+                if (item->text() != texts[c])
+                    item->setText(texts[c]);
+            }
+            continue;
+        }
+        int from = -1;
+        if (present.contains(texts[key])) {
+            // Moved (the sort put it elsewhere): rare, so a search will do.
+            for (int other = r + 1; other < model->rowCount() && from < 0; ++other) {
+                if (model->item(other, key)->text() == texts[key])
+                    from = other;
+            }
+        }
+        if (from < 0) {
+            model->insertRow(r, itemsOf(texts));
+            continue;
+        }
+        model->insertRow(r, model->takeRow(from));
+        --r;    // now in place: update its texts
+    }
+    if (model->rowCount() > int(rows.size()))
+        model->removeRows(int(rows.size()), model->rowCount() - int(rows.size()));
+}
+
 } // namespace
 
 // A read-only grid whose columns take the width of their contents. Where
@@ -436,6 +492,7 @@ QWidget *RoomBoard::buildReservationTab()
     reservationGrid_->setDefaultPicture(RoomStatePictures::reservation());
     auto *detail = new DetailPanel(page);
     detail->setObjectName(QStringLiteral("reservationDetail"));
+    reservationDetail_ = detail;
     detail->setPairsPerRow(2);
     // The address takes a row of its own, so the phone number's row stays half empty.
     addFields(detail, {{"预订人姓名", kResName}, {"预订单号", kResNumber}, {"联系电话", kResPhone},
@@ -478,6 +535,7 @@ QWidget *RoomBoard::buildOrderTab()
     orderGrid_->setDefaultPicture(RoomStatePictures::guest());
     auto *detail = new DetailPanel(page);
     detail->setObjectName(QStringLiteral("orderDetail"));
+    orderDetail_ = detail;
     detail->setPairsPerRow(2);
     addFields(detail, {{"客人姓名", kOrderGuest}, {"证件类型", kIdType}, {"证件号码", kIdNumber, kWide},
                         {"地址", kAddress, kWide}, {"付款方式", kOrderPayment}, {"当前预付款", kPrepayment},
@@ -600,7 +658,7 @@ bool RoomBoard::guard(const std::function<void()> &step)
     }
 }
 
-void RoomBoard::reload()
+bool RoomBoard::reload()
 {
     QHash<QString, QString> rooms;
     for (const auto &tab : roomTabs_)
@@ -611,98 +669,99 @@ void RoomBoard::reload()
 
     RoomBoardSnapshot fresh;
     if (!guard([&] { fresh = LoadRoomBoard(session_, occupancyTab_->month()); }))
-        return;
+        return false;
     snapshot_ = std::move(fresh);
     fillModels();
 
-    for (const auto &tab : roomTabs_)
-        selectRoom(tab->state, rooms.value(tab->state));
-    selectOrder(order);
+    // The same tiles stay current; where one is gone, the first.
+    for (const auto &tab : roomTabs_) {
+        if (!selectRoom(tab->state, rooms.value(tab->state)))
+            tab->grid->setCurrentRow(tab->model->rowCount() > 0 ? 0 : -1);
+        // Its texts may have changed in place.
+        tab->detail->showRow(tab->grid->currentRow());
+    }
+    if (!selectOrder(order))
+        orderGrid_->setCurrentRow(orderModel_->rowCount() > 0 ? 0 : -1);
+    showOrderRooms(orderGrid_->currentRow());
+    int reservationAt = reservationModel_->rowCount() > 0 ? 0 : -1;
     for (int row = 0; row < reservationModel_->rowCount(); ++row) {
         if (reservationModel_->item(row, kResNumber)->text() == reservation)
-            reservationGrid_->setCurrentRow(row);
+            reservationAt = row;
     }
+    reservationGrid_->setCurrentRow(reservationAt);
+    showReservedTypes(reservationAt);
+    reservationDetail_->showRow(reservationAt);
+    orderDetail_->showRow(orderGrid_->currentRow());
     pie_->setCounts(snapshot_.counts);
     if (occupancyChart_)
         occupancyChart_->setCounts(snapshot_.occupancy);
-    occupancyTab_->showMonth();
+    occupancyTab_->showRows(snapshot_.calendar);
     updateTabCaptions();
+    return true;
 }
 
 void RoomBoard::fillModels()
 {
+    std::vector<QStringList> rows;
     for (const auto &tab : roomTabs_) {
-        tab->model->clear();
-        tab->model->setColumnCount(kRoomColumnCount);
-        for (const BoardRoom &room : snapshot_.roomsIn(tab->state)) {
-            QList<QStandardItem *> row;
-            for (int c = 0; c < kRoomColumnCount; ++c)
-                row << new QStandardItem;
-            row[kRoomNumber]->setText(room.number);
-            row[kRoomType]->setText(room.type);
-            row[kDayPrice]->setText(money(room.dayPrice));
-            row[kRoomState]->setText(room.state);
-            row[kHourPrice]->setText(money(room.hourPrice));
-            row[kLongDistance]->setText(room.longDistance);
-            row[kRoomShortfall]->setText(room.shortfall);
+        rows.clear();
+        for (const BoardRoom &room : snapshot_.rooms) {
+            if (room.state != tab->state)
+                continue;
+            QStringList row(kRoomColumnCount);
+            row[kRoomNumber] = room.number;
+            row[kRoomType] = room.type;
+            row[kDayPrice] = money(room.dayPrice);
+            row[kRoomState] = room.state;
+            row[kHourPrice] = money(room.hourPrice);
+            row[kLongDistance] = room.longDistance;
+            row[kRoomShortfall] = room.shortfall;
             const bool shortOccupied = room.state == RoomState::kOccupied && room.shortfall == kFlagged;
-            row[kTilePicture]->setText(shortOccupied ? kShortTile : room.state);
+            row[kTilePicture] = shortOccupied ? kShortTile : room.state;
             if (const BoardStay *stay = snapshot_.stayInRoom(room.number)) {
-                row[kPayment]->setText(stay->payment);
-                row[kOrder]->setText(QString::number(stay->order));
-                row[kGuest]->setText(stay->guest);
-                row[kStartDate]->setText(stay->startDate);
-                row[kStartTime]->setText(stay->startTime);
-                row[kStayPrice]->setText(money(stay->price));
-                row[kBilling]->setText(stay->billing);
-                row[kPlannedStay]->setText(QString::number(stay->plannedStay));
+                row[kPayment] = stay->payment;
+                row[kOrder] = QString::number(stay->order);
+                row[kGuest] = stay->guest;
+                row[kStartDate] = stay->startDate;
+                row[kStartTime] = stay->startTime;
+                row[kStayPrice] = money(stay->price);
+                row[kBilling] = stay->billing;
+                row[kPlannedStay] = QString::number(stay->plannedStay);
             }
-            tab->model->appendRow(row);
+            rows.push_back(std::move(row));
         }
-        // The reset above left the first tile current; show its details.
-        tab->grid->setCurrentRow(tab->model->rowCount() > 0 ? 0 : -1);
-        tab->detail->showRow(tab->grid->currentRow());
+        SyncRows(tab->model, rows, kRoomNumber);
     }
 
-    reservationModel_->clear();
-    reservationModel_->setColumnCount(kResColumnCount);
+    rows.clear();
     for (const BoardReservation &r : snapshot_.reservations) {
-        reservationModel_->appendRow({new QStandardItem(r.name), new QStandardItem(QString::number(r.number)),
-                                      new QStandardItem(r.phone), new QStandardItem(r.address),
-                                      new QStandardItem(r.clerk),
-                                      new QStandardItem(r.registered.isValid() ? TextFormats::dateTime(r.registered)
-                                                                                : QString())});
+        rows.push_back({r.name, QString::number(r.number), r.phone, r.address, r.clerk,
+                        r.registered.isValid() ? TextFormats::dateTime(r.registered) : QString()});
     }
-    reservationGrid_->setCurrentRow(reservationModel_->rowCount() > 0 ? 0 : -1);
-    showReservedTypes(reservationGrid_->currentRow());
+    SyncRows(reservationModel_, rows, kResNumber);
 
-    orderModel_->clear();
-    orderModel_->setColumnCount(kOrderColumnCount);
+    rows.clear();
     for (const BoardOrder &o : snapshot_.orders) {
-        QList<QStandardItem *> row;
-        for (int c = 0; c < kOrderColumnCount; ++c)
-            row << new QStandardItem;
-        row[kOrderGuest]->setText(o.guest);
-        row[kOrderNumber]->setText(QString::number(o.order));
-        row[kIdType]->setText(o.idType);
-        row[kIdNumber]->setText(o.idNumber);
-        row[kAddress]->setText(o.address);
-        row[kOrderPayment]->setText(o.payment);
-        row[kPrepayment]->setText(money(o.prepayment));
-        row[kCurrentCharge]->setText(money(o.currentCharge));
-        row[kShortfall]->setText(o.shortfall);
-        row[kKind]->setText(o.kind);
-        row[kOrderStartDate]->setText(o.startDate);
-        row[kOrderStartTime]->setText(o.startTime);
-        const std::vector<BoardStay> rooms = snapshot_.staysOfOrder(o.order);
-        if (!rooms.empty()) {
-            row[kClerk]->setText(rooms.front().clerk);
-            row[kRemark]->setText(rooms.front().remark);
+        QStringList row(kOrderColumnCount);
+        row[kOrderGuest] = o.guest;
+        row[kOrderNumber] = QString::number(o.order);
+        row[kIdType] = o.idType;
+        row[kIdNumber] = o.idNumber;
+        row[kAddress] = o.address;
+        row[kOrderPayment] = o.payment;
+        row[kPrepayment] = money(o.prepayment);
+        row[kCurrentCharge] = money(o.currentCharge);
+        row[kShortfall] = o.shortfall;
+        row[kKind] = o.kind;
+        row[kOrderStartDate] = o.startDate;
+        row[kOrderStartTime] = o.startTime;
+        if (const BoardStay *first = snapshot_.firstStayOfOrder(o.order)) {
+            row[kClerk] = first->clerk;
+            row[kRemark] = first->remark;
         }
-        orderModel_->appendRow(row);
+        rows.push_back(std::move(row));
     }
-    orderGrid_->setCurrentRow(orderModel_->rowCount() > 0 ? 0 : -1);
-    showOrderRooms(orderGrid_->currentRow());
+    SyncRows(orderModel_, rows, kOrderNumber);
 }
 
 void RoomBoard::showReservedTypes(int row)
@@ -753,9 +812,8 @@ void RoomBoard::onOrderClicked(int row)
 {
     if (row < 0 || row >= orderModel_->rowCount())
         return;
-    const std::vector<BoardStay> rooms = snapshot_.staysOfOrder(orderModel_->item(row, kOrderNumber)->text().toLongLong());
-    if (!rooms.empty())
-        selectRoom(RoomState::kOccupied, rooms.front().room);
+    if (const BoardStay *first = snapshot_.firstStayOfOrder(orderModel_->item(row, kOrderNumber)->text().toLongLong()))
+        selectRoom(RoomState::kOccupied, first->room);
 }
 
 void RoomBoard::requestFunction(BoardFunction function)
@@ -820,22 +878,26 @@ void RoomBoard::refreshRoomBoard()
     reload();
 }
 
+void RoomBoard::recomputeAndReload()
+{
+    // The recompute clears and sets the shortfall flags in one transaction.
+    const bool recomputed = recompute_ && guard(recompute_);
+    // What follows the recompute reads the board's own read, not the tables again.
+    if (reload() && recomputed && chargesLoaded_)
+        guard([&] { chargesLoaded_(snapshot_); });
+}
+
 void RoomBoard::refreshCommand()
 {
     guard([&] { RefreshRoomBoard(session_, &RoomStatePictures::png); });
-    // The recompute clears and sets the shortfall flags in one transaction.
-    if (recompute_)
-        guard(recompute_);
-    reload();
+    recomputeAndReload();
 }
 
 void RoomBoard::showAfterLogin()
 {
     guard([&] { PrepareBoardAfterLogin(session_, clock_); });
-    if (recompute_)
-        guard(recompute_);
     occupancyTab_->setMonth(TextFormats::monthKey(clock_.now().date()));
-    reload();
+    recomputeAndReload();
     startTabCountTimer();
 }
 

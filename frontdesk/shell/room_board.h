@@ -47,8 +47,9 @@ public:
     RoomBoard(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent = nullptr);
     ~RoomBoard() override;
 
-    // Reopens every view from the database, keeping the current tiles.
-    void reload();
+    // Reopens every view from the database, keeping the current tiles;
+    // false (the error shown, the views as they were) when the read failed.
+    bool reload();
     // Releases held rooms, recounts, reloads.
     void refreshRoomBoard();
     // The refresh command: as above, plus the stay-charge recompute (which
@@ -57,7 +58,14 @@ public:
     // What the main window does each time it is shown after a login.
     void showAfterLogin();
 
-    void setStayChargeRecompute(std::function<void()> recompute) { recompute_ = std::move(recompute); }
+    // `recompute` runs before the board is read (it throws on failure);
+    // `loaded`, after a good recompute, gets the board read right after it.
+    using ChargesLoaded = std::function<void(const RoomBoardSnapshot &)>;
+    void setStayChargeRecompute(std::function<void()> recompute, ChargesLoaded loaded = {})
+    {
+        recompute_ = std::move(recompute);
+        chargesLoaded_ = std::move(loaded);
+    }
     void attachOccupancyChart(OccupancyChart *chart);
 
     QAction *functionAction(BoardFunction function) const { return functions_.value(int(function)); }
@@ -105,6 +113,8 @@ private:
     void makeFunctionActions();
     void requestFunction(BoardFunction function);
     void fillModels();
+    // The recompute, then the read; `loaded` gets it when both went well.
+    void recomputeAndReload();
     void showReservedTypes(int row);
     void showOrderRooms(int row);
     void onOccupiedClicked(int row);
@@ -116,14 +126,17 @@ private:
     const Clock &clock_;
     RoomBoardSnapshot snapshot_;
     std::function<void()> recompute_;
+    ChargesLoaded chargesLoaded_;
     QTabWidget *tabs_;
     std::vector<std::unique_ptr<RoomTab>> roomTabs_;
     QHash<int, QAction *> functions_;
     TileGrid *reservationGrid_ = nullptr;
+    DetailPanel *reservationDetail_ = nullptr;
     QStandardItemModel *reservationModel_ = nullptr;
     FittedGrid *reservedTypesView_ = nullptr;
     QStandardItemModel *reservedTypesModel_ = nullptr;
     TileGrid *orderGrid_ = nullptr;
+    DetailPanel *orderDetail_ = nullptr;
     QStandardItemModel *orderModel_ = nullptr;
     FittedGrid *orderRoomsView_ = nullptr;
     QStandardItemModel *orderRoomsModel_ = nullptr;

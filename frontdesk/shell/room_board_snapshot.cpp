@@ -1,8 +1,10 @@
 #include "frontdesk/shell/room_board_snapshot.h"
 
+#include "common/db/db_session.h"
 #include "common/db/schema.h"
 #include "common/db/table.h"
 
+#include <QSqlQuery>
 #include <algorithm>
 #include <iterator>
 
@@ -17,15 +19,35 @@ std::vector<BoardRoom> RoomBoardSnapshot::roomsIn(const QString &state) const
 std::vector<BoardStay> RoomBoardSnapshot::staysOfOrder(qint64 order) const
 {
     std::vector<BoardStay> out;
-    std::copy_if(stays.begin(), stays.end(), std::back_inserter(out),
-                 [&](const BoardStay &s) { return s.order == order; });
+    for (int place : staysOfOrder_.value(order))
+        out.push_back(stays[place]);
     return out;
+}
+
+const BoardStay *RoomBoardSnapshot::firstStayOfOrder(qint64 order) const
+{
+    const auto it = staysOfOrder_.constFind(order);
+    return it == staysOfOrder_.cend() || it->empty() ? nullptr : &stays[it->front()];
 }
 
 const BoardStay *RoomBoardSnapshot::stayInRoom(const QString &room) const
 {
-    auto it = std::find_if(stays.begin(), stays.end(), [&](const BoardStay &s) { return s.room == room; });
-    return it == stays.end() ? nullptr : &*it;
+    const auto it = stayOfRoom_.constFind(room);
+    return it == stayOfRoom_.cend() ? nullptr : &stays[*it];
+}
+
+void RoomBoardSnapshot::indexStays()
+{
+    stayOfRoom_.clear();
+    staysOfOrder_.clear();
+    stayOfRoom_.reserve(qsizetype(stays.size()));
+    for (int place = 0; place < int(stays.size()); ++place) {
+        const BoardStay &s = stays[place];
+        // The first row wins, as a search from the front would find it.
+        if (!stayOfRoom_.contains(s.room))
+            stayOfRoom_.insert(s.room, place);
+        staysOfOrder_[s.order].push_back(place);
+    }
 }
 
 namespace {
@@ -37,69 +59,104 @@ bool tableExists(const QString &name)
     return FindServerTable(name) != nullptr;
 }
 
+// SELECT of the named columns only (a room's state picture, say, stays on
+// the server), in the order given, with schema-checked names.
+QString selectColumns(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names << SqlColumn(table, column);
+    return QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), SqlTable(table));
+}
+
+QString orderBy(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names << SqlColumn(table, column);
+    // The key last, so rows equal in the sort keep one order.
+    names << SqlColumn(table, QStringLiteral("ID"));
+    return QStringLiteral(" ORDER BY ") + names.join(QStringLiteral(", "));
+}
+
+QDateTime dateTimeOf(const QVariant &stored)
+{
+    return SqlValue::fromDatabase(ColumnType::DateTime, stored).toDateTime();
+}
+
 void loadRooms(DbSession &session, RoomBoardSnapshot &s)
 {
-    Table t(session, QStringLiteral("kfztk"));
-    t.setSort({{QStringLiteral("客房号"), true}});
-    t.open();
-    for (t.first(); !t.atEnd(); t.next()) {
-        s.rooms.push_back({t.text(QStringLiteral("客房号")), t.text(QStringLiteral("房间类型")),
-                           t.amount(QStringLiteral("房间单价")), t.amount(QStringLiteral("钟点房价")),
-                           t.text(QStringLiteral("客房状态")), t.text(QStringLiteral("长途开通")),
-                           t.text(QStringLiteral("费用不足"))});
+    const QString table = QStringLiteral("kfztk");
+    static const QString sql =
+        selectColumns(table, {QStringLiteral("客房号"), QStringLiteral("房间类型"), QStringLiteral("房间单价"),
+                              QStringLiteral("钟点房价"), QStringLiteral("客房状态"), QStringLiteral("长途开通"),
+                              QStringLiteral("费用不足")})
+        + orderBy(table, {QStringLiteral("客房号")});
+    QSqlQuery q = session.exec(sql);
+    while (session.next(q)) {
+        s.rooms.push_back({q.value(0).toString(), q.value(1).toString(), Amount::fromVariant(q.value(2)),
+                           Amount::fromVariant(q.value(3)), q.value(4).toString(), q.value(5).toString(),
+                           q.value(6).toString()});
     }
 }
 
 void loadStays(DbSession &session, RoomBoardSnapshot &s)
 {
     if (tableExists(QStringLiteral("krrzk"))) {
-        Table t(session, QStringLiteral("krrzk"));
+        const QString table = QStringLiteral("krrzk");
         // Room as the second key: an order's "first room" must not depend on
         // the server's row order.
-        t.setSort({{QStringLiteral("业务单编号"), true}, {QStringLiteral("所开房间号"), true}});
-        t.open();
-        for (t.first(); !t.atEnd(); t.next()) {
-            s.stays.push_back({t.integer(QStringLiteral("业务单编号")), t.text(QStringLiteral("所开房间号")),
-                               t.text(QStringLiteral("房间类型")), t.text(QStringLiteral("客人姓名")),
-                               t.text(QStringLiteral("付款方式")), t.amount(QStringLiteral("开房价")),
-                               t.text(QStringLiteral("开房日期")), t.text(QStringLiteral("开房时间")),
-                               t.integer(QStringLiteral("预住时间")), t.text(QStringLiteral("计费方式")),
-                               t.text(QStringLiteral("开房备注")), t.text(QStringLiteral("开房操作员"))});
+        static const QString sql =
+            selectColumns(table, {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("房间类型"),
+                                  QStringLiteral("客人姓名"), QStringLiteral("付款方式"), QStringLiteral("开房价"),
+                                  QStringLiteral("开房日期"), QStringLiteral("开房时间"), QStringLiteral("预住时间"),
+                                  QStringLiteral("计费方式"), QStringLiteral("开房备注"), QStringLiteral("开房操作员")})
+            + orderBy(table, {QStringLiteral("业务单编号"), QStringLiteral("所开房间号")});
+        QSqlQuery q = session.exec(sql);
+        while (session.next(q)) {
+            s.stays.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(), q.value(4).toString(), Amount::fromVariant(q.value(5)),
+                               q.value(6).toString(), q.value(7).toString(), q.value(8).toLongLong(),
+                               q.value(9).toString(), q.value(10).toString(), q.value(11).toString()});
         }
     }
+    s.indexStays();
     if (tableExists(QStringLiteral("zzkrk")))
         s.orders = LoadInHouseOrders(session, InHouseOrders::All);
 }
 
 void loadReservations(DbSession &session, RoomBoardSnapshot &s)
 {
-    Table head(session, QStringLiteral("ydk"));
-    head.setFilter(Filter::equals(QStringLiteral("预订有效否"), QStringLiteral("是")));
-    head.open();
-    for (head.first(); !head.atEnd(); head.next()) {
-        s.reservations.push_back({head.integer(QStringLiteral("预订单号")), head.text(QStringLiteral("预订人姓名")),
-                                  head.text(QStringLiteral("联系电话")), head.text(QStringLiteral("地址")),
-                                  head.text(QStringLiteral("登记操作员")), head.dateTime(QStringLiteral("预订登记时间"))});
+    const QString head = QStringLiteral("ydk");
+    static const QString headSql =
+        selectColumns(head, {QStringLiteral("预订单号"), QStringLiteral("预订人姓名"), QStringLiteral("联系电话"),
+                             QStringLiteral("地址"), QStringLiteral("登记操作员"), QStringLiteral("预订登记时间")})
+        + QStringLiteral(" WHERE %1 = ?").arg(SqlColumn(head, QStringLiteral("预订有效否"))) + orderBy(head, {});
+    QSqlQuery h = session.exec(headSql, {QStringLiteral("是")});
+    while (session.next(h)) {
+        s.reservations.push_back({h.value(0).toLongLong(), h.value(1).toString(), h.value(2).toString(),
+                                  h.value(3).toString(), h.value(4).toString(), dateTimeOf(h.value(5))});
     }
-    Table types(session, QStringLiteral("ydfxk"));
-    types.setSort({{QStringLiteral("预订单号"), true}});
-    types.open();
-    for (types.first(); !types.atEnd(); types.next()) {
-        s.reservedTypes.push_back({types.integer(QStringLiteral("预订单号")), types.text(QStringLiteral("房型")),
-                                   types.integer(QStringLiteral("数量")), types.amount(QStringLiteral("单价")),
-                                   types.dateTime(QStringLiteral("预计入住时间")),
-                                   types.dateTime(QStringLiteral("预计退房时间"))});
+    const QString types = QStringLiteral("ydfxk");
+    static const QString typesSql =
+        selectColumns(types, {QStringLiteral("预订单号"), QStringLiteral("房型"), QStringLiteral("数量"),
+                              QStringLiteral("单价"), QStringLiteral("预计入住时间"), QStringLiteral("预计退房时间")})
+        + orderBy(types, {QStringLiteral("预订单号")});
+    QSqlQuery t = session.exec(typesSql);
+    while (session.next(t)) {
+        s.reservedTypes.push_back({t.value(0).toLongLong(), t.value(1).toString(), t.value(2).toLongLong(),
+                                   Amount::fromVariant(t.value(3)), dateTimeOf(t.value(4)), dateTimeOf(t.value(5))});
     }
 }
 
 void loadOccupancy(DbSession &session, RoomBoardSnapshot &s)
 {
-    Table t(session, QStringLiteral("yzytj"));
-    t.open();
-    for (t.first(); !t.atEnd(); t.next()) {
-        const qint64 day = t.integer(QStringLiteral("日"));
+    static const QString sql = selectColumns(QStringLiteral("yzytj"), {QStringLiteral("日"), QStringLiteral("占用房间数")});
+    QSqlQuery q = session.exec(sql);
+    while (session.next(q)) {
+        const qint64 day = q.value(0).toLongLong();
         if (day >= 1 && day <= 31)
-            s.occupancy[day - 1] = int(t.integer(QStringLiteral("占用房间数")));
+            s.occupancy[day - 1] = q.value(1).toInt();
     }
 }
 
@@ -107,35 +164,45 @@ void loadOccupancy(DbSession &session, RoomBoardSnapshot &s)
 
 std::vector<BoardOrder> LoadInHouseOrders(DbSession &session, InHouseOrders which)
 {
+    const QString table = QStringLiteral("zzkrk");
+    static const QString columns =
+        selectColumns(table, {QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("证件类型"),
+                              QStringLiteral("证件号码"), QStringLiteral("地址"), QStringLiteral("付款方式"),
+                              QStringLiteral("预收款"), QStringLiteral("当前房费"), QStringLiteral("费用不足"),
+                              QStringLiteral("性质"), QStringLiteral("开房日期"), QStringLiteral("开房时间")});
+    static const QString all = columns + orderBy(table, {QStringLiteral("业务单编号")});
+    static const QString flagged = columns
+        + QStringLiteral(" WHERE %1 = ?").arg(SqlColumn(table, QStringLiteral("费用不足")))
+        + orderBy(table, {QStringLiteral("业务单编号")});
+    QSqlQuery q = which == InHouseOrders::Short ? session.exec(flagged, {QStringLiteral("是")}) : session.exec(all);
     std::vector<BoardOrder> orders;
-    Table t(session, QStringLiteral("zzkrk"));
-    if (which == InHouseOrders::Short)
-        t.setFilter(Filter::equals(QStringLiteral("费用不足"), QStringLiteral("是")));
-    t.setSort({{QStringLiteral("业务单编号"), true}});
-    t.open();
-    for (t.first(); !t.atEnd(); t.next()) {
-        orders.push_back({t.integer(QStringLiteral("业务单编号")), t.text(QStringLiteral("客人姓名")),
-                          t.text(QStringLiteral("证件类型")), t.text(QStringLiteral("证件号码")),
-                          t.text(QStringLiteral("地址")), t.text(QStringLiteral("付款方式")),
-                          t.amount(QStringLiteral("预收款")), t.amount(QStringLiteral("当前房费")),
-                          t.text(QStringLiteral("费用不足")), t.text(QStringLiteral("性质")),
-                          t.text(QStringLiteral("开房日期")), t.text(QStringLiteral("开房时间"))});
+    while (session.next(q)) {
+        orders.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                          q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                          Amount::fromVariant(q.value(6)), Amount::fromVariant(q.value(7)), q.value(8).toString(),
+                          q.value(9).toString(), q.value(10).toString(), q.value(11).toString()});
     }
     return orders;
 }
 
 std::vector<BoardCalendarRow> LoadOccupancyCalendar(DbSession &session, const QString &monthKey)
 {
-    std::vector<BoardCalendarRow> rows;
-    Table t(session, QStringLiteral("fjsyb"));
-    t.setFilter(Filter::equals(QStringLiteral("年月"), monthKey));
-    t.setSort({{QStringLiteral("房间号"), true}});
-    t.open();
-    for (t.first(); !t.atEnd(); t.next()) {
-        BoardCalendarRow row;
-        row.room = t.text(QStringLiteral("房间号"));
+    const QString table = QStringLiteral("fjsyb");
+    static const QString sql = [&] {
+        QStringList columns{QStringLiteral("房间号")};
         for (int day = 1; day <= 31; ++day)
-            row.days[day - 1] = int(t.integer(QString::number(day)));
+            columns << QString::number(day);
+        return selectColumns(table, columns)
+            + QStringLiteral(" WHERE %1 = ?").arg(SqlColumn(table, QStringLiteral("年月")))
+            + orderBy(table, {QStringLiteral("房间号")});
+    }();
+    QSqlQuery q = session.exec(sql, {monthKey});
+    std::vector<BoardCalendarRow> rows;
+    while (session.next(q)) {
+        BoardCalendarRow row;
+        row.room = q.value(0).toString();
+        for (int day = 1; day <= 31; ++day)
+            row.days[day - 1] = q.value(day).toInt();
         rows.push_back(row);
     }
     return rows;

@@ -4,6 +4,7 @@
 #include "frontdesk/shell/recount_room_states.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <vector>
@@ -89,7 +90,18 @@ struct RoomBoardSnapshot {
 
     std::vector<BoardRoom> roomsIn(const QString &state) const;
     std::vector<BoardStay> staysOfOrder(qint64 order) const;
+    // The order's first stay as `stays` holds them (by room), or null.
+    const BoardStay *firstStayOfOrder(qint64 order) const;
     const BoardStay *stayInRoom(const QString &room) const;
+
+    // Builds the lookups above over `stays`; LoadRoomBoard does it, a
+    // snapshot filled by hand calls it after filling `stays`.
+    void indexStays();
+
+private:
+    // Places in `stays`, so a copied snapshot's lookups stay right.
+    QHash<QString, int> stayOfRoom_;
+    QHash<qint64, std::vector<int>> staysOfOrder_;
 };
 
 // Reads everything the board shows; `monthKey` ("2024-3") picks the

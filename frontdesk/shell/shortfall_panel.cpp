@@ -7,6 +7,7 @@
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_board_snapshot.h"
 #include "frontdesk/shell/room_state_pictures.h"
+#include "frontdesk/stay/stay_values.h"
 
 #include <QAction>
 #include <QEvent>
@@ -112,24 +113,36 @@ void ShortfallPanel::setCommands(QAction *topUp, QAction *addRoom)
 
 bool ShortfallPanel::check(ChargeMode mode, Reveal reveal)
 {
+    std::vector<BoardOrder> orders;
     try {
-        RecomputeStayCharges(session_, mode, BusinessNow(captions_, clock_));
-        listShortOrders();
+        recompute(mode);
+        orders = LoadInHouseOrders(session_, InHouseOrders::Short);
     } catch (const std::exception &e) {
         messages_.information(QString::fromStdString(e.what()));
         return false;
     }
+    showShortOrders(orders, reveal);
+    return true;
+}
+
+void ShortfallPanel::recompute(ChargeMode mode)
+{
+    RecomputeStayCharges(session_, mode, BusinessNow(captions_, clock_));
+}
+
+void ShortfallPanel::showShortOrders(const std::vector<BoardOrder> &inHouse, Reveal reveal)
+{
+    listShortOrders(inHouse);
     if (reveal == Reveal::Always || model_->rowCount() > 0) {
         show();
         raise();
     }
-    return true;
 }
 
 void ShortfallPanel::closeCheck()
 {
     try {
-        RecomputeStayCharges(session_, ChargeMode::Current, BusinessNow(captions_, clock_));
+        recompute(ChargeMode::Current);
     } catch (const std::exception &e) {
         messages_.information(QString::fromStdString(e.what()));
         return;
@@ -139,11 +152,12 @@ void ShortfallPanel::closeCheck()
     emit chargesRecomputed();
 }
 
-void ShortfallPanel::listShortOrders()
+void ShortfallPanel::listShortOrders(const std::vector<BoardOrder> &orders)
 {
-    const std::vector<BoardOrder> orders = LoadInHouseOrders(session_, InHouseOrders::Short);
     clearList();
     for (const BoardOrder &o : orders) {
+        if (o.shortfall != StayValue::kYes)
+            continue;
         QList<QStandardItem *> row;
         for (int c = 0; c < kColumnCount; ++c)
             row << new QStandardItem;

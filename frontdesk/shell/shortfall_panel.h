@@ -15,6 +15,7 @@ class QPushButton;
 class QStandardItemModel;
 class StatusCaptions;
 class TileGrid;
+struct BoardOrder;
 
 // The main window's list of cash orders whose prepayment no longer covers
 // their room charge: tiles of the short orders, their details, and the two
@@ -41,6 +42,11 @@ public:
     // shows the panel (always, or only when some order is short). False
     // when the recompute failed; its message is shown and nothing changes.
     bool check(ChargeMode mode, Reveal reveal);
+    // check() in two steps, for a caller that reads the in-house orders
+    // anyway: the recompute (throws on failure, nothing shown), then the
+    // list from orders read after it (those flagged short are listed).
+    void recompute(ChargeMode mode);
+    void showShortOrders(const std::vector<BoardOrder> &inHouse, Reveal reveal);
     // The close button: a current recompute, the list emptied, hidden.
     void closeCheck();
 
@@ -61,7 +67,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void listShortOrders();
+    void listShortOrders(const std::vector<BoardOrder> &orders);
     void clearList();
     void runOnCurrentOrder(QAction *command);
 

@@ -186,6 +186,27 @@ TEST(RoomBoard, OccupancyGridShowsTheMonthInTheBox)
     EXPECT_EQ(tab->model()->item(0, 0)->text(), "102");
 }
 
+TEST(RoomBoard, AReloadShowsTheCalendarMarksAsTheyAreNow)
+{
+    BoardFixture f;
+    DbSession &s = f.db.session();
+    s.exec("INSERT INTO \"fjsyb\" (\"房间号\", \"年月\", \"5\") VALUES (?, ?, 1), (?, ?, 1)",
+           {"101", "2026-12", "102", "2026-12"});
+    f.board->reload();
+    QStandardItemModel *grid = f.board->occupancyTab()->model();
+    ASSERT_EQ(grid->rowCount(), 2);
+
+    s.exec("UPDATE \"fjsyb\" SET \"5\" = NULL, \"6\" = 2 WHERE \"房间号\" = '101'");
+    s.exec("DELETE FROM \"fjsyb\" WHERE \"房间号\" = '102'");
+    f.board->reload();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text(), "101");
+    EXPECT_EQ(grid->item(0, 5)->text(), "");
+    EXPECT_FALSE(grid->item(0, 5)->data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(grid->item(0, 6)->text(), "2");
+    EXPECT_TRUE(grid->item(0, 6)->data(Qt::BackgroundRole).isValid());
+}
+
 TEST(RoomBoard, TheMonthReportIsStampedWithTheBoardsClock)
 {
     BoardFixture f;
@@ -251,6 +272,56 @@ TEST(RoomBoard, DoubleClickOnGuestDetailsRunsTheTabsCommandWhenEnabled)
         for (const QList<QVariant> &request : requested)
             EXPECT_EQ(request.at(0).value<BoardFunction>(), c.function) << c.detail;
     }
+}
+
+TEST(RoomBoard, AReloadChangesTilesInPlaceAndKeepsTheCurrentOnes)
+{
+    BoardFixture f;
+    DbSession &s = f.db.session();
+    AddInHouseOrder(s, 501, "张伟", "现金", "500", {"105"});
+    AddInHouseOrder(s, 503, "李娜", "现金", "500", {"106"});
+    f.board->reload();
+    auto *rooms = qobject_cast<QStandardItemModel *>(f.board->roomGrid(kClean)->model());
+    auto *orders = qobject_cast<QStandardItemModel *>(f.board->orderGrid()->model());
+    ASSERT_TRUE(rooms && orders);
+    ASSERT_TRUE(f.board->selectRoom(kClean, "103"));
+    ASSERT_TRUE(f.board->selectOrder(503));
+    QStandardItem *room103 = rooms->item(f.board->roomGrid(kClean)->currentRow());
+    QStandardItem *order503 = orders->item(f.board->orderGrid()->currentRow());
+    QSignalSpy roomResets(rooms, &QAbstractItemModel::modelReset);
+    QSignalSpy orderResets(orders, &QAbstractItemModel::modelReset);
+
+    // Another desk: rooms and orders come, go, change state or text.
+    SetRoomState(s, "101", kRepair);
+    s.exec("DELETE FROM \"kfztk\" WHERE \"客房号\" = '204'");
+    AddRoom(s, "100", kClean);
+    s.exec("UPDATE \"kfztk\" SET \"房间类型\" = '豪华间' WHERE \"客房号\" = '103'");
+    AddInHouseOrder(s, 502, "王芳", "现金", "500", {"107"});
+    s.exec("DELETE FROM \"zzkrk\" WHERE \"业务单编号\" = 501");
+    s.exec("UPDATE \"zzkrk\" SET \"客人姓名\" = '李娜娜' WHERE \"业务单编号\" = 503");
+    f.board->reload();
+
+    EXPECT_EQ(f.tiles(kClean), QStringList({"100", "103"}));
+    EXPECT_EQ(f.tiles(kRepair), QStringList({"101", "201"}));
+    EXPECT_EQ(f.board->currentRoom(kClean), "103");
+    EXPECT_EQ(f.board->roomDetail(kClean)->fieldText(1), "豪华间");
+    QStringList orderTiles;
+    for (int row = 0; row < f.board->orderGrid()->count(); ++row)
+        orderTiles << f.board->orderGrid()->captionFor(row);
+    EXPECT_EQ(orderTiles, QStringList({"王芳\n502", "李娜娜\n503"}));
+    EXPECT_EQ(f.board->currentOrder(), 503);
+    EXPECT_EQ(f.board->findChild<DetailPanel *>("orderDetail")->fieldText(0), "李娜娜");
+    // The tiles that stayed are the same items: the views keep their place.
+    EXPECT_EQ(rooms->item(f.board->roomGrid(kClean)->currentRow()), room103);
+    EXPECT_EQ(orders->item(f.board->orderGrid()->currentRow()), order503);
+    EXPECT_EQ(roomResets.count() + orderResets.count(), 0);
+
+    // The current tile gone: the first one is current.
+    SetRoomState(s, "103", kRepair);
+    f.board->reload();
+    EXPECT_EQ(f.tiles(kClean), QStringList({"100"}));
+    EXPECT_EQ(f.board->currentRoom(kClean), "100");
+    EXPECT_EQ(f.board->roomDetail(kClean)->fieldText(0), "100");
 }
 
 TEST(RoomBoard, InHouseKeysAndDetailClicksMoveTheOccupiedCursorToTheOrdersFirstRoom)
