@@ -1,0 +1,160 @@
+#include "bench/bench_fixture.h"
+
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/unit_of_work.h"
+#include "frontdesk/shell/room_states.h"
+#include "frontdesk/stay/stay_values.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Bulk rows through one prepared statement per table: the fixture is not
+// what is measured, only its size.
+class Inserter {
+public:
+    Inserter(DbSession &session, const QString &table, const QStringList &columns)
+        : query_(session.database())
+    {
+        QStringList quoted;
+        QStringList marks;
+        for (const QString &c : columns) {
+            quoted << SqlColumn(table, c);
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(SqlTable(table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (!query_.prepare(sql))
+            throw DbError(QStringLiteral("bench fixture: %1: %2").arg(sql, query_.lastError().text()));
+    }
+    void add(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query_.bindValue(i, values[i]);
+        if (!query_.exec())
+            throw DbError(QStringLiteral("bench fixture: %1").arg(query_.lastError().text()));
+    }
+
+private:
+    QSqlQuery query_;
+};
+
+QString roomNumber(int i) { return QString::number(100000 + i); }
+
+} // namespace
+
+QString BenchMonth() { return QStringLiteral("2026-12"); }
+
+void FillBenchHotel(DbSession &session, const BenchSize &size)
+{
+    const int stays = size.stays();
+    // Two thirds of the board's rooms are occupied; the other in-house stays
+    // sit in rooms beyond the board's (annex numbers), so the stay count can
+    // keep the proportion to the rooms.
+    const int occupiedOnBoard = size.rooms * 2 / 3;
+    UnitOfWork work(session);
+
+    Inserter rooms(session, QStringLiteral("kfztk"),
+                   {QStringLiteral("客房号"), QStringLiteral("房间类型"), QStringLiteral("房间单价"), QStringLiteral("钟点房价"),
+                    QStringLiteral("客房状态"), QStringLiteral("客房代码"), QStringLiteral("长途开通"), QStringLiteral("费用不足")});
+    const QString others[] = {RoomState::kClean, RoomState::kBeingCleaned, RoomState::kClean, RoomState::kRepair};
+    for (int i = 0; i < size.rooms; ++i) {
+        const QString state = i < occupiedOnBoard ? RoomState::kOccupied : others[i % 4];
+        rooms.add({roomNumber(i), i % 3 ? QStringLiteral("标准间") : QStringLiteral("单人间"),
+                   QStringLiteral("%1.00").arg(180 + (i % 5) * 20), QStringLiteral("40.00"), state,
+                   QString::number(i), StayValue::kNo, StayValue::kNo});
+    }
+
+    // Orders of one or two rooms: stay i belongs to order 20000 + i*2/3.
+    const QStringList guestColumns = {QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("证件类型"),
+                                      QStringLiteral("证件号码"), QStringLiteral("地址"), QStringLiteral("付款方式"),
+                                      QStringLiteral("预收款"), QStringLiteral("性质"), QStringLiteral("开房日期"),
+                                      QStringLiteral("开房时间")};
+    Inserter orders(session, QStringLiteral("zzkrk"),
+                    guestColumns + QStringList{QStringLiteral("当前房费"), QStringLiteral("剩余款"), QStringLiteral("费用不足")});
+    Inserter stayRows(session, QStringLiteral("krrzk"),
+                      guestColumns + QStringList{QStringLiteral("所开房间号"), QStringLiteral("房间类型"), QStringLiteral("开房价"),
+                                                 QStringLiteral("计费方式"), QStringLiteral("预住时间"), QStringLiteral("开房备注"),
+                                                 QStringLiteral("开房操作员"), QStringLiteral("费用不足")});
+    qint64 lastOrder = -1;
+    for (int i = 0; i < stays; ++i) {
+        const qint64 order = 20000 + qint64(i) * 2 / 3;
+        const QString guest = QStringLiteral("客人%1").arg(order);
+        const QString payment = i % 5 == 4 ? QStringLiteral("签单") : StayValue::kCash;
+        // Prepayments from short to ample, so some orders run short as days pass.
+        const QString prepaid = QStringLiteral("%1.00").arg(200 + (order % 10) * 300);
+        const QString startDate = QStringLiteral("2026-12-%1").arg(1 + i % 15);
+        const QString startTime = QStringLiteral("%1:%2:00").arg(8 + i % 12).arg(i % 60, 2, 10, QLatin1Char('0'));
+        const QVariantList guestValues = {order, guest, StayValue::kResidentId, QStringLiteral("4401%1").arg(order, 14, 10, QLatin1Char('0')),
+                                          QStringLiteral("某省某市某路%1号").arg(i), payment, prepaid,
+                                          QStringLiteral("散客"), startDate, startTime};
+        if (order != lastOrder) {
+            orders.add(guestValues + QVariantList{QStringLiteral("0.00"), prepaid, StayValue::kNo});
+            lastOrder = order;
+        }
+        const QString room = i < occupiedOnBoard ? roomNumber(i) : QStringLiteral("A%1").arg(i, 6, 10, QLatin1Char('0'));
+        const bool hourly = i % 10 == 9;
+        stayRows.add(guestValues + QVariantList{room, QStringLiteral("标准间"), hourly ? QStringLiteral("40.00") : QStringLiteral("200.00"),
+                                                hourly ? StayValue::kHourly : StayValue::kDaily, 2, QString(),
+                                                QStringLiteral("前台一"), StayValue::kNo});
+    }
+
+    // A tenth as many valid reservations as rooms, two room types each.
+    Inserter heads(session, QStringLiteral("ydk"),
+                   {QStringLiteral("预订单号"), QStringLiteral("预订人姓名"), QStringLiteral("联系电话"), QStringLiteral("地址"),
+                    QStringLiteral("预订登记时间"), QStringLiteral("登记操作员"), QStringLiteral("预订有效否")});
+    Inserter types(session, QStringLiteral("ydfxk"),
+                   {QStringLiteral("预订单号"), QStringLiteral("房型"), QStringLiteral("数量"), QStringLiteral("单价"),
+                    QStringLiteral("预计入住时间"), QStringLiteral("预计退房时间")});
+    for (int r = 0; r < qMax(1, size.rooms / 10); ++r) {
+        heads.add({r + 1, QStringLiteral("订客%1").arg(r), QStringLiteral("1380000%1").arg(r, 4, 10, QLatin1Char('0')),
+                   QStringLiteral("某路"), QStringLiteral("2026-12-10 10:00:00"), QStringLiteral("前台一"),
+                   r % 4 == 3 ? StayValue::kNo : StayValue::kYes});
+        for (const QString &type : {QStringLiteral("标准间"), QStringLiteral("单人间")})
+            types.add({r + 1, type, 1 + r % 3, QStringLiteral("200.00"), QStringLiteral("2026-12-20 12:00:00"),
+                       QStringLiteral("2026-12-22 12:00:00")});
+    }
+
+    // Twelve months of the usage calendar, one row per room and month.
+    QStringList calendarColumns = {QStringLiteral("房间号"), QStringLiteral("年月")};
+    for (int day = 1; day <= 31; ++day)
+        calendarColumns << QString::number(day);
+    Inserter calendar(session, QStringLiteral("fjsyb"), calendarColumns);
+    for (int month = 1; month <= 12; ++month) {
+        for (int i = 0; i < size.rooms; ++i) {
+            QVariantList values = {roomNumber(i), QStringLiteral("2026-%1").arg(month)};
+            for (int day = 1; day <= 31; ++day)
+                values << ((i + day) % 3 == 0 ? 1 : 0);
+            calendar.add(values);
+        }
+    }
+
+    // The ledger: one running balance, set-based so a million rows take seconds.
+    const QString ledger = SqlTable(QStringLiteral("dqxjk"));
+    const QString columns = QStringList{SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("类别")),
+                                        SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("原现金数")),
+                                        SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("收支现金数")),
+                                        SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("当前现金")),
+                                        SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("日期")),
+                                        SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("时间")),
+                                        SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("操作员")),
+                                        SqlColumn(QStringLiteral("dqxjk"), QStringLiteral("业务单编号"))}
+                                .join(QStringLiteral(", "));
+    const QString select = QStringLiteral("'续费收款', n - 1, 1, n, '2026-12-1', '9:00:00', '前台一', 20000 + n % 500");
+    if (session.engine() == DbEngine::Postgres) {
+        session.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM generate_series(1, %4) AS g(n)")
+                         .arg(ledger, columns, select)
+                         .arg(size.ledgerRows()));
+    } else {
+        session.exec(QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %4) "
+                                    "INSERT INTO %1 (%2) SELECT %3 FROM g")
+                         .arg(ledger, columns, select)
+                         .arg(size.ledgerRows()));
+    }
+    work.commit();
+    if (session.engine() == DbEngine::Postgres)
+        session.exec(QStringLiteral("ANALYZE"));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class DbSession;
+
+// One size of the benchmark hotel: rooms on the board, in-house room stays
+// and cash ledger rows, in the proportions 300 : 1,000 : 100,000.
+struct BenchSize {
+    int rooms = 300;
+    int stays() const { return rooms * 10 / 3; }
+    int ledgerRows() const { return rooms * 1000 / 3; }
+};
+
+// Fills a fresh database (the schema's initial rows in place) with the
+// rooms, orders, stays, reservations, a year of the usage calendar and the
+// ledger. Every order has a current charge, so the recompute has real work.
+void FillBenchHotel(DbSession &session, const BenchSize &size);
+
+// The month the board shows in the benchmark ("2026-12").
+QString BenchMonth();

@@ -1,0 +1,705 @@
+// Times our operations against hand-written Qt SQL doing the same work
+// (same rows read and written, same transaction and locks, each statement
+// prepared once) on the same data, and prints medians and their ratio.
+#include "bench/bench_fixture.h"
+#include "common/db/counters.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/money/cash_ledger.h"
+#include "common/security/operator_roles.h"
+#include "common/text/text_formats.h"
+#include "common/ui/chinese_look.h"
+#include "frontdesk/shell/refresh_room_board.h"
+#include "frontdesk/shell/room_board_snapshot.h"
+#include "frontdesk/shell/tests/shell_fixture.h"
+#include "frontdesk/stay/room_charge.h"
+#include "frontdesk/stay/stay_charge_recompute.h"
+#include "frontdesk/stay/stay_values.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double msOf(const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+[[noreturn]] void failed(const QSqlQuery &q, const QString &sql)
+{
+    throw DbError(QStringLiteral("hand-written: %1: %2").arg(sql, q.lastError().text()));
+}
+
+// A statement prepared once on the session's connection.
+class Prepared {
+public:
+    Prepared(QSqlDatabase db, const QString &sql) : query_(db), sql_(sql)
+    {
+        query_.setForwardOnly(true);
+        if (!query_.prepare(sql))
+            failed(query_, sql);
+    }
+    QSqlQuery &run(const QVariantList &values = {})
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query_.bindValue(i, values[i]);
+        if (!query_.exec())
+            failed(query_, sql_);
+        return query_;
+    }
+
+private:
+    QSqlQuery query_;
+    QString sql_;
+};
+
+QString col(const QString &table, const QString &column) { return SqlColumn(table, column); }
+
+QString columns(const QString &table, const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << col(table, n);
+    return out.join(QStringLiteral(", "));
+}
+
+// Transaction control as DbSession does it (SQLite takes the write lock at
+// BEGIN); PostgreSQL cannot prepare these, so they go as simple queries.
+class Transactions {
+public:
+    Transactions(QSqlDatabase db, DbEngine engine) : db_(db), engine_(engine) {}
+    void begin() { simple(engine_ == DbEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
+    void commit() { simple(QStringLiteral("COMMIT")); }
+    void simple(const QString &sql)
+    {
+        QSqlQuery q(db_);
+        if (!q.exec(sql))
+            failed(q, sql);
+    }
+    DbEngine engine() const { return engine_; }
+
+private:
+    QSqlDatabase db_;
+    DbEngine engine_;
+};
+
+QDateTime dateTimeOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : TextFormats::parseStoredDateTime(v.toString());
+}
+
+// The board data step and the recompute written by hand.
+class HandWritten {
+public:
+    explicit HandWritten(DbSession &session)
+        : db_(session.database()), tx_(db_, session.engine()), pg_(session.engine() == DbEngine::Postgres),
+          held_(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
+                         .arg(col("kfztk", "客房号"), SqlTable("kfztk"), col("kfztk", "客房状态"))),
+          release_(db_, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
+                            .arg(SqlTable("kfztk"), col("kfztk", "客房状态"), col("kfztk", "客房号"))),
+          // SQLite never runs it: BEGIN IMMEDIATE already holds the lock.
+          lockCounts_(db_, pg_ ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (1, 2, 3, 4) ORDER BY %2 FOR UPDATE")
+                                     .arg(SqlTable("kfztktj"), col("kfztktj", "序号"))
+                               : QStringLiteral("SELECT 1")),
+          recount_(db_, QStringLiteral("SELECT %1, COUNT(*) FROM %2 GROUP BY %1").arg(col("kfztk", "客房状态"), SqlTable("kfztk"))),
+          writeCount_(db_, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(SqlTable("kfztktj"), col("kfztktj", "房间数"), col("kfztktj", "序号"))),
+          rooms_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                          .arg(columns("kfztk", {"客房号", "房间类型", "房间单价", "钟点房价", "客房状态", "长途开通", "费用不足"}),
+                               SqlTable("kfztk"), col("kfztk", "客房号"))),
+          stays_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
+                          .arg(columns("krrzk", {"业务单编号", "所开房间号", "房间类型", "客人姓名", "付款方式", "开房价", "开房日期",
+                                                 "开房时间", "预住时间", "计费方式", "开房备注", "开房操作员"}),
+                               SqlTable("krrzk"), col("krrzk", "业务单编号"), col("krrzk", "所开房间号"))),
+          orders_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                           .arg(columns("zzkrk", {"业务单编号", "客人姓名", "证件类型", "证件号码", "地址", "付款方式", "预收款",
+                                                  "当前房费", "费用不足", "性质", "开房日期", "开房时间"}),
+                                SqlTable("zzkrk"), col("zzkrk", "业务单编号"))),
+          shortOrders_(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %4 = ? ORDER BY %3")
+                                .arg(columns("zzkrk", {"业务单编号", "客人姓名", "证件类型", "证件号码", "地址", "付款方式", "预收款",
+                                                       "当前房费", "费用不足", "性质", "开房日期", "开房时间"}),
+                                     SqlTable("zzkrk"), col("zzkrk", "业务单编号"), col("zzkrk", "费用不足"))),
+          reservations_(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                 .arg(columns("ydk", {"预订单号", "预订人姓名", "联系电话", "地址", "登记操作员", "预订登记时间"}),
+                                      SqlTable("ydk"), col("ydk", "预订有效否"))),
+          reservedTypes_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                  .arg(columns("ydfxk", {"预订单号", "房型", "数量", "单价", "预计入住时间", "预计退房时间"}),
+                                       SqlTable("ydfxk"), col("ydfxk", "预订单号"))),
+          calendar_(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                             .arg(calendarColumns(), SqlTable("fjsyb"), col("fjsyb", "年月"), col("fjsyb", "房间号"))),
+          occupancy_(db_, QStringLiteral("SELECT %1 FROM %2").arg(columns("yzytj", {"日", "占用房间数"}), SqlTable("yzytj"))),
+          counts_(db_, QStringLiteral("SELECT %1 FROM %2").arg(columns("kfztktj", {"序号", "房间数"}), SqlTable("kfztktj"))),
+          rules_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1")
+                          .arg(columns("ywdbh", {"时间一", "时间二", "时间三", "计费天数", "取舍时数", "最低时数", "钟点最低房费"}),
+                               SqlTable("ywdbh"), col("ywdbh", "ID"))),
+          orderTotals_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                .arg(columns("zzkrk", {"业务单编号", "预收款", "付款方式", "当前房费", "剩余款", "费用不足"}),
+                                     SqlTable("zzkrk"), col("zzkrk", "业务单编号"))),
+          stayCharges_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                .arg(columns("krrzk", {"业务单编号", "所开房间号", "开房日期", "开房时间", "计费方式", "开房价", "费用不足"}),
+                                     SqlTable("krrzk"), col("krrzk", "所开房间号"))),
+          roomFlags_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                              .arg(columns("kfztk", {"客房号", "费用不足"}), SqlTable("kfztk"), col("kfztk", "客房号"))),
+          writeRoomFlag_(db_, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                  .arg(SqlTable("kfztk"), col("kfztk", "费用不足"), col("kfztk", "客房号"))),
+          writeOrder_(db_, QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %5 = ?")
+                               .arg(SqlTable("zzkrk"), col("zzkrk", "费用不足"), col("zzkrk", "当前房费"), col("zzkrk", "剩余款"),
+                                    col("zzkrk", "业务单编号"))),
+          writeStayFlag_(db_, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+                                  .arg(SqlTable("krrzk"), col("krrzk", "费用不足"), col("krrzk", "所开房间号"),
+                                       col("krrzk", "业务单编号")))
+    {
+    }
+
+    static QString calendarColumns()
+    {
+        QStringList names = {QStringLiteral("房间号")};
+        for (int day = 1; day <= 31; ++day)
+            names << QString::number(day);
+        return columns(QStringLiteral("fjsyb"), names);
+    }
+
+    // RefreshRoomBoard: held rooms released, the counts recounted and written.
+    RoomStateCounts refresh()
+    {
+        tx_.begin();
+        QStringList held;
+        QSqlQuery &h = held_.run({RoomState::kHeld});
+        while (h.next())
+            held << h.value(0).toString();
+        if (pg_ && !held.isEmpty()) {
+            QStringList marks(held.size(), QStringLiteral("?"));
+            Prepared lock(db_, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (%3) ORDER BY %2 FOR UPDATE")
+                                   .arg(SqlTable("kfztk"), col("kfztk", "客房号"), marks.join(QStringLiteral(", "))));
+            lock.run(QVariantList(held.begin(), held.end()));
+        }
+        for (const QString &room : held)
+            release_.run({RoomState::kClean, room, RoomState::kHeld});
+        if (pg_)
+            lockCounts_.run();
+        RoomStateCounts counts;
+        QSqlQuery &q = recount_.run();
+        while (q.next()) {
+            const QString state = q.value(0).toString();
+            const int n = q.value(1).toInt();
+            if (state == RoomState::kBeingCleaned)
+                counts.beingCleaned = n;
+            else if (state == RoomState::kClean)
+                counts.clean = n;
+            else if (state == RoomState::kRepair)
+                counts.repair = n;
+            else if (state == RoomState::kOccupied)
+                counts.occupied = n;
+        }
+        const int values[] = {counts.beingCleaned, counts.clean, counts.repair, counts.occupied};
+        for (int row = 1; row <= 4; ++row)
+            writeCount_.run({values[row - 1], row});
+        tx_.commit();
+        return counts;
+    }
+
+    static BoardOrder orderOf(const QSqlQuery &q)
+    {
+        return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                q.value(4).toString(), q.value(5).toString(), Amount::fromVariant(q.value(6)),
+                Amount::fromVariant(q.value(7)), q.value(8).toString(), q.value(9).toString(), q.value(10).toString(),
+                q.value(11).toString()};
+    }
+
+    RoomBoardSnapshot load(const QString &month)
+    {
+        RoomBoardSnapshot s;
+        QSqlQuery &r = rooms_.run();
+        while (r.next())
+            s.rooms.push_back({r.value(0).toString(), r.value(1).toString(), Amount::fromVariant(r.value(2)),
+                               Amount::fromVariant(r.value(3)), r.value(4).toString(), r.value(5).toString(),
+                               r.value(6).toString()});
+        QSqlQuery &st = stays_.run();
+        while (st.next())
+            s.stays.push_back({st.value(0).toLongLong(), st.value(1).toString(), st.value(2).toString(),
+                               st.value(3).toString(), st.value(4).toString(), Amount::fromVariant(st.value(5)),
+                               st.value(6).toString(), st.value(7).toString(), st.value(8).toLongLong(),
+                               st.value(9).toString(), st.value(10).toString(), st.value(11).toString()});
+        QSqlQuery &o = orders_.run();
+        while (o.next())
+            s.orders.push_back(orderOf(o));
+        QSqlQuery &h = reservations_.run({StayValue::kYes});
+        while (h.next())
+            s.reservations.push_back({h.value(0).toLongLong(), h.value(1).toString(), h.value(2).toString(),
+                                      h.value(3).toString(), h.value(4).toString(), dateTimeOf(h.value(5))});
+        QSqlQuery &t = reservedTypes_.run();
+        while (t.next())
+            s.reservedTypes.push_back({t.value(0).toLongLong(), t.value(1).toString(), t.value(2).toLongLong(),
+                                       Amount::fromVariant(t.value(3)), dateTimeOf(t.value(4)), dateTimeOf(t.value(5))});
+        QSqlQuery &c = calendar_.run({month});
+        while (c.next()) {
+            BoardCalendarRow row;
+            row.room = c.value(0).toString();
+            for (int day = 1; day <= 31; ++day)
+                row.days[day - 1] = c.value(day).toInt();
+            s.calendar.push_back(row);
+        }
+        QSqlQuery &y = occupancy_.run();
+        while (y.next()) {
+            const int day = y.value(0).toInt();
+            if (day >= 1 && day <= 31)
+                s.occupancy[day - 1] = y.value(1).toInt();
+        }
+        QSqlQuery &k = counts_.run();
+        while (k.next()) {
+            const int n = k.value(1).toInt();
+            switch (k.value(0).toInt()) {
+            case 1: s.counts.beingCleaned = n; break;
+            case 2: s.counts.clean = n; break;
+            case 3: s.counts.repair = n; break;
+            case 4: s.counts.occupied = n; break;
+            default: break;
+            }
+        }
+        return s;
+    }
+
+    std::vector<BoardOrder> shortOrders()
+    {
+        std::vector<BoardOrder> out;
+        QSqlQuery &o = shortOrders_.run({StayValue::kYes});
+        while (o.next())
+            out.push_back(orderOf(o));
+        return out;
+    }
+
+    // RecomputeStayCharges(Current): same rule, same reads, and only the
+    // rows whose values change are written.
+    size_t recompute(const QDateTime &now)
+    {
+        tx_.begin();
+        BillingRules rules;
+        QSqlQuery &r = rules_.run();
+        if (!r.next())
+            throw DbError(QStringLiteral("no billing rules"));
+        rules.earlyHour = r.value(0).toInt();
+        rules.noonHour = r.value(1).toInt();
+        rules.lateHour = r.value(2).toInt();
+        rules.dayFraction = Amount::fromVariant(r.value(3));
+        rules.roundingHours = Amount::fromVariant(r.value(4));
+        rules.minimumHours = Amount::fromVariant(r.value(5));
+        rules.hourlyMinimumNext = Amount::fromInt(r.value(6).toLongLong());
+        r.finish();
+
+        struct Stay {
+            qint64 order;
+            QString room;
+            bool flagged;
+        };
+        std::vector<Stay> stays;
+        std::unordered_map<qint64, Amount> sums;
+        std::unordered_multimap<qint64, size_t> staysOfOrder;
+        QSqlQuery &s = stayCharges_.run();
+        while (s.next()) {
+            const qint64 order = s.value(0).toLongLong();
+            const RoomStay stay{s.value(2).toString(), s.value(3).toString(), s.value(4).toString(),
+                                Amount::fromVariant(s.value(5))};
+            sums[order] += ComputeRoomCharge(stay, now, rules).charge;
+            staysOfOrder.emplace(order, stays.size());
+            stays.push_back({order, s.value(1).toString(), s.value(6).toString() == StayValue::kYes});
+        }
+        struct Change {
+            qint64 order;
+            bool isShort;
+            Amount charge;
+            Amount left;
+        };
+        std::vector<Change> changes;
+        QSet<QString> shortRooms;
+        size_t shortCount = 0;
+        QSqlQuery &o = orderTotals_.run();
+        while (o.next()) {
+            const qint64 order = o.value(0).toLongLong();
+            const Amount prepaid = Amount::fromVariant(o.value(1));
+            const Amount sum = sums[order];
+            const bool isShort = prepaid < sum && o.value(2).toString() == StayValue::kCash;
+            const Amount left = prepaid - sum;
+            if (o.value(3).isNull() || Amount::fromVariant(o.value(3)) != sum || o.value(4).isNull()
+                || Amount::fromVariant(o.value(4)) != left
+                || (o.value(5).toString() == StayValue::kYes) != isShort)
+                changes.push_back({order, isShort, sum, left});
+            if (isShort) {
+                ++shortCount;
+                const auto [b, e] = staysOfOrder.equal_range(order);
+                for (auto it = b; it != e; ++it)
+                    shortRooms.insert(stays[it->second].room);
+            }
+        }
+        std::vector<std::pair<QString, QString>> roomChanges;
+        QSqlQuery &f = roomFlags_.run();
+        while (f.next()) {
+            const QString room = f.value(0).toString();
+            const QString wanted = shortRooms.contains(room) ? StayValue::kYes : StayValue::kNo;
+            if (f.value(1).toString() != wanted)
+                roomChanges.emplace_back(room, wanted);
+        }
+        for (const auto &[room, wanted] : roomChanges)
+            writeRoomFlag_.run({wanted, room});
+        for (const Change &c : changes)
+            writeOrder_.run({c.isShort ? StayValue::kYes : StayValue::kNo, c.charge.toSqlText(), c.left.toSqlText(), c.order});
+        for (const Stay &st : stays) {
+            if (shortRooms.contains(st.room) && !st.flagged)
+                writeStayFlag_.run({StayValue::kYes, st.room, st.order});
+        }
+        tx_.commit();
+        return shortCount;
+    }
+
+private:
+    QSqlDatabase db_;
+    Transactions tx_;
+    bool pg_;
+    Prepared held_, release_, lockCounts_, recount_, writeCount_;
+    Prepared rooms_, stays_, orders_, shortOrders_, reservations_, reservedTypes_, calendar_, occupancy_, counts_;
+    Prepared rules_, orderTotals_, stayCharges_, roomFlags_, writeRoomFlag_, writeOrder_, writeStayFlag_;
+};
+
+// PostCashEntry written by hand: the ledger locked against writers, the
+// last balance read and the row appended, in one transaction.
+class HandPoster {
+public:
+    explicit HandPoster(DbSession &session)
+        : db_(session.database()), tx_(db_, session.engine()),
+          last_(db_, QStringLiteral("SELECT \"ID\", %1 FROM %2 ORDER BY \"ID\" DESC LIMIT 1")
+                         .arg(col("dqxjk", "当前现金"), SqlTable("dqxjk"))),
+          insert_(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING \"ID\"")
+                           .arg(SqlTable("dqxjk"), columns("dqxjk", {"类别", "原现金数", "收支现金数", "当前现金", "日期", "时间",
+                                                                    "操作员", "业务单编号"})))
+    {
+    }
+    qint64 post(Amount amount, qint64 order, const CashStamp &stamp)
+    {
+        tx_.begin();
+        if (tx_.engine() == DbEngine::Postgres)
+            tx_.simple(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlTable("dqxjk")));
+        Amount before;
+        QSqlQuery &l = last_.run();
+        if (l.next()) {
+            if (l.value(1).isNull())
+                throw DbError(QStringLiteral("null balance"));
+            before = Amount::fromVariant(l.value(1));
+        }
+        l.finish();
+        QSqlQuery &i = insert_.run({CashKind::kTopUp, before.toSqlText(), amount.toSqlText(), (before + amount).toSqlText(),
+                                    stamp.date, stamp.time, stamp.operatorCaption.left(8), order});
+        if (!i.next())
+            throw DbError(QStringLiteral("no ID returned"));
+        const qint64 id = i.value(0).toLongLong();
+        i.finish();
+        tx_.commit();
+        return id;
+    }
+
+private:
+    QSqlDatabase db_;
+    Transactions tx_;
+    Prepared last_, insert_;
+};
+
+class HandCounter {
+public:
+    explicit HandCounter(DbSession &session)
+        : draw_(session.database(), QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2")
+                                        .arg(SqlTable("ywdbh"), col("ywdbh", "业务单编号")))
+    {
+    }
+    qint64 draw()
+    {
+        QSqlQuery &q = draw_.run();
+        if (!q.next())
+            throw DbError(QStringLiteral("no counter row"));
+        const qint64 v = q.value(0).toLongLong();
+        if (q.next())
+            throw DbError(QStringLiteral("several counter rows"));
+        return v;
+    }
+
+private:
+    Prepared draw_;
+};
+
+const CashStamp kStamp{QStringLiteral("2026-12-17"), QStringLiteral("9:30:00"), QStringLiteral("前台一")};
+
+struct Row {
+    QString engine;
+    int rooms;
+    QString operation;
+    QString unit;
+    double ours;
+    double hand;
+    double ratio;   // ours / hand for times, ours / hand throughput for rates
+    QString goal;
+    bool met;
+};
+
+std::vector<Row> g_rows;
+
+void report(const QString &engine, int rooms, const QString &op, const std::vector<double> &ours,
+            const std::vector<double> &hand, double goal, bool rate = false)
+{
+    const double o = medianOf(ours);
+    const double h = medianOf(hand);
+    const double ratio = h > 0 ? o / h : 0;
+    // A goal of 0: the issue sets none, the ratio is shown only.
+    const bool met = goal <= 0 || (rate ? ratio >= goal : ratio <= goal);
+    const QString goalText = goal <= 0 ? QStringLiteral("-")
+        : rate ? QStringLiteral(">= %1x").arg(goal) : QStringLiteral("<= %1x").arg(goal);
+    g_rows.push_back({engine, rooms, op, rate ? QStringLiteral("post/s") : QStringLiteral("ms"), o, h, ratio, goalText, met});
+    std::printf("  %-34s %12.3f %12.3f %7.2fx  %s %s\n", qPrintable(op), o, h, ratio, qPrintable(goalText),
+                met ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+// Eight workstations posting at once: total postings per second.
+double concurrentRate(const DbTarget &target, bool ours, int perThread)
+{
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> errors{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    QElapsedTimer timer;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            try {
+                DbSession session(target);
+                std::unique_ptr<HandPoster> hand;
+                if (!ours)
+                    hand = std::make_unique<HandPoster>(session);
+                ++ready;
+                while (!go.load())
+                    QThread::yieldCurrentThread();
+                for (int i = 0; i < perThread; ++i) {
+                    if (ours)
+                        PostCashEntry(session, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 20000 + t, kStamp);
+                    else
+                        hand->post(Amount::fromInt(1), 20000 + t, kStamp);
+                }
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "poster %d: %s\n", t, e.what());
+                ++errors;
+                ++ready;
+            }
+        }));
+        threads.back()->start();
+    }
+    while (ready.load() < kThreads)
+        QThread::msleep(1);
+    timer.start();
+    go = true;
+    for (auto &t : threads)
+        t->wait();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (errors.load())
+        throw DbError(QStringLiteral("concurrent posters failed"));
+    return kThreads * perThread / seconds;
+}
+
+void runSize(DbEngine engine, const BenchSize &size, int reps)
+{
+    const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    qputenv("HOTEL_TEST_DB", engine == DbEngine::Postgres ? "postgres" : "sqlite");
+    QElapsedTimer build;
+    build.start();
+    ShellFixture f;
+    DbSession &s = f.db.session();
+    FillBenchHotel(s, size);
+    std::printf("\n%s, %d rooms, %d in-house stays, %d ledger rows (built in %.1f s, %d repetitions)\n",
+                qPrintable(engineName), size.rooms, size.stays(), size.ledgerRows(), build.elapsed() / 1000.0, reps);
+    std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "goal");
+    std::fflush(stdout);
+
+    HandWritten hand(s);
+    const QString month = BenchMonth();
+
+    // The board data step; one untimed round each first.
+    {
+        RefreshRoomBoard(s);
+        LoadRoomBoard(s, month);
+        hand.refresh();
+        hand.load(month);
+        std::vector<double> o, h;
+        for (int i = 0; i < reps; ++i) {
+            o.push_back(msOf([&] { RefreshRoomBoard(s); LoadRoomBoard(s, month); }));
+            h.push_back(msOf([&] { hand.refresh(); hand.load(month); }));
+        }
+        report(engineName, size.rooms, QStringLiteral("board data (refresh + load) ms"), o, h, 2.0);
+    }
+
+    // The recompute, a day later each round so every order's charge changes.
+    {
+        QDateTime now(QDate(2026, 12, 17), QTime(9, 30, 0));
+        std::vector<double> o, h;
+        for (int i = 0; i < reps; ++i) {
+            now = now.addDays(1);
+            o.push_back(msOf([&] { RecomputeStayCharges(s, ChargeMode::Current, now); }));
+            now = now.addDays(1);
+            h.push_back(msOf([&] { hand.recompute(now); }));
+        }
+        report(engineName, size.rooms, QStringLiteral("recompute ms"), o, h, 2.0);
+    }
+
+    // The main window's refresh command, against the plain board step, the
+    // plain recompute at the same time and the short-order list.
+    {
+        f.addOperator(QStringLiteral("bench"), QStringLiteral("基准"), QStringLiteral("pw"), OperatorRoles::kSystemAdmin);
+        if (!f.login(QStringLiteral("bench"), QStringLiteral("pw"), LoginPath::Button))
+            throw DbError(QStringLiteral("bench: login failed: %1").arg(f.messages.shown.join(QStringLiteral(" / "))));
+        QAction *refresh = f.main->findChild<QAction *>(QStringLiteral("actRefresh"));
+        if (!refresh || !refresh->isEnabled())
+            throw DbError(QStringLiteral("bench: no refresh command"));
+        const QDateTime now = f.clock.now();
+        const auto command = [&] {
+            refresh->trigger();
+            QCoreApplication::processEvents();
+        };
+        const auto plain = [&] {
+            hand.refresh();
+            hand.recompute(now);
+            hand.shortOrders();
+            hand.load(month);
+        };
+        command();
+        plain();
+        const int messagesBefore = int(f.messages.shown.size());
+        std::vector<double> o, h;
+        for (int i = 0; i < qMax(3, reps / 2); ++i) {
+            o.push_back(msOf(command));
+            h.push_back(msOf(plain));
+        }
+        if (f.messages.shown.size() != messagesBefore)
+            throw DbError(QStringLiteral("bench: the refresh command said: %1").arg(f.messages.shown.join(QStringLiteral(" / "))));
+        report(engineName, size.rooms, QStringLiteral("refresh command (offscreen) ms"), o, h, 3.0);
+    }
+
+    // One posting.
+    {
+        HandPoster poster(s);
+        PostCashEntry(s, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(100), 20000, kStamp);
+        poster.post(Amount::fromInt(100), 20000, kStamp);
+        std::vector<double> o, h;
+        for (int i = 0; i < 200; ++i) {
+            o.push_back(msOf([&] { PostCashEntry(s, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(100), 20000, kStamp); }));
+            h.push_back(msOf([&] { poster.post(Amount::fromInt(100), 20000, kStamp); }));
+        }
+        report(engineName, size.rooms, QStringLiteral("one posting ms"), o, h, 1.3);
+    }
+
+    // Eight concurrent posters.
+    {
+        const int perThread = engine == DbEngine::Postgres ? 100 : 50;
+        std::vector<double> o, h;
+        for (int round = 0; round < 3; ++round) {
+            o.push_back(concurrentRate(f.db.target(), true, perThread));
+            h.push_back(concurrentRate(f.db.target(), false, perThread));
+        }
+        report(engineName, size.rooms, QStringLiteral("8 concurrent posters"), o, h, 0.8, true);
+    }
+
+    // A counter draw.
+    {
+        HandCounter counter(s);
+        std::vector<double> o, h;
+        for (int i = 0; i < 200; ++i) {
+            o.push_back(msOf([&] { Counters::Draw(s, QStringLiteral("ywdbh"), QStringLiteral("业务单编号")); }));
+            h.push_back(msOf([&] { counter.draw(); }));
+        }
+        report(engineName, size.rooms, QStringLiteral("counter draw ms"), o, h, 0);
+    }
+}
+
+void printSummary()
+{
+    std::printf("\nSummary (ratio = ours / hand-written; for posters, ours' throughput / hand-written's)\n");
+    std::printf("%-9s %6s  %-34s %12s %12s %8s  %-8s\n", "engine", "rooms", "operation", "ours", "hand", "ratio", "goal");
+    for (const Row &r : g_rows)
+        std::printf("%-9s %6d  %-34s %12.3f %12.3f %7.2fx  %-8s %s\n", qPrintable(r.engine), r.rooms,
+                    qPrintable(r.operation), r.ours, r.hand, r.ratio, qPrintable(r.goal), r.met ? "ok" : "MISSED");
+    // Growth: time per room from 30 to 3,000 rooms, per engine and operation.
+    std::printf("\nGrowth (ours, ms per 100 rooms; linear keeps it flat)\n");
+    std::map<std::pair<QString, QString>, std::map<int, double>> byOp;
+    for (const Row &r : g_rows)
+        if (r.unit == QLatin1String("ms") && !r.operation.startsWith(QLatin1String("one posting"))
+            && !r.operation.startsWith(QLatin1String("counter")))
+            byOp[{r.engine, r.operation}][r.rooms] = r.ours;
+    for (const auto &[key, sizes] : byOp) {
+        std::printf("%-9s %-34s", qPrintable(key.first), qPrintable(key.second));
+        for (const auto &[rooms, ms] : sizes)
+            std::printf("  %5d: %9.3f", rooms, ms * 100.0 / rooms);
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareChineseLook();
+    QApplication app(argc, argv);
+    ApplyChineseLook(app);
+
+    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000]
+    QStringList engines;
+    QList<int> sizes = {30, 300, 3000};
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &n : args[++i].split(QLatin1Char(',')))
+                sizes << n.toInt();
+        } else {
+            engines << args[i];
+        }
+    }
+    if (engines.isEmpty())
+        engines = {QStringLiteral("sqlite"), QStringLiteral("postgres")};
+
+    try {
+        for (const QString &e : engines) {
+            const DbEngine engine = e == QLatin1String("postgres") ? DbEngine::Postgres : DbEngine::Sqlite;
+            if (engine == DbEngine::Postgres && qEnvironmentVariableIsEmpty("HOTEL_TEST_PG_PORT")) {
+                std::printf("\npostgres skipped: no HOTEL_TEST_PG_PORT (bench/run.sh starts a cluster)\n");
+                continue;
+            }
+            for (int rooms : sizes)
+                runSize(engine, BenchSize{rooms}, rooms >= 3000 ? 3 : rooms >= 300 ? 9 : 15);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench failed: %s\n", e.what());
+        printSummary();
+        return 1;
+    }
+    printSummary();
+    return 0;
+}
