@@ -77,10 +77,12 @@ void LockOrder::lockRows(const QString &table, const QString &keyColumn, const Q
     QStringList marks;
     for (qsizetype i = 0; i < keys.size(); ++i)
         marks << QStringLiteral("?");
-    // Rows are locked as the sort hands them over: in key order.
+    // Rows are locked as the sort hands them over: in key order. Nothing to
+    // read, so the result is finished and the kept statement reused.
     session_.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (%3) ORDER BY %2 FOR UPDATE")
                       .arg(SqlTable(table), key, marks.join(QStringLiteral(", "))),
-                  keys);
+                  keys)
+        .finish();
 }
 
 void LockOrder::counterRow(const QString &table)

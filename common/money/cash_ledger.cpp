@@ -6,6 +6,8 @@
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlQuery>
 
 const CashLedger &FrontDeskCashLedger()
@@ -54,33 +56,64 @@ QVariant orderValue(std::optional<qint64> order)
     return order ? QVariant(*order) : QVariant(QMetaType::fromType<qlonglong>());
 }
 
-// PostgreSQL: the last balance is read inside the INSERT, so a posting is one
-// round trip after the lock. Its NUMERIC sums are exact and range-checked by
-// the column. A last row without a balance selects nothing, and so inserts
-// nothing.
-CashPosting appendRowInOneStatement(DbSession &session, const CashLedger &ledger, const QString &kind,
-                                    Amount movement, std::optional<Amount> balanceAfter,
-                                    std::optional<qint64> order, const CashStamp &stamp)
+// The statement texts of one ledger, built once: a posting is on the desk's
+// hot path, and one text per statement lets the session keep it prepared.
+struct LedgerStatements {
+    QString lastRow;          // ID and balance of the last row
+    QString lastId;
+    QString insert;           // SQLite: the row as computed here
+    QString insertWithSum;    // PostgreSQL: last balance + movement, read inside
+    QString insertWithFixed;  // PostgreSQL: a fixed balance (handover)
+};
+
+const LedgerStatements &statementsOf(const CashLedger &ledger)
 {
+    static QMutex mutex;
+    static QHash<QString, LedgerStatements> built;
+    const QMutexLocker lock(&mutex);
+    const QString key = ledger.table + QLatin1Char('/') + ledger.orderColumn;
+    auto found = built.constFind(key);
+    if (found != built.constEnd())
+        return *found;
+
     const QString table = SqlTable(ledger.table);
     const QString id = SqlColumn(ledger.table, QStringLiteral("ID"));
     const QString balance = SqlColumn(ledger.table, QStringLiteral("当前现金"));
+    const QString columns = rowColumns(ledger).join(QStringLiteral(", "));
+    LedgerStatements s;
+    // LIMIT bound, so the session keeps these prepared too.
+    s.lastRow = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1 DESC LIMIT ?").arg(id, balance, table);
+    s.lastId = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT ?").arg(id, table);
+    s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING %3").arg(table, columns, id);
+    // A last row without a balance selects nothing, and so inserts nothing.
     const QString before = QStringLiteral("COALESCE(prev.%1, 0)").arg(balance);
-    const QString after = balanceAfter ? QStringLiteral("CAST(? AS NUMERIC)")
-                                       : QStringLiteral("%1 + CAST(? AS NUMERIC)").arg(before);
-    const QString sql =
+    const QString folded =
         QStringLiteral("INSERT INTO %1 (%2) SELECT ?, %3, CAST(? AS NUMERIC), %4, ?, ?, ?, CAST(? AS BIGINT) "
                        "FROM (SELECT 1) AS one LEFT JOIN "
                        "(SELECT %5, %6 FROM %1 ORDER BY %5 DESC LIMIT 1) AS prev ON TRUE "
                        "WHERE prev.%5 IS NULL OR prev.%6 IS NOT NULL "
-                       "RETURNING %5, %7, %6")
-            .arg(table, rowColumns(ledger).join(QStringLiteral(", ")), before, after, id, balance,
-                 SqlColumn(ledger.table, QStringLiteral("原现金数")));
+                       "RETURNING %5, %7, %6");
+    const QString received = SqlColumn(ledger.table, QStringLiteral("原现金数"));
+    s.insertWithSum = folded.arg(table, columns, before, QStringLiteral("%1 + CAST(? AS NUMERIC)").arg(before), id,
+                                 balance, received);
+    s.insertWithFixed = folded.arg(table, columns, before, QStringLiteral("CAST(? AS NUMERIC)"), id, balance, received);
+    return *built.insert(key, s);
+}
+
+// PostgreSQL: the last balance is read inside the INSERT, so a posting is one
+// round trip after the lock. Its NUMERIC sums are exact and range-checked by
+// the column.
+CashPosting appendRowInOneStatement(DbSession &session, const CashLedger &ledger, const QString &kind,
+                                    Amount movement, std::optional<Amount> balanceAfter,
+                                    std::optional<qint64> order, const CashStamp &stamp)
+{
+    const LedgerStatements &sql = statementsOf(ledger);
     const QString fixed = balanceAfter ? balanceAfter->toSqlText() : movement.toSqlText();
-    QSqlQuery inserted = session.exec(sql, {kind, movement.toSqlText(), fixed, stamp.date, stamp.time,
-                                            stamp.operatorCaption.left(8), orderValue(order)});
+    QSqlQuery inserted = session.exec(balanceAfter ? sql.insertWithFixed : sql.insertWithSum,
+                                      {kind, movement.toSqlText(), fixed, stamp.date, stamp.time,
+                                       stamp.operatorCaption.left(8), orderValue(order)});
     if (!session.next(inserted)) {
-        QSqlQuery last = session.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1").arg(id, table));
+        QSqlQuery last = session.exec(sql.lastId, {1});
         refuseLostBalance(ledger, session.next(last) ? last.value(0) : QVariant());
     }
     CashPosting posting;
@@ -88,6 +121,7 @@ CashPosting appendRowInOneStatement(DbSession &session, const CashLedger &ledger
     posting.before = Amount::fromVariant(inserted.value(1));
     posting.movement = movement;
     posting.after = Amount::fromVariant(inserted.value(2));
+    inserted.finish();   // done: the kept statement serves the next posting
     return posting;
 }
 
@@ -97,25 +131,21 @@ CashPosting appendRowAfterRead(DbSession &session, const CashLedger &ledger, con
                                std::optional<Amount> balanceAfter, std::optional<qint64> order,
                                const CashStamp &stamp)
 {
-    const QString table = SqlTable(ledger.table);
-    const QString id = SqlColumn(ledger.table, QStringLiteral("ID"));
+    const LedgerStatements &sql = statementsOf(ledger);
     CashPosting posting;
-    QSqlQuery last = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1 DESC LIMIT 1")
-                                      .arg(id, SqlColumn(ledger.table, QStringLiteral("当前现金")), table));
+    QSqlQuery last = session.exec(sql.lastRow, {1});
     if (session.next(last)) {
         if (last.value(1).isNull())
             refuseLostBalance(ledger, last.value(0));
         posting.before = Amount::fromVariant(last.value(1));
     }
+    last.finish();
     posting.movement = movement;
     posting.after = balanceAfter ? *balanceAfter : posting.before + movement;
-
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING %3")
-                            .arg(table, rowColumns(ledger).join(QStringLiteral(", ")), id);
     posting.id = session
-                     .scalar(sql, {kind, posting.before.toSqlText(), posting.movement.toSqlText(),
-                                   posting.after.toSqlText(), stamp.date, stamp.time, stamp.operatorCaption.left(8),
-                                   orderValue(order)})
+                     .scalar(sql.insert, {kind, posting.before.toSqlText(), posting.movement.toSqlText(),
+                                          posting.after.toSqlText(), stamp.date, stamp.time,
+                                          stamp.operatorCaption.left(8), orderValue(order)})
                      .toLongLong();
     return posting;
 }
