@@ -59,14 +59,21 @@ OccupancyChart::OccupancyChart(QWidget *parent)
 
 void OccupancyChart::setCounts(const std::array<int, 31> &counts)
 {
-    bars_->remove(0, bars_->count());
-    line_->clear();
+    // Every board refresh lands here; the chart redraws only for a change.
+    if (shown_ && *shown_ == counts)
+        return;
+    shown_ = counts;
+    QList<QPointF> points;
     int top = 0;
     for (int i = 0; i < 31; ++i) {
-        bars_->append(counts[i]);
-        line_->append(i, counts[i]);
+        if (i < bars_->count())
+            bars_->replace(i, counts[i]);
+        else
+            bars_->append(counts[i]);
+        points << QPointF(i, counts[i]);
         top = std::max(top, counts[i]);
     }
+    line_->replace(points);
     // Whole-room steps on the axis, three labels: the Chinese face's tall
     // line leaves no room for more in the chart's height.
     const int ceiling = top > 10 ? (top + 9) / 10 * 10 : std::max(2, (top + 1) / 2 * 2);

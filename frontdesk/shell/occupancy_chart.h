@@ -2,6 +2,7 @@
 
 #include <QChartView>
 #include <array>
+#include <optional>
 
 class QBarSet;
 class QLineSeries;
@@ -18,4 +19,5 @@ private:
     QBarSet *bars_;
     QLineSeries *line_;
     class QValueAxis *yAxis_;
+    std::optional<std::array<int, 31>> shown_;
 };

@@ -22,6 +22,8 @@ QStringList HeldRooms(DbSession &session)
 
 int ReleaseHeldRooms(DbSession &session, const QStringList &lockedRooms, const StatePictureSource &pictures)
 {
+    if (lockedRooms.isEmpty())
+        return 0;   // the usual refresh: no picture to draw, nothing to write
     UnitOfWork work(session);
     const QString table = QStringLiteral("kfztk");
     const QString state = SqlColumn(table, QStringLiteral("客房状态"));

@@ -3,6 +3,7 @@
 #include "frontdesk/shell/room_states.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -138,11 +139,17 @@ QPixmap guest()
 
 QByteArray png(const QString &state)
 {
+    // Encoded once per state: the pictures never change while the program
+    // runs. Drawing needs the window thread, so this is only called there.
+    static QHash<QString, QByteArray> encoded;
+    auto found = encoded.constFind(state);
+    if (found != encoded.constEnd())
+        return *found;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     room(state).save(&buffer, "PNG");
-    return bytes;
+    return *encoded.insert(state, bytes);
 }
 
 } // namespace RoomStatePictures

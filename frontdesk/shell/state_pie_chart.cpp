@@ -48,6 +48,11 @@ StatePieChart::StatePieChart(QWidget *parent) : QChartView(parent), series_(new 
 void StatePieChart::setCounts(const RoomStateCounts &counts)
 {
     const int values[] = {counts.beingCleaned, counts.clean, counts.repair, counts.occupied};
+    // Every board refresh lands here; the chart redraws only for a change.
+    const std::array<int, 4> shown = {values[0], values[1], values[2], values[3]};
+    if (shown_ == shown)
+        return;
+    shown_ = shown;
     const int total = values[0] + values[1] + values[2] + values[3];
     const auto slices = series_->slices();
     for (int i = 0; i < slices.size(); ++i) {

@@ -3,6 +3,8 @@
 #include "frontdesk/shell/recount_room_states.h"
 
 #include <QChartView>
+#include <array>
+#include <optional>
 
 class QPieSeries;
 
@@ -16,4 +18,5 @@ public:
 
 private:
     QPieSeries *series_;
+    std::optional<std::array<int, 4>> shown_;
 };
