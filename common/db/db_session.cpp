@@ -163,6 +163,7 @@ QSqlQuery DbSession::exec(const QString &sql, const QVariantList &values)
 {
     RefuseNulCharacters(values);
     ensureOpen();
+    releasePartRead();
     // Statements without values run directly: PostgreSQL cannot prepare
     // utility statements (BEGIN, SET, CREATE ...).
     if (values.isEmpty()) {
@@ -192,16 +193,22 @@ QSqlQuery DbSession::exec(const QString &sql, const QVariantList &values)
     return query;   // shares its result with the kept one
 }
 
-bool DbSession::takeCached(const QString &sql, QSqlQuery &query)
+void DbSession::releasePartRead()
 {
     // The statement before may still be read by its caller (a loop that
-    // runs statements for each row): not reused, so never run over.
-    if (!lastKept_.isEmpty()) {
-        auto last = statements_.find(lastKept_);
-        if (last != statements_.end() && partRead((*last)->query))
-            statements_.erase(last);
-        lastKept_.clear();
-    }
+    // runs statements for each row): not reused, so never run over. Let go
+    // of it, too, so a result nobody reads any more holds no SQLite read or
+    // write open past this statement (a COMMIT would fail on it).
+    if (lastKept_.isEmpty())
+        return;
+    auto last = statements_.find(lastKept_);
+    if (last != statements_.end() && partRead((*last)->query))
+        statements_.erase(last);
+    lastKept_.clear();
+}
+
+bool DbSession::takeCached(const QString &sql, QSqlQuery &query)
+{
     auto found = statements_.find(sql);
     if (found == statements_.end())
         return false;

@@ -88,6 +88,7 @@ private:
     QSqlQuery newQuery() const;
     // Shares the kept statement for sql into query, if there is one; drops
     // the one the statement before left part-read.
+    void releasePartRead();
     bool takeCached(const QString &sql, QSqlQuery &query);
     void keep(const QString &sql, const QSqlQuery &query);
     void forgetStatements();

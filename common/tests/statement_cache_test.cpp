@@ -178,3 +178,35 @@ TEST_F(StatementCache, AColumnListReadsOnlyItsColumnsAndNamesAMissingOne)
     EXPECT_EQ(DbErrorText([&] { t.post(); }), "");
     EXPECT_EQ(t.text("登录日期"), "2026-1-1");
 }
+
+// A caller that reads one row of a result and lets it go: the kept statement
+// must not hold its insert open into the next statement, so the unit of work
+// commits and another desk can write at once.
+TEST_F(StatementCache, AResultLeftPartReadHoldsNothingOpen)
+{
+    const QString insert = QStringLiteral("INSERT INTO dljl (\"登录名\") VALUES (?) RETURNING \"ID\"");
+    {
+        UnitOfWork work(db.session());
+        QSqlQuery query = db.session().exec(insert, {"d"});
+        ASSERT_TRUE(db.session().next(query));
+        // query goes out of scope unread to its end
+    }
+    // The unit of work above was abandoned: rolled back.
+    EXPECT_EQ(CountLoginRows(db.session()), 3);
+    {
+        UnitOfWork work(db.session());
+        {
+            QSqlQuery query = db.session().exec(insert, {"e"});
+            ASSERT_TRUE(db.session().next(query));
+        }
+        EXPECT_EQ(DbErrorText([&] { work.commit(); }), "");
+    }
+    {
+        QSqlQuery query = db.session().exec(insert, {"f"});
+        ASSERT_TRUE(db.session().next(query));
+    }
+    db.session().exec("SELECT 1");   // a statement without values in between
+    auto other = db.openSession();
+    EXPECT_EQ(DbErrorText([&] { AppendLoginRow(*other, "g"); }), "");
+    EXPECT_EQ(CountLoginRows(*other), 6);
+}

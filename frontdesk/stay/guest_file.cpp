@@ -42,5 +42,7 @@ bool FileGuestIfMissing(DbSession &session, const GuestRecord &guest)
                                             marks.join(QStringLiteral(", ")), QuoteIdentifier(QStringLiteral("姓名")),
                                             QuoteIdentifier(QStringLiteral("证件号码"))),
                                    values);
-    return session.next(query);
+    const bool filed = session.next(query);
+    query.finish();   // its insert is done; nothing holds it open
+    return filed;
 }
