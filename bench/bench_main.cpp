@@ -139,13 +139,9 @@ public:
                            .arg(columns("zzkrk", {"业务单编号", "客人姓名", "证件类型", "证件号码", "地址", "付款方式", "预收款",
                                                   "当前房费", "费用不足", "性质", "开房日期", "开房时间"}),
                                 SqlTable("zzkrk"), col("zzkrk", "业务单编号"))),
-          shortOrders_(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %4 = ? ORDER BY %3")
-                                .arg(columns("zzkrk", {"业务单编号", "客人姓名", "证件类型", "证件号码", "地址", "付款方式", "预收款",
-                                                       "当前房费", "费用不足", "性质", "开房日期", "开房时间"}),
-                                     SqlTable("zzkrk"), col("zzkrk", "业务单编号"), col("zzkrk", "费用不足"))),
-          reservations_(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+          reservations_(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                                  .arg(columns("ydk", {"预订单号", "预订人姓名", "联系电话", "地址", "登记操作员", "预订登记时间"}),
-                                      SqlTable("ydk"), col("ydk", "预订有效否"))),
+                                      SqlTable("ydk"), col("ydk", "预订有效否"), col("ydk", "ID"))),
           reservedTypes_(db_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                   .arg(columns("ydfxk", {"预订单号", "房型", "数量", "单价", "预计入住时间", "预计退房时间"}),
                                        SqlTable("ydfxk"), col("ydfxk", "预订单号"))),
@@ -283,15 +279,6 @@ public:
         return s;
     }
 
-    std::vector<BoardOrder> shortOrders()
-    {
-        std::vector<BoardOrder> out;
-        QSqlQuery &o = shortOrders_.run({StayValue::kYes});
-        while (o.next())
-            out.push_back(orderOf(o));
-        return out;
-    }
-
     // RecomputeStayCharges(Current): same rule, same reads, and only the
     // rows whose values change are written.
     size_t recompute(const QDateTime &now)
@@ -379,7 +366,7 @@ private:
     Transactions tx_;
     bool pg_;
     Prepared held_, release_, lockCounts_, recount_, writeCount_;
-    Prepared rooms_, stays_, orders_, shortOrders_, reservations_, reservedTypes_, calendar_, occupancy_, counts_;
+    Prepared rooms_, stays_, orders_, reservations_, reservedTypes_, calendar_, occupancy_, counts_;
     Prepared rules_, orderTotals_, stayCharges_, roomFlags_, writeRoomFlag_, writeOrder_, writeStayFlag_;
 };
 
@@ -583,9 +570,9 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
             QCoreApplication::processEvents();
         };
         const auto plain = [&] {
+            // The short orders come from the board's own read, as ours do.
             hand.refresh();
             hand.recompute(now);
-            hand.shortOrders();
             hand.load(month);
         };
         command();
