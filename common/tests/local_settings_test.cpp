@@ -1,4 +1,5 @@
 #include "common/db/db_error.h"
+#include "common/text/text_formats.h"
 #include "common/db/local_settings.h"
 #include "common/db/schema.h"
 #include "common/security/secret_store.h"
@@ -33,7 +34,7 @@ TEST(LocalSettings, RowRoundTripsAndClockUpdates)
     EXPECT_EQ(read.usesPhoneBilling, 0);
     EXPECT_FALSE(read.systemTime.isValid());
 
-    const QDateTime t(QDate(2026, 12, 1), QTime(8, 30, 15));
+    const QDateTime t = TextFormats::naiveDateTime(QDate(2026, 12, 1), QTime(8, 30, 15));
     settings.writeSystemTime(t);
     EXPECT_EQ(settings.read().systemTime, t);
 

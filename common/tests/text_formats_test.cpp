@@ -24,14 +24,14 @@ TEST(TextFormats, ParsesWhatItFormatsAndRejectsTheRest)
     EXPECT_FALSE(parseShortDate("2024/3/5"));
     EXPECT_EQ(parseLongTime("9:05:07"), QTime(9, 5, 7));
     EXPECT_FALSE(parseLongTime("25:00:00"));
-    EXPECT_EQ(parseDateTime(kOpenStayMark), QDateTime(QDate(2049, 12, 31), QTime(23, 59, 59)));
-    EXPECT_EQ(parseDateTime("2024-3-5", "23:00:01"), QDateTime(QDate(2024, 3, 5), QTime(23, 0, 1)));
+    EXPECT_EQ(parseDateTime(kOpenStayMark), naiveDateTime(QDate(2049, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(parseDateTime("2024-3-5", "23:00:01"), naiveDateTime(QDate(2024, 3, 5), QTime(23, 0, 1)));
     EXPECT_FALSE(parseDateTime("2024-3-5", " "));
 }
 
 TEST(TextFormats, StoredDateTimesRoundTrip)
 {
-    const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5));
+    const QDateTime t = naiveDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
     EXPECT_EQ(storedDateTime(t), "2026-01-02 03:04:05");
     EXPECT_EQ(parseStoredDateTime(storedDateTime(t)), t);
     EXPECT_EQ(parseStoredDateTime("2026-01-02T03:04:05.000"), t);

@@ -1,4 +1,5 @@
 #include "common/security/operator_password.h"
+#include "common/text/text_formats.h"
 #include "common/db/table.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
 
@@ -201,7 +202,7 @@ TEST(FrontDeskLogin, StoredClockAheadOfTheComputerClock)
         {"admin says yes", kSystemAdmin, LoginPath::Button, MessageService::kYes, {}, true, true},
         {"admin says no", kSystemAdmin, LoginPath::EnterKey, MessageService::kNo, {}, true, false},
     };
-    const QDateTime ahead(QDate(2026, 12, 18), QTime(8, 0, 0));
+    const QDateTime ahead = TextFormats::naiveDateTime(QDate(2026, 12, 18), QTime(8, 0, 0));
     for (const ClockCase &c : cases) {
         ShellFixture f;
         f.addOperator("u", "某人", "pw", c.role, Flags{});

@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "common/text/text_formats.h"
 #include "common/message_service.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/detail_panel.h"
@@ -210,7 +211,7 @@ TEST(RoomBoard, AReloadShowsTheCalendarMarksAsTheyAreNow)
 TEST(RoomBoard, TheMonthReportIsStampedWithTheBoardsClock)
 {
     BoardFixture f;
-    const QDateTime printedAt(QDate(2031, 2, 3), QTime(4, 5, 6));
+    const QDateTime printedAt = TextFormats::naiveDateTime(QDate(2031, 2, 3), QTime(4, 5, 6));
     f.clock.set(printedAt);
     EXPECT_EQ(f.board->occupancyTab()->gridPrint().printTime(), printedAt);
 }

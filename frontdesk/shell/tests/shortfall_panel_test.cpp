@@ -1,4 +1,5 @@
 #include "common/money/amount.h"
+#include "common/text/text_formats.h"
 #include "common/clock.h"
 #include "common/message_service.h"
 #include "common/tests/support/test_database.h"
@@ -329,14 +330,14 @@ TEST(ShortfallPanelInMainWindow, DoubleClicksOpenTopUpAndAddRoomOnThatOrderWhenA
 
 TEST(BusinessNow, ReadsTheCaptionsAndFallsBackToTheClockOnlyWithoutADateTime)
 {
-    const QDateTime clockTime(QDate(2026, 12, 17), QTime(9, 30, 0));
+    const QDateTime clockTime = TextFormats::naiveDateTime(QDate(2026, 12, 17), QTime(9, 30, 0));
     const struct {
         const char *date;
         const char *time;
         QDateTime expected;
     } cases[] = {
-        {"2026-12-18", "19:05:07", QDateTime(QDate(2026, 12, 18), QTime(19, 5, 7))},
-        {"2026-1-2", "0:00:00", QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0))},
+        {"2026-12-18", "19:05:07", TextFormats::naiveDateTime(QDate(2026, 12, 18), QTime(19, 5, 7))},
+        {"2026-1-2", "0:00:00", TextFormats::naiveDateTime(QDate(2026, 1, 2), QTime(0, 0, 0))},
         {"", "", clockTime},               // before the first login
         {"2026-12-18", "", clockTime},
         {" ", "19:05:07", clockTime},
