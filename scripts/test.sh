@@ -15,7 +15,7 @@ scripts/check-run-command.sh
 export QT_QPA_PLATFORM=offscreen
 # The hotels' own zone, not UTC: business times are wall-clock values, and a
 # stray conversion to local time shows up here as an eight-hour shift.
-export TZ=${HOTEL_TEST_TZ:-Asia/Shanghai}
+export TZ=Asia/Shanghai
 echo "== all tests, embedded database =="
 ctest --preset default
 
