@@ -25,5 +25,6 @@ inline ColumnDef computed(ColumnDef column)
 std::vector<TableDef> OperatorTables();   // tables_operators.cpp
 std::vector<TableDef> RoomTables();       // tables_rooms.cpp: rooms, counters, board and audit tables
 std::vector<TableDef> StayTables();       // tables_stays.cpp: stays, guests, cash ledger
+std::vector<TableDef> UnitAndMemberTables();   // tables_units_members.cpp: signing units, members
 
 } // namespace ServerTableGroups

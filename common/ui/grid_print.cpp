@@ -1,5 +1,7 @@
 #include "common/ui/grid_print.h"
 
+#include "common/money/amount.h"
+#include "common/text/print_header_ini.h"
 #include "common/text/text_formats.h"
 #include "common/ui/chinese_look.h"
 
@@ -20,6 +22,7 @@ constexpr int kRowHeight = 22;
 constexpr int kHeaderBand = 28;     // page header line
 constexpr int kTitleBand = 44;      // title, first page only
 constexpr int kColumnTitles = 26;
+constexpr int kFooterBand = 28;     // page footer line, when there is one
 
 } // namespace
 
@@ -32,7 +35,11 @@ GridPrint::GridPrint(const QAbstractItemModel *model, const QList<int> &columnWi
 
 GridPrint GridPrint::fromView(const QTableView *view, const Options &options)
 {
-    GridPrint print(view->model(), {}, options);
+    QAbstractItemModel *model = view->model();
+    // The grid shows every row on scrolling; print them all.
+    while (model && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    GridPrint print(model, {}, options);
     print.columns_.clear();
     const QHeaderView *header = view->horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -42,69 +49,147 @@ GridPrint GridPrint::fromView(const QTableView *view, const Options &options)
         print.columns_ << logical;
         print.widths_ << header->sectionSize(logical);
     }
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        if (view->isRowHidden(row))
+            print.hiddenRows_ << row;
     return print;
 }
 
-QString GridPrint::expandMacros(const QString &text, const QDateTime &printedAt, int page, int pages)
+QString GridPrint::expandMacros(const QString &text, const QDateTime &printedAt, int page, int pages, int records)
 {
     QString out = text;
-    out.replace(QStringLiteral("&[date]"), TextFormats::shortDate(printedAt.date()));
-    out.replace(QStringLiteral("&[time]"), TextFormats::longTime(printedAt.time()));
+    const QString date = TextFormats::shortDate(printedAt.date());
+    const QString time = TextFormats::longTime(printedAt.time());
+    out.replace(QStringLiteral("&[date]"), date);
+    out.replace(QStringLiteral("&[time]"), time);
     out.replace(QStringLiteral("&[Pages]"), QString::number(pages));
     out.replace(QStringLiteral("&[Page]"), QString::number(page));
+    out.replace(QStringLiteral("%Date"), date);
+    out.replace(QStringLiteral("%Time"), time);
+    out.replace(QStringLiteral("%PageNo"), QString::number(page));
+    out.replace(QStringLiteral("%PageCount"), QString::number(pages));
+    out.replace(QStringLiteral("%RecordCount"), QString::number(records));
     return out;
 }
 
-GridPrint::Layout GridPrint::layout(QPrinter &printer) const
+QList<int> GridPrint::printedRows() const
+{
+    QList<int> rows;
+    const int count = model_ ? model_->rowCount() : 0;
+    for (int r = 0; r < count; ++r)
+        if (!hiddenRows_.contains(r))
+            rows << r;
+    return rows;
+}
+
+GridPrint::Layout GridPrint::layout(const QSizeF &page) const
 {
     Layout l;
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const int total = std::max(1, std::accumulate(widths_.begin(), widths_.end(), 0));
     l.scale = page.width() / total;
     const double height = page.height() / l.scale;
-    const int body = int(height) - kHeaderBand - kColumnTitles;
-    l.rowsPerPage = std::max(1, body / kRowHeight);
-    l.rowsFirstPage = std::max(1, (body - kTitleBand) / kRowHeight);
+    const bool footer = !(options_.footLeft.isEmpty() && options_.footCenter.isEmpty() && options_.footRight.isEmpty());
+    const int body = int(height) - kHeaderBand - kColumnTitles - (footer ? kFooterBand : 0);
+    const int pageTotal = hasSums() && options_.pageTotals ? 1 : 0;
+    l.rowsPerPage = std::max(1, body / kRowHeight - pageTotal);
+    l.rowsFirstPage = std::max(1, (body - kTitleBand) / kRowHeight - pageTotal);
     return l;
+}
+
+int GridPrint::pageCount(const Layout &l, int rows) const
+{
+    const int rowSlots = rows + (hasSums() ? 1 : 0);
+    if (rowSlots <= l.rowsFirstPage)
+        return 1;
+    return 1 + (rowSlots - l.rowsFirstPage + l.rowsPerPage - 1) / l.rowsPerPage;
+}
+
+void GridPrint::preparePrinter(QPrinter &printer) const
+{
+    if (options_.landscape)
+        printer.setPageOrientation(QPageLayout::Landscape);
 }
 
 int GridPrint::pageCount(QPrinter &printer) const
 {
-    const Layout l = layout(printer);
-    const int rows = model_ ? model_->rowCount() : 0;
-    if (rows <= l.rowsFirstPage)
-        return 1;
-    return 1 + (rows - l.rowsFirstPage + l.rowsPerPage - 1) / l.rowsPerPage;
+    preparePrinter(printer);
+    return pageCount(layout(printer.pageRect(QPrinter::DevicePixel).size()), int(printedRows().size()));
 }
 
 void GridPrint::render(QPrinter &printer) const
 {
-    const Layout l = layout(printer);
-    const int pages = pageCount(printer);
-    const int rows = model_ ? model_->rowCount() : 0;
-    const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
-
+    preparePrinter(printer);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     QPainter painter(&printer);
+    render(painter, QRectF(QPointF(0, 0), page.size()), [&printer] { printer.newPage(); });
+}
+
+void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::function<void()> &newPage) const
+{
+    const Layout l = layout(pageRect.size());
+    const QList<int> rows = printedRows();
+    const int records = int(rows.size());
+    const int pages = pageCount(l, records);
+    const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
+    const double pageHeight = pageRect.height() / l.scale;
+
+    QString headerCenter = options_.headerCenter;
+    if (!options_.headerIniFolder.isEmpty()) {
+        const QString fromIni = PrintHeaderIni(options_.headerIniFolder).headerCenter(options_.title);
+        if (!fromIni.isEmpty())
+            headerCenter = fromIni;
+    }
+    const auto expand = [&](const QString &text, int page) {
+        return expandMacros(text, printedAt_, page, pages, records);
+    };
+
+    painter.save();
+    painter.translate(pageRect.topLeft());
     painter.scale(l.scale, l.scale);
     QFont base = ChineseFont();
     // Point sizes follow the printer's resolution; keep text in layout units.
     base.setPixelSize(12);
+    QFont bold = base;
+    bold.setBold(true);
 
     const QColor titleBack = options_.colour ? QColor(0xdc, 0xe8, 0xf5) : QColor(Qt::white);
     const QColor stripe = options_.colour ? QColor(0xf4, 0xf8, 0xfc) : QColor(Qt::white);
 
-    int row = 0;
+    // Which columns print a sum, and where the caption of a sum row goes.
+    QList<bool> summed;
+    int captionColumn = -1;
+    for (int i = 0; i < columns_.size(); ++i) {
+        summed << options_.sumColumns.contains(columns_[i]);
+        if (captionColumn < 0 && !summed.last())
+            captionColumn = i;
+    }
+    QList<Amount> grand(columns_.size());
+    const auto drawSumRow = [&](int y, const QString &caption, const QList<Amount> &sums) {
+        painter.setFont(bold);
+        int x = 0;
+        for (int i = 0; i < columns_.size(); ++i) {
+            const QRect cell(x, y, widths_[i], kRowHeight);
+            painter.drawRect(cell);
+            if (summed[i])
+                painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, sums[i].toGeneralText());
+            else if (i == captionColumn)
+                painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+            x += widths_[i];
+        }
+        painter.setFont(base);
+    };
+
+    int next = 0;
     for (int page = 1; page <= pages; ++page) {
         if (page > 1)
-            printer.newPage();
+            newPage();
         int y = 0;
         painter.setFont(base);
         painter.setPen(Qt::black);
         const QRect headerRect(0, y, total, kHeaderBand);
-        painter.drawText(headerRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         expandMacros(options_.headerLeft, printedAt_, page, pages));
-        painter.drawText(headerRect, Qt::AlignRight | Qt::AlignVCenter,
-                         expandMacros(options_.headerRight, printedAt_, page, pages));
+        painter.drawText(headerRect, Qt::AlignLeft | Qt::AlignVCenter, expand(options_.headerLeft, page));
+        painter.drawText(headerRect, Qt::AlignHCenter | Qt::AlignVCenter, expand(headerCenter, page));
+        painter.drawText(headerRect, Qt::AlignRight | Qt::AlignVCenter, expand(options_.headerRight, page));
         y += kHeaderBand;
 
         if (page == 1) {
@@ -116,8 +201,6 @@ void GridPrint::render(QPrinter &printer) const
             y += kTitleBand;
         }
 
-        QFont bold = base;
-        bold.setBold(true);
         painter.setFont(bold);
         int x = 0;
         for (int i = 0; i < columns_.size(); ++i) {
@@ -130,12 +213,15 @@ void GridPrint::render(QPrinter &printer) const
         y += kColumnTitles;
 
         painter.setFont(base);
+        QList<Amount> pageSums(columns_.size());
         const int pageRows = page == 1 ? l.rowsFirstPage : l.rowsPerPage;
-        for (int n = 0; n < pageRows && row < rows; ++n, ++row) {
+        int printed = 0;
+        for (; printed < pageRows && next < records; ++printed, ++next) {
+            const int row = rows[next];
             x = 0;
             for (int i = 0; i < columns_.size(); ++i) {
                 const QRect cell(x, y, widths_[i], kRowHeight);
-                if (row % 2 == 1)
+                if (next % 2 == 1)
                     painter.fillRect(cell, stripe);
                 const QModelIndex index = model_->index(row, columns_[i]);
                 const QVariant back = index.data(Qt::BackgroundRole);
@@ -144,12 +230,34 @@ void GridPrint::render(QPrinter &printer) const
                 painter.drawRect(cell);
                 const QVariant align = index.data(Qt::TextAlignmentRole);
                 const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
-                painter.drawText(cell.adjusted(3, 0, -3, 0), flags, index.data().toString());
+                const QString text = index.data().toString();
+                painter.drawText(cell.adjusted(3, 0, -3, 0), flags, text);
+                // Blank or non-numeric cells add nothing.
+                if (summed[i]) {
+                    if (const auto value = Amount::parse(text.trimmed())) {
+                        pageSums[i] += *value;
+                        grand[i] += *value;
+                    }
+                }
                 x += widths_[i];
             }
             y += kRowHeight;
         }
+        if (hasSums() && options_.pageTotals && printed > 0) {
+            drawSumRow(y, QStringLiteral("本页小计"), pageSums);
+            y += kRowHeight;
+        }
+        if (hasSums() && page == pages) {
+            drawSumRow(y, QStringLiteral("合计"), grand);
+            y += kRowHeight;
+        }
+
+        const QRect footRect(0, int(pageHeight) - kFooterBand, total, kFooterBand);
+        painter.drawText(footRect, Qt::AlignLeft | Qt::AlignVCenter, expand(options_.footLeft, page));
+        painter.drawText(footRect, Qt::AlignHCenter | Qt::AlignVCenter, expand(options_.footCenter, page));
+        painter.drawText(footRect, Qt::AlignRight | Qt::AlignVCenter, expand(options_.footRight, page));
     }
+    painter.restore();
 }
 
 void GridPrint::preview(QWidget *parent, const QString &pdfFolder) const
@@ -162,6 +270,7 @@ void GridPrint::preview(QWidget *parent, const QString &pdfFolder) const
         name.replace(QLatin1Char('/'), QLatin1Char('_'));
         printer.setOutputFileName(QDir(pdfFolder).filePath(name + QStringLiteral(".pdf")));
     }
+    preparePrinter(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(options_.title.trimmed());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { render(*p); });

@@ -2,16 +2,21 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QRectF>
+#include <QSet>
 #include <QString>
+#include <functional>
 
 class QAbstractItemModel;
+class QPainter;
 class QPrinter;
 class QTableView;
 class QWidget;
 
 // Prints a grid's rows under a title, fitted to the page width in the
-// proportions of the grid's column widths, with header texts that may hold
-// the macros &[date], &[time], &[Page] and &[Pages].
+// proportions of the grid's column widths, with header and footer texts that
+// may hold the macros &[date], &[time], &[Page], &[Pages] and %Date, %Time,
+// %PageNo, %PageCount, %RecordCount.
 class GridPrint {
 public:
     struct Options {
@@ -19,36 +24,59 @@ public:
         QString headerLeft;
         QString headerRight;
         bool colour = true;
+        QString headerCenter{};
+        QString footLeft{};
+        QString footCenter{};
+        QString footRight{};
+        // Model columns summed exactly under the last row; with pageTotals
+        // also under each page's rows.
+        QList<int> sumColumns{};
+        bool pageTotals = false;
+        bool landscape = false;
+        // Print-header ini folder: when set, the title's HeaderCenter there,
+        // if any, replaces headerCenter at each printing.
+        QString headerIniFolder{};
     };
 
     GridPrint(const QAbstractItemModel *model, const QList<int> &columnWidths, const Options &options);
-    // Columns and widths as the view shows them (hidden columns left out).
+    // Columns, widths and rows as the view shows them (hidden ones left out;
+    // rows a lazy model has not fetched yet are fetched).
     static GridPrint fromView(const QTableView *view, const Options &options);
 
-    // Pages needed on this printer's page.
+    // Pages needed on this printer's page (turned to landscape if asked).
     int pageCount(QPrinter &printer) const;
     void render(QPrinter &printer) const;
+    // Paints onto any paged device whose printable area is `page` (device
+    // pixels); `newPage` starts the next page.
+    void render(QPainter &painter, const QRectF &page, const std::function<void()> &newPage) const;
     // Qt's print preview; without any printer installed, printing from the
     // preview writes a PDF into `pdfFolder`.
     void preview(QWidget *parent, const QString &pdfFolder) const;
 
-    static QString expandMacros(const QString &text, const QDateTime &printedAt, int page, int pages);
+    static QString expandMacros(const QString &text, const QDateTime &printedAt, int page, int pages, int records);
+    // The rows printed, in the grid's order.
+    QList<int> printedRows() const;
 
     // The time &[date] and &[time] show; the caller takes it from its clock.
     void setPrintTime(const QDateTime &at) { printedAt_ = at; }
     QDateTime printTime() const { return printedAt_; }
 
 private:
+    // Row slots per page; a page total takes one, the grand total one more.
     struct Layout {
         double scale = 1;
         int rowsFirstPage = 1;
         int rowsPerPage = 1;
     };
-    Layout layout(QPrinter &printer) const;
+    Layout layout(const QSizeF &page) const;
+    int pageCount(const Layout &layout, int rows) const;
+    bool hasSums() const { return !options_.sumColumns.isEmpty(); }
+    void preparePrinter(QPrinter &printer) const;
 
     const QAbstractItemModel *model_;
     QList<int> columns_;
     QList<int> widths_;
+    QSet<int> hiddenRows_;
     Options options_;
     QDateTime printedAt_;
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/db/table.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class DbSession;
+
+// What a record query marks and what it reads back. Names are checked
+// against the schema; the extra condition's values are always bound.
+struct DateRangeQuery {
+    QString table;
+    QString dateColumn;
+    Filter extra;                // other columns of the same row, AND-ed; empty: none
+    QStringList columns;         // read back (with ID); empty: every column
+    std::vector<SortKey> sort;   // then by ID
+};
+
+struct MarkedRows {
+    Table rows;                  // the rows marked 1, open, in the asked order
+    // Day texts that are neither " " nor a short date: left at 0, listed
+    // so the form can say so instead of hiding them.
+    QList<qint64> unreadableIds;
+};
+
+// Sets 查询标志 to 1 on the rows whose day (a text date column) lies from
+// `from` to `to`, both included, and the extra condition holds; 0 on every
+// other row (a blank or NULL date, an unreadable one, from after to). Reads
+// the marked rows back in the same transaction, so two workstations that
+// query one table at once each get their own. DbError on a failed statement
+// (nothing is changed then).
+MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, const QDate &from, const QDate &to);
+
+// The same over a stored date-time column: from ≤ value ≤ to.
+MarkedRows MarkRowsInTimeRange(DbSession &session, const DateRangeQuery &query, const QDateTime &from,
+                               const QDateTime &to);

@@ -1,0 +1,164 @@
+#include "common/records/signing_units.h"
+
+#include "common/db/table.h"
+#include "common/db/unit_of_work.h"
+#include "common/tests/support/test_database.h"
+#include "common/tests/support/test_steps.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+qint64 countUnits(DbSession &s)
+{
+    return s.scalar("SELECT COUNT(*) FROM \"qddw\"").toLongLong();
+}
+
+void add(DbSession &s, const QString &name, const QString &code, int rate = 100)
+{
+    ASSERT_EQ(AddSigningUnit(s, {0, name, code, rate}), std::nullopt) << name.toStdString();
+}
+
+QStringList namesOf(const std::vector<SigningUnit> &units)
+{
+    QStringList names;
+    for (const SigningUnit &u : units)
+        names << u.name;
+    return names;
+}
+
+} // namespace
+
+TEST(SigningUnits, RefusedInputChangesNothing)
+{
+    struct Case {
+        const char *label;
+        QString name;
+        QString code;
+        QString message;
+    };
+    const Case cases[] = {
+        {"empty name", "", "001", SigningUnitMessages::kNameEmpty},
+        {"name of blanks", "   ", "001", SigningUnitMessages::kNameEmpty},
+        {"name taken, other code", "东方公司", "999", SigningUnitMessages::kNameTaken},
+        {"name taken before empty code", "东方公司", "", SigningUnitMessages::kNameTaken},
+        {"empty code", "南方公司", "", SigningUnitMessages::kCodeEmpty},
+        {"code of blanks", "南方公司", "  ", SigningUnitMessages::kCodeEmpty},
+        {"name too long", QString(kMaxSigningUnitName + 1, QChar(u'名')), "001", SigningUnitMessages::kNameTooLong},
+        {"code too long", "南方公司", QString(kMaxSigningUnitCode + 1, QLatin1Char('1')), SigningUnitMessages::kCodeTooLong},
+    };
+    TestDatabase db;
+    add(db.session(), "东方公司", "001", 90);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(AddSigningUnit(db.session(), {0, c.name, c.code, 80}), std::optional<QString>(c.message));
+        const std::vector<SigningUnit> units = ListSigningUnits(db.session());
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_EQ(units[0].name, "东方公司");
+        EXPECT_EQ(units[0].code, "001");
+        EXPECT_EQ(units[0].discountRate, 90);
+    }
+}
+
+TEST(SigningUnits, LongestTextsAndQuotesAreStoredAsTyped)
+{
+    TestDatabase db;
+    const QString sqlLike = "O'Brien\"; DROP TABLE qddw; --";
+    const QString longest(kMaxSigningUnitName, QChar(u'名'));
+    add(db.session(), sqlLike, "' OR 1=1", 85);
+    add(db.session(), longest, QString(kMaxSigningUnitCode, QLatin1Char('9')));
+
+    const std::optional<SigningUnit> found = FindSigningUnitByName(db.session(), sqlLike);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->code, "' OR 1=1");
+    EXPECT_EQ(found->discountRate, 85);
+    EXPECT_TRUE(FindSigningUnitByName(db.session(), longest));
+    EXPECT_EQ(countUnits(db.session()), 2);
+}
+
+TEST(SigningUnits, DatabaseRefusesASecondRowOfOneName)
+{
+    // A workstation that passed the name check just before another added
+    // the name must not store it twice.
+    TestDatabase db;
+    add(db.session(), "东方公司", "001");
+    const std::string error = DbErrorText([&] {
+        Table t(db.session(), "qddw");
+        t.open();
+        t.append();
+        t.set("签单单位名称", "东方公司");
+        t.set("代码", "002");
+        t.post();
+    });
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(countUnits(db.session()), 1);
+}
+
+// Desk B has added the name but not committed when desk A, whose name check
+// cannot see B's row yet, adds it too.
+TEST(SigningUnits, TwoDesksAddingOneNameAtOnceStoreItOnce)
+{
+    TestDatabase db;
+    auto deskB = db.openSession();
+    auto work = std::make_unique<UnitOfWork>(*deskB);
+    ASSERT_EQ(AddSigningUnit(*deskB, {0, "东方公司", "001", 90}), std::nullopt);
+
+    std::optional<QString> refused;
+    QString error;
+    std::unique_ptr<QThread> deskA(QThread::create([&] {
+        try {
+            auto s = db.openSession();
+            refused = AddSigningUnit(*s, {0, "东方公司", "002", 80});
+        } catch (const DbError &e) {
+            error = e.text();
+        }
+    }));
+    deskA->start();
+    const bool waited = db.anotherSessionWaits();
+    work->commit();
+    work.reset();
+    ASSERT_TRUE(FinishesOrIsStopped(*deskA, 60000, [&] { db.endOtherSessions(); }));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(refused, std::optional<QString>(SigningUnitMessages::kNameTaken));
+    const std::vector<SigningUnit> units = ListSigningUnits(db.session());
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0].code, "001");
+}
+
+TEST(SigningUnits, ListsByCodeAndFindsTheFirstUnitOfACode)
+{
+    TestDatabase db;
+    add(db.session(), "丙", "003");
+    add(db.session(), "甲", "001", 80);
+    add(db.session(), "乙", "001", 70);   // codes may repeat
+    add(db.session(), "丁", "002");
+
+    EXPECT_EQ(namesOf(ListSigningUnits(db.session())), QStringList({"甲", "乙", "丁", "丙"}));
+    EXPECT_EQ(namesOf(SigningUnitsInTableOrder(db.session())), QStringList({"丙", "甲", "乙", "丁"}));
+
+    const std::optional<SigningUnit> byCode = FindSigningUnitByCode(db.session(), "001");
+    ASSERT_TRUE(byCode);
+    EXPECT_EQ(byCode->name, "甲");
+    EXPECT_EQ(byCode->discountRate, 80);
+    EXPECT_FALSE(FindSigningUnitByCode(db.session(), "01"));
+    EXPECT_FALSE(FindSigningUnitByName(db.session(), "甲 "));
+}
+
+TEST(SigningUnits, DeleteRemovesOnlyThatUnit)
+{
+    TestDatabase db;
+    add(db.session(), "甲", "001");
+    add(db.session(), "乙", "002");
+    const qint64 id = FindSigningUnitByName(db.session(), "甲")->id;
+
+    EXPECT_TRUE(DeleteSigningUnit(db.session(), id));
+    EXPECT_EQ(namesOf(ListSigningUnits(db.session())), QStringList({"乙"}));
+    EXPECT_FALSE(DeleteSigningUnit(db.session(), id));   // another desk deleted it first
+    EXPECT_EQ(countUnits(db.session()), 1);
+    // The name is free again.
+    add(db.session(), "甲", "001");
+}

@@ -1,0 +1,200 @@
+#include "common/db/date_range_marks.h"
+#include "common/db/db_error.h"
+#include "common/db/unit_of_work.h"
+#include "common/tests/support/test_database.h"
+#include "common/text/text_formats.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+QDate day(const char *text) { return *TextFormats::parseShortDate(QString::fromUtf8(text)); }
+
+// Appends rows to a log and returns their IDs, in order.
+QList<qint64> addRows(DbSession &session, const QString &table, const QString &column, const QVariantList &values,
+                      const QString &nameColumn = {}, const QStringList &names = {})
+{
+    QList<qint64> ids;
+    UnitOfWork work(session);
+    Table log(session, table);
+    log.open();
+    for (int i = 0; i < values.size(); ++i) {
+        log.append();
+        log.set(column, values[i]);
+        if (!nameColumn.isEmpty())
+            log.set(nameColumn, names.value(i));
+        log.post();
+        ids << log.id();
+    }
+    work.commit();
+    return ids;
+}
+
+QList<qint64> idsOf(Table &rows)
+{
+    QList<qint64> ids;
+    for (rows.first(); !rows.atEnd(); rows.next())
+        ids << rows.id();
+    return ids;
+}
+
+// The marks as the server holds them: the IDs marked 1.
+QList<qint64> markedOnServer(DbSession &session, const QString &table)
+{
+    QList<qint64> ids;
+    QSqlQuery query = session.exec(
+        QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"查询标志\" = 1 ORDER BY \"ID\"").arg(SqlTable(table)));
+    while (session.next(query))
+        ids << query.value(0).toLongLong();
+    return ids;
+}
+
+struct DayCase {
+    const char *name;
+    const char *from;
+    const char *to;
+    const char *operatorName;   // extra condition on 登录名; empty: none
+    std::vector<int> listed;    // indexes into the rows below
+};
+
+} // namespace
+
+TEST(MarkRowsInDateRange, DayRangesOfTextDates)
+{
+    TestDatabase db;
+    const QVariantList dates = {
+        QStringLiteral("2026-12-9"),  QStringLiteral("2026-12-10"), QStringLiteral("2026-12-1"),
+        QStringLiteral(" "),          QStringLiteral("2026-2-30"),  QStringLiteral("昨天"),
+        QStringLiteral("2026-12-31"), QStringLiteral("2027-01-05"), QStringLiteral(" 2026-12-10"),
+        QVariant(),                   QStringLiteral("2024-2-29"),
+    };
+    const QStringList names = {"张三", "张三", "李四", "张三", "张三", "张三", "张三", "张三", "李四", "张三", "张三"};
+    const QList<qint64> ids = addRows(db.session(), "dljl", "登录日期", dates, "登录名", names);
+
+    const std::vector<DayCase> cases = {
+        {"today only", "2026-12-10", "2026-12-10", "", {1, 8}},
+        {"reversed range marks nothing", "2026-12-10", "2026-12-9", "", {}},
+        {"both end days", "2026-12-1", "2026-12-9", "", {2, 0}},
+        {"day 9 and 10 compared as days", "2026-12-5", "2026-12-20", "", {0, 1, 8}},
+        {"every readable day, leading zeros too", "2020-1-1", "2030-1-1", "", {0, 1, 2, 6, 7, 8, 10}},
+        {"leap day", "2024-2-29", "2024-2-29", "", {10}},
+        {"extra condition", "2026-12-1", "2026-12-31", "李四", {2, 8}},
+        {"nothing in range clears earlier marks", "2030-1-1", "2030-12-31", "", {}},
+    };
+    for (const DayCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        DateRangeQuery query{"dljl", "登录日期", {}, {"登录日期", "登录名"}, {}};
+        if (*c.operatorName)
+            query.extra = Filter::equals("登录名", QString::fromUtf8(c.operatorName));
+        MarkedRows marked = MarkRowsInDateRange(db.session(), query, day(c.from), day(c.to));
+        QList<qint64> expected;
+        for (int index : c.listed)
+            expected << ids[index];
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(idsOf(marked.rows), expected);
+        EXPECT_EQ(markedOnServer(db.session(), "dljl"), expected);
+        // Unreadable texts are reported, never marked; " " and NULL mean no date.
+        EXPECT_EQ(marked.unreadableIds, (QList<qint64>{ids[4], ids[5]}));
+    }
+}
+
+TEST(MarkRowsInDateRange, ResultHasTheAskedColumnsAndOrder)
+{
+    TestDatabase db;
+    const QList<qint64> ids = addRows(db.session(), "dljl", "登录日期",
+                                      {QStringLiteral("2026-3-2"), QStringLiteral("2026-3-10"), QStringLiteral("2026-3-1")});
+    DateRangeQuery query{"dljl", "登录日期", {}, {"登录日期"}, {{"ID", false}}};
+    MarkedRows marked = MarkRowsInDateRange(db.session(), query, day("2026-3-1"), day("2026-3-31"));
+    EXPECT_EQ(idsOf(marked.rows), (QList<qint64>{ids[2], ids[1], ids[0]}));
+    marked.rows.first();
+    EXPECT_EQ(marked.rows.text("登录日期"), "2026-3-1");
+    EXPECT_THROW(marked.rows.value("登录名"), DbError);
+}
+
+TEST(MarkRowsInDateRange, NamesOutsideTheSchemaAreRefused)
+{
+    TestDatabase db;
+    const QDate d = day("2026-1-1");
+    EXPECT_THROW(MarkRowsInDateRange(db.session(), {"dljl", "没有的列", {}, {}, {}}, d, d), DbError);
+    EXPECT_THROW(MarkRowsInDateRange(db.session(), {"dljl", "登录日期", Filter::equals("x\" OR 1=1 --", 1), {}, {}}, d, d),
+                 DbError);
+    // A table without the query mark, and a day column that is no text.
+    EXPECT_THROW(MarkRowsInDateRange(db.session(), {"kflsk", "客房号", {}, {}, {}}, d, d), DbError);
+    EXPECT_THROW(MarkRowsInDateRange(db.session(), {"ydk", "预订登记时间", {}, {}, {}}, d, d), DbError);
+}
+
+TEST(MarkRowsInTimeRange, StoredDateTimesBothEndsIncluded)
+{
+    TestDatabase db;
+    const auto at = [](const char *text) { return *TextFormats::parseDateTime(QString::fromUtf8(text)); };
+    const QList<qint64> ids = addRows(db.session(), "ydk", "预订登记时间",
+                                      {at("2026-12-9 23:59:59"), at("2026-12-10 0:00:00"), at("2026-12-10 12:00:00"),
+                                       at("2026-12-11 0:00:00"), QVariant()});
+    struct TimeCase {
+        const char *name;
+        const char *from;
+        const char *to;
+        QList<qint64> listed;
+    };
+    const std::vector<TimeCase> cases = {
+        {"one whole day", "2026-12-10 0:00:00", "2026-12-10 23:59:59", {ids[1], ids[2]}},
+        {"both ends to the second", "2026-12-9 23:59:59", "2026-12-10 0:00:00", {ids[0], ids[1]}},
+        {"reversed range marks nothing", "2026-12-11 0:00:00", "2026-12-9 0:00:00", {}},
+    };
+    for (const TimeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkedRows marked =
+            MarkRowsInTimeRange(db.session(), {"ydk", "预订登记时间", {}, {}, {}}, at(c.from), at(c.to));
+        EXPECT_EQ(idsOf(marked.rows), c.listed);
+        EXPECT_EQ(markedOnServer(db.session(), "ydk"), c.listed);
+    }
+}
+
+// Two workstations query one log at once: each lists the rows of its own
+// range, whatever marks the other leaves on the server.
+TEST(MarkRowsInDateRange, TwoWorkstationsAtOnceEachListTheirOwnRows)
+{
+    TestDatabase db;
+    QVariantList dates;
+    for (int i = 0; i < 600; ++i)
+        dates << TextFormats::shortDate(QDate(2026, 1, 1).addDays(i % 60));
+    const QList<qint64> ids = addRows(db.session(), "dljl", "登录日期", dates);
+    const QDate ranges[2][2] = {{QDate(2026, 1, 1), QDate(2026, 1, 20)}, {QDate(2026, 1, 15), QDate(2026, 2, 20)}};
+    QList<qint64> expected[2];
+    for (int n = 0; n < 2; ++n) {
+        for (int i = 0; i < dates.size(); ++i) {
+            const QDate d = QDate(2026, 1, 1).addDays(i % 60);
+            if (d >= ranges[n][0] && d <= ranges[n][1])
+                expected[n] << ids[i];
+        }
+    }
+
+    QList<qint64> listed[2][8];
+    std::string failure[2];
+    auto workstation = [&](int n) {
+        try {
+            auto session = db.openSession();
+            for (auto &result : listed[n]) {
+                MarkedRows marked =
+                    MarkRowsInDateRange(*session, {"dljl", "登录日期", {}, {"登录日期"}, {}}, ranges[n][0], ranges[n][1]);
+                result = idsOf(marked.rows);
+            }
+        } catch (const DbError &e) {
+            failure[n] = e.what();
+        }
+    };
+    std::thread a(workstation, 0);
+    std::thread b(workstation, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(failure[0], "");
+    ASSERT_EQ(failure[1], "");
+    for (int n = 0; n < 2; ++n) {
+        for (const auto &result : listed[n]) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(result, expected[n]);
+        }
+    }
+}
