@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/records/signing_units.h"
+#include "common/ui/striped_rows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    DrawStripedRows(grid_);
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("NameEdit"));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+
+// Paints a grid's rows white and light blue in turn (the first shown row
+// white), and the selected cells light yellow with red text, instead of the
+// platform's highlight.
+class StripedRowsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr QRgb kOddRow = 0xFFFFFF;
+    static constexpr QRgb kEvenRow = 0xE1F0FF;
+    static constexpr QRgb kSelectedRow = 0xFCF2D1;
+    static constexpr QRgb kSelectedText = 0xFF0000;
+
+    explicit StripedRowsDelegate(QAbstractItemView *view);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    // 1 for the first row the grid shows; rows hidden in the view do not count.
+    int shownRowNumber(const QModelIndex &index) const;
+
+    QAbstractItemView *view_;
+};
+
+// Every cell of `view` is painted by a StripedRowsDelegate owned by the view.
+void DrawStripedRows(QAbstractItemView *view);
