@@ -158,3 +158,36 @@ void FillBenchHotel(DbSession &session, const BenchSize &size)
     if (session.engine() == DbEngine::Postgres)
         session.exec(QStringLiteral("ANALYZE"));
 }
+
+void FillBenchLoginLog(DbSession &session, int rows)
+{
+    const QString log = SqlTable(QStringLiteral("dljl"));
+    const QString columns = QStringList{SqlColumn(QStringLiteral("dljl"), QStringLiteral("登录日期")),
+                                        SqlColumn(QStringLiteral("dljl"), QStringLiteral("登录时间")),
+                                        SqlColumn(QStringLiteral("dljl"), QStringLiteral("登录名")),
+                                        SqlColumn(QStringLiteral("dljl"), QStringLiteral("查询标志"))}
+                                .join(QStringLiteral(", "));
+    // The rest of a row once its day text `d` is known; n counts from 0.
+    const QString rest = QStringLiteral("CASE WHEN n % 10000 = 9999 THEN ' ' ELSE d END, "
+                                        "CAST(n % 24 AS TEXT) || ':00:00', '前台' || CAST(n % 8 AS TEXT), 0");
+    UnitOfWork work(session);
+    if (session.engine() == DbEngine::Postgres) {
+        session.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT n, to_char(DATE '2026-01-01' + "
+                                    "CAST(n * 365 / %4 AS INTEGER), 'YYYY-FMMM-FMDD') AS d "
+                                    "FROM generate_series(CAST(0 AS BIGINT), %4 - 1) AS g(n)) AS s")
+                         .arg(log, columns, rest)
+                         .arg(rows));
+    } else {
+        // strftime pads month and day; the casts drop the zeros.
+        session.exec(QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM g WHERE n < %4 - 1) "
+                                    "INSERT INTO %1 (%2) SELECT %3 FROM (SELECT n, "
+                                    "CAST(strftime('%Y', x) AS INTEGER) || '-' || CAST(strftime('%m', x) AS INTEGER) "
+                                    "|| '-' || CAST(strftime('%d', x) AS INTEGER) AS d FROM (SELECT n, "
+                                    "date('2026-01-01', '+' || (n * 365 / %4) || ' days') AS x FROM g))")
+                         .arg(log, columns, rest)
+                         .arg(rows));
+    }
+    work.commit();
+    if (session.engine() == DbEngine::Postgres)
+        session.exec(QStringLiteral("ANALYZE %1").arg(log));
+}

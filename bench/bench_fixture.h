@@ -19,3 +19,8 @@ void FillBenchHotel(DbSession &session, const BenchSize &size);
 
 // The month the board shows in the benchmark ("2026-12").
 QString BenchMonth();
+
+// A fresh database's login log (dljl) filled with `rows` rows spread evenly
+// over 2026, in date order as a log grows; one row in 10,000 has the blank
+// date. Day texts are written as the program writes them ("2026-3-5").
+void FillBenchLoginLog(DbSession &session, int rows);

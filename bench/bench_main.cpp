@@ -3,12 +3,14 @@
 // prepared once) on the same data, and prints medians and their ratio.
 #include "bench/bench_fixture.h"
 #include "common/db/counters.h"
+#include "common/db/date_range_marks.h"
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
 #include "common/money/cash_ledger.h"
 #include "common/security/operator_roles.h"
 #include "common/text/text_formats.h"
+#include "common/tests/support/test_database.h"
 #include "common/ui/chinese_look.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board_snapshot.h"
@@ -624,18 +626,104 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
     }
 }
 
+// The record query written by hand: the month's day texts listed in the
+// WHERE, the same columns read to the end in ID order.
+class HandQuery {
+public:
+    explicit HandQuery(DbSession &session)
+        : select_(session.database(), QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 IN (%4) ORDER BY \"ID\"")
+                                          .arg(columns("dljl", {"登录日期", "登录时间", "登录名"}), SqlTable("dljl"),
+                                               col("dljl", "登录日期"), QStringList(31, QStringLiteral("?")).join(", ")))
+    {
+    }
+    struct LogRow {
+        qint64 id;
+        QString date, time, name;
+    };
+    // A month of 31 days.
+    size_t month(const QDate &first)
+    {
+        QVariantList days;
+        for (int d = 0; d < 31; ++d)
+            days << TextFormats::shortDate(first.addDays(d));
+        rows_.clear();
+        QSqlQuery &q = select_.run(days);
+        while (q.next())
+            rows_.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        return rows_.size();
+    }
+
+private:
+    Prepared select_;
+    std::vector<LogRow> rows_;
+};
+
+// MarkRowsInDateRange over a month of a year's login log, against the plain
+// SELECT of the same month: once with the month just queried (the marks
+// already in place), once with another month each time (every mark of two
+// months moves).
+void runQuery(DbEngine engine, int rows, int reps)
+{
+    const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    qputenv("HOTEL_TEST_DB", engine == DbEngine::Postgres ? "postgres" : "sqlite");
+    QElapsedTimer build;
+    build.start();
+    TestDatabase db;
+    DbSession &s = db.session();
+    FillBenchLoginLog(s, rows);
+    std::printf("\n%s, login log of %d rows (built in %.1f s, %d repetitions)\n", qPrintable(engineName), rows,
+                build.elapsed() / 1000.0, reps);
+    std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "goal");
+    std::fflush(stdout);
+
+    const DateRangeQuery query{QStringLiteral("dljl"), QStringLiteral("登录日期"), {},
+                               {QStringLiteral("登录日期"), QStringLiteral("登录时间"), QStringLiteral("登录名")}, {}};
+    HandQuery hand(s);
+    const QDate months[] = {QDate(2026, 3, 1), QDate(2026, 5, 1)};
+    const auto ours = [&](const QDate &first) {
+        const MarkedRows marked = MarkRowsInDateRange(s, query, first, first.addDays(30));
+        return size_t(marked.rows.count());
+    };
+    // Both read the same rows, or the ratio means nothing.
+    for (const QDate &first : months) {
+        const size_t o = ours(first);
+        const size_t h = hand.month(first);
+        if (o != h || o == 0)
+            throw DbError(QStringLiteral("bench: the query read %1 rows, the plain SELECT %2").arg(o).arg(h));
+    }
+    const QString label = QStringLiteral("query %1 rows, ").arg(rows);
+    {
+        std::vector<double> o, h;
+        for (int i = 0; i < reps; ++i) {
+            o.push_back(msOf([&] { ours(months[1]); }));
+            h.push_back(msOf([&] { hand.month(months[1]); }));
+        }
+        report(engineName, 0, label + QStringLiteral("same month ms"), o, h, 0);
+    }
+    {
+        std::vector<double> o, h;
+        for (int i = 0; i < reps; ++i) {
+            const QDate &first = months[i % 2];
+            o.push_back(msOf([&] { ours(first); }));
+            h.push_back(msOf([&] { hand.month(first); }));
+        }
+        report(engineName, 0, label + QStringLiteral("other month ms"), o, h, 0);
+    }
+}
+
 void printSummary()
 {
     std::printf("\nSummary (ratio = ours / hand-written; for posters, ours' throughput / hand-written's)\n");
     std::printf("%-9s %6s  %-34s %12s %12s %8s  %-8s\n", "engine", "rooms", "operation", "ours", "hand", "ratio", "goal");
     for (const Row &r : g_rows)
-        std::printf("%-9s %6d  %-34s %12.3f %12.3f %7.2fx  %-8s %s\n", qPrintable(r.engine), r.rooms,
+        std::printf("%-9s %6s  %-34s %12.3f %12.3f %7.2fx  %-8s %s\n", qPrintable(r.engine),
+                    r.rooms > 0 ? qPrintable(QString::number(r.rooms)) : "-",
                     qPrintable(r.operation), r.ours, r.hand, r.ratio, qPrintable(r.goal), r.met ? "ok" : "MISSED");
     // Growth: time per room from 30 to 3,000 rooms, per engine and operation.
     std::printf("\nGrowth (ours, ms per 100 rooms; linear keeps it flat)\n");
     std::map<std::pair<QString, QString>, std::map<int, double>> byOp;
     for (const Row &r : g_rows)
-        if (r.unit == QLatin1String("ms") && !r.operation.startsWith(QLatin1String("one posting"))
+        if (r.unit == QLatin1String("ms") && r.rooms > 0 && !r.operation.startsWith(QLatin1String("one posting"))
             && !r.operation.startsWith(QLatin1String("counter")))
             byOp[{r.engine, r.operation}][r.rooms] = r.ours;
     for (const auto &[key, sizes] : byOp) {
@@ -656,15 +744,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ApplyChineseLook(app);
 
-    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000]
+    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N]
     QStringList engines;
     QList<int> sizes = {30, 300, 3000};
+    int queryRows = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
-            for (const QString &n : args[++i].split(QLatin1Char(',')))
-                sizes << n.toInt();
+            for (const QString &n : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (n.toInt() > 0)
+                    sizes << n.toInt();
+        } else if (args[i] == QLatin1String("--query-rows") && i + 1 < args.size()) {
+            queryRows = args[++i].toInt();
         } else {
             engines << args[i];
         }
@@ -681,6 +773,8 @@ int main(int argc, char **argv)
             }
             for (int rooms : sizes)
                 runSize(engine, BenchSize{rooms}, rooms >= 3000 ? 3 : rooms >= 300 ? 9 : 15);
+            if (queryRows > 0)
+                runQuery(engine, queryRows, queryRows >= 1000000 ? 5 : 9);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
