@@ -6,7 +6,6 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -53,20 +52,10 @@ TEST_P(CounterTest, SimultaneousDrawsNeverHandOutOneNumberTwice)
     constexpr int kDraws = 40;
 
     std::vector<qint64> drawn[2];
-    std::string failure[2];
-    auto workstation = [&](int n) {
-        try {
-            auto session = db.openSession();
-            for (int i = 0; i < kDraws; ++i)
-                drawn[n].push_back(Counters::Draw(*session, table, column));
-        } catch (const DbError &e) {
-            failure[n] = e.what();
-        }
-    };
-    std::thread a(workstation, 0);
-    std::thread b(workstation, 1);
-    a.join();
-    b.join();
+    const auto failure = RunTwoDesksAtOnce(db, [&](int n, DbSession &session) {
+        for (int i = 0; i < kDraws; ++i)
+            drawn[n].push_back(Counters::Draw(session, table, column));
+    });
     ASSERT_EQ(failure[0], "");
     ASSERT_EQ(failure[1], "");
 

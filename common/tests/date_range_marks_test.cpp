@@ -6,7 +6,6 @@
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -172,23 +171,13 @@ TEST(MarkRowsInDateRange, TwoWorkstationsAtOnceEachListTheirOwnRows)
     }
 
     QList<qint64> listed[2][8];
-    std::string failure[2];
-    auto workstation = [&](int n) {
-        try {
-            auto session = db.openSession();
-            for (auto &result : listed[n]) {
-                MarkedRows marked =
-                    MarkRowsInDateRange(*session, {"dljl", "登录日期", {}, {"登录日期"}, {}}, ranges[n][0], ranges[n][1]);
-                result = idsOf(marked.rows);
-            }
-        } catch (const DbError &e) {
-            failure[n] = e.what();
+    const auto failure = RunTwoDesksAtOnce(db, [&](int n, DbSession &session) {
+        for (auto &result : listed[n]) {
+            MarkedRows marked =
+                MarkRowsInDateRange(session, {"dljl", "登录日期", {}, {"登录日期"}, {}}, ranges[n][0], ranges[n][1]);
+            result = idsOf(marked.rows);
         }
-    };
-    std::thread a(workstation, 0);
-    std::thread b(workstation, 1);
-    a.join();
-    b.join();
+    });
     ASSERT_EQ(failure[0], "");
     ASSERT_EQ(failure[1], "");
     for (int n = 0; n < 2; ++n) {

@@ -5,7 +5,6 @@
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -107,22 +106,11 @@ TEST(SigningUnits, TwoDesksAddingOneNameAtOnceStoreItOnce)
     ASSERT_EQ(AddSigningUnit(*deskB, {0, "东方公司", "001", 90}), std::nullopt);
 
     std::optional<QString> refused;
-    QString error;
-    std::unique_ptr<QThread> deskA(QThread::create([&] {
-        try {
-            auto s = db.openSession();
-            refused = AddSigningUnit(*s, {0, "东方公司", "002", 80});
-        } catch (const DbError &e) {
-            error = e.text();
-        }
-    }));
-    deskA->start();
-    const bool waited = db.anotherSessionWaits();
-    work->commit();
-    work.reset();
-    ASSERT_TRUE(FinishesOrIsStopped(*deskA, 60000, [&] { db.endOtherSessions(); }));
-    EXPECT_TRUE(waited);
-    EXPECT_EQ(error, "");
+    const OtherDeskRun deskA =
+        RunOtherDeskWhileHeld(db, work, [&](DbSession &s) { refused = AddSigningUnit(s, {0, "东方公司", "002", 80}); });
+    ASSERT_TRUE(deskA.finished);
+    EXPECT_TRUE(deskA.waited);
+    EXPECT_EQ(deskA.error, "");
     EXPECT_EQ(refused, std::optional<QString>(SigningUnitMessages::kNameTaken));
     const std::vector<SigningUnit> units = ListSigningUnits(db.session());
     ASSERT_EQ(units.size(), 1u);

@@ -4,6 +4,7 @@
 #include "common/db/schema.h"
 
 #include <QElapsedTimer>
+#include <thread>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -97,6 +98,47 @@ bool FinishesOrIsStopped(QThread &thread, int ms, const std::function<void()> &s
     stop();
     thread.wait();
     return false;
+}
+
+OtherDeskRun RunOtherDeskWhileHeld(TestDatabase &db, std::unique_ptr<UnitOfWork> &held,
+                                   const std::function<void(DbSession &)> &step,
+                                   const std::function<void()> &beforeCommit)
+{
+    OtherDeskRun run;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            auto session = db.openSession();
+            step(*session);
+        } catch (const std::exception &e) {
+            run.error = e.what();
+        }
+    }));
+    other->start();
+    run.waited = db.anotherSessionWaits();
+    if (beforeCommit)
+        beforeCommit();
+    held->commit();
+    held.reset();
+    run.finished = FinishesOrIsStopped(*other, 60000, [&] { db.endOtherSessions(); });
+    return run;
+}
+
+std::array<std::string, 2> RunTwoDesksAtOnce(TestDatabase &db, const std::function<void(int desk, DbSession &)> &steps)
+{
+    std::array<std::string, 2> failures;
+    auto desk = [&](int n) {
+        try {
+            auto session = db.openSession();
+            steps(n, *session);
+        } catch (const std::exception &e) {
+            failures[n] = e.what();
+        }
+    };
+    std::thread a(desk, 0);
+    std::thread b(desk, 1);
+    a.join();
+    b.join();
+    return failures;
 }
 
 void RecreateTable(DbSession &session, const TableDef &table)

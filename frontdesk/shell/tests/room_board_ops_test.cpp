@@ -10,7 +10,6 @@
 #include "frontdesk/shell/room_board_snapshot.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -190,22 +189,11 @@ TEST(RecountRoomStates, TwoDesksRecountingAtOnceLeaveTheRealCounts)
     SetRoomState(*deskB, "101", kRepair);
     RecountRoomStates(*deskB);   // holds the count rows until B commits
 
-    QString error;
-    std::unique_ptr<QThread> deskA(QThread::create([&] {
-        try {
-            auto s = db.openSession();
-            RunBoardStateCommand(*s, "102", kClean, BoardCommand::ToBeingCleaned);
-        } catch (const DbError &e) {
-            error = e.text();
-        }
-    }));
-    deskA->start();
-    const bool waited = db.anotherSessionWaits();
-    work->commit();
-    work.reset();
-    ASSERT_TRUE(FinishesOrIsStopped(*deskA, 60000, [&] { db.endOtherSessions(); }));
-    EXPECT_TRUE(waited);
-    EXPECT_EQ(error, "");
+    const OtherDeskRun deskA = RunOtherDeskWhileHeld(
+        db, work, [](DbSession &s) { RunBoardStateCommand(s, "102", kClean, BoardCommand::ToBeingCleaned); });
+    ASSERT_TRUE(deskA.finished);
+    EXPECT_TRUE(deskA.waited);
+    EXPECT_EQ(deskA.error, "");
     EXPECT_EQ(ReadRoomStateCounts(db.session()), (RoomStateCounts{1, 1, 1, 0}));
 }
 

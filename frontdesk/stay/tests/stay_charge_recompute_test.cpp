@@ -274,27 +274,18 @@ TEST_F(Recompute, FlagsOnlyTheStayItRead)
     auto work = std::make_unique<UnitOfWork>(*desk);
     desk->exec("UPDATE kfztk SET \"客房状态\" = '有客' WHERE \"客房号\" = '101'");
 
-    QString error;
-    std::unique_ptr<QThread> recompute(QThread::create([&] {
-        try {
-            auto s = db.openSession();
-            RecomputeStayCharges(*s, ChargeMode::Current, kDay2At13);
-        } catch (const std::exception &e) {
-            error = QString::fromStdString(e.what());
-        }
-    }));
-    recompute->start();
-    const bool waited = db.anotherSessionWaits();
-    desk->exec("DELETE FROM zzkrk WHERE \"业务单编号\" = 30001");
-    desk->exec("INSERT INTO zzkrk (\"业务单编号\", \"付款方式\", \"预收款\") VALUES (30002, '现金', 1000)");
-    desk->exec("DELETE FROM krrzk WHERE \"业务单编号\" = 30001");
-    desk->exec("INSERT INTO krrzk (\"业务单编号\", \"所开房间号\", \"计费方式\", \"开房价\", \"开房日期\", "
-               "\"开房时间\", \"费用不足\") VALUES (30002, '101', '天', 100, '2024-3-2', '12:00:00', '否')");
-    work->commit();
-    work.reset();
-    ASSERT_TRUE(FinishesOrIsStopped(*recompute, 60000, [&] { db.endOtherSessions(); }));
-    EXPECT_TRUE(waited);
-    EXPECT_EQ(error.toStdString(), "");
+    const OtherDeskRun recompute = RunOtherDeskWhileHeld(
+        db, work, [](DbSession &s) { RecomputeStayCharges(s, ChargeMode::Current, kDay2At13); },
+        [&] {
+            desk->exec("DELETE FROM zzkrk WHERE \"业务单编号\" = 30001");
+            desk->exec("INSERT INTO zzkrk (\"业务单编号\", \"付款方式\", \"预收款\") VALUES (30002, '现金', 1000)");
+            desk->exec("DELETE FROM krrzk WHERE \"业务单编号\" = 30001");
+            desk->exec("INSERT INTO krrzk (\"业务单编号\", \"所开房间号\", \"计费方式\", \"开房价\", \"开房日期\", "
+                       "\"开房时间\", \"费用不足\") VALUES (30002, '101', '天', 100, '2024-3-2', '12:00:00', '否')");
+        });
+    ASSERT_TRUE(recompute.finished);
+    EXPECT_TRUE(recompute.waited);
+    EXPECT_EQ(recompute.error, "");
     EXPECT_EQ(stayFlag("101").toStdString(), "否");
 }
 
