@@ -152,8 +152,9 @@ MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, 
     const Fallback fallback = [&](const SqlCondition &extra) {
         QList<qint64> inRange;
         QList<qint64> unreadable;
-        QSqlQuery rest = session.exec(QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %1 <> ? AND (%3) IS NULL ORDER BY \"ID\"")
-                                          .arg(column, SqlTable(table.name), key),
+        const QString id = SqlColumn(table.name, QStringLiteral("ID"));
+        QSqlQuery rest = session.exec(QStringLiteral("SELECT %4, %1 FROM %2 WHERE %1 <> ? AND (%3) IS NULL ORDER BY %4")
+                                          .arg(column, SqlTable(table.name), key, id),
                                       {TextFormats::kNoDate});
         while (session.next(rest)) {
             const qint64 id = rest.value(0).toLongLong();
@@ -163,7 +164,7 @@ MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, 
             else if (*day >= from && *day <= to)
                 inRange << id;
         }
-        QString where = QStringLiteral("\"ID\" = ?");
+        QString where = id + QStringLiteral(" = ?");
         if (!extra.sql.isEmpty())
             where += QStringLiteral(" AND ") + extra.sql;
         for (qint64 id : inRange) {

@@ -64,9 +64,7 @@ std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &uni
         return SigningUnitMessages::kNameTooLong;
 
     UnitOfWork work(session);
-    const QString table = SqlTable(kTable);
-    const QString name = SqlColumn(kTable, kName);
-    if (!session.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, name), {unit.name}).isNull())
+    if (FindSigningUnitByName(session, unit.name))
         return SigningUnitMessages::kNameTaken;
     if (unit.code.trimmed().isEmpty())
         return SigningUnitMessages::kCodeEmpty;
@@ -75,8 +73,9 @@ std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &uni
 
     // The unique name decides when two workstations add the same unit at once.
     QSqlQuery query = session.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) "
-                                                  "ON CONFLICT (%2) DO NOTHING RETURNING \"ID\"")
-                                       .arg(table, name, SqlColumn(kTable, kCode), SqlColumn(kTable, kRate)),
+                                                  "ON CONFLICT (%2) DO NOTHING RETURNING %5")
+                                       .arg(SqlTable(kTable), SqlColumn(kTable, kName), SqlColumn(kTable, kCode),
+                                            SqlColumn(kTable, kRate), SqlColumn(kTable, QStringLiteral("ID"))),
                                    {unit.name, unit.code, unit.discountRate});
     const bool added = session.next(query);
     query.finish();
@@ -89,7 +88,8 @@ std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &uni
 bool DeleteSigningUnit(DbSession &session, qint64 id)
 {
     UnitOfWork work(session);
-    QSqlQuery query = session.exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?").arg(SqlTable(kTable)), {id});
+    QSqlQuery query = session.exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(SqlTable(kTable), SqlColumn(kTable, QStringLiteral("ID"))), {id});
     const bool deleted = query.numRowsAffected() > 0;
     work.commit();
     return deleted;

@@ -3,16 +3,17 @@
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
 #include "common/db/table.h"
+#include "frontdesk/stay/stay_values.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 #include <iterator>
 
-std::vector<BoardRoom> RoomBoardSnapshot::roomsIn(const QString &state) const
+std::vector<BoardOrder> ShortOrders(const std::vector<BoardOrder> &inHouse)
 {
-    std::vector<BoardRoom> out;
-    std::copy_if(rooms.begin(), rooms.end(), std::back_inserter(out),
-                 [&](const BoardRoom &r) { return r.state == state; });
+    std::vector<BoardOrder> out;
+    std::copy_if(inHouse.begin(), inHouse.end(), std::back_inserter(out),
+                 [](const BoardOrder &o) { return o.shortfall == StayValue::kYes; });
     return out;
 }
 

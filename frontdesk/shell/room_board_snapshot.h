@@ -88,7 +88,6 @@ struct RoomBoardSnapshot {
     std::array<int, 31> occupancy{};           // yzytj, day 1 at index 0
     RoomStateCounts counts;                    // kfztktj
 
-    std::vector<BoardRoom> roomsIn(const QString &state) const;
     std::vector<BoardStay> staysOfOrder(qint64 order) const;
     // The order's first stay as `stays` holds them (by room), or null.
     const BoardStay *firstStayOfOrder(qint64 order) const;
@@ -111,6 +110,8 @@ RoomBoardSnapshot LoadRoomBoard(DbSession &session, const QString &monthKey);
 // The in-house orders sorted by number: all, or those flagged 费用不足 = 是.
 enum class InHouseOrders { All, Short };
 std::vector<BoardOrder> LoadInHouseOrders(DbSession &session, InHouseOrders which);
+// Those of `inHouse` flagged 费用不足 = 是, as the recompute left them.
+std::vector<BoardOrder> ShortOrders(const std::vector<BoardOrder> &inHouse);
 
 // The calendar rows of one month, sorted by room.
 std::vector<BoardCalendarRow> LoadOccupancyCalendar(DbSession &session, const QString &monthKey);

@@ -7,7 +7,6 @@
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_board_snapshot.h"
 #include "frontdesk/shell/room_state_pictures.h"
-#include "frontdesk/stay/stay_values.h"
 
 #include <QAction>
 #include <QEvent>
@@ -132,7 +131,7 @@ void ShortfallPanel::recompute(ChargeMode mode)
 
 void ShortfallPanel::showShortOrders(const std::vector<BoardOrder> &inHouse, Reveal reveal)
 {
-    listShortOrders(inHouse);
+    listShortOrders(ShortOrders(inHouse));
     if (reveal == Reveal::Always || model_->rowCount() > 0) {
         show();
         raise();
@@ -156,8 +155,6 @@ void ShortfallPanel::listShortOrders(const std::vector<BoardOrder> &orders)
 {
     clearList();
     for (const BoardOrder &o : orders) {
-        if (o.shortfall != StayValue::kYes)
-            continue;
         QList<QStandardItem *> row;
         for (int c = 0; c < kColumnCount; ++c)
             row << new QStandardItem;
