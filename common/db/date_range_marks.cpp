@@ -78,12 +78,7 @@ const TableDef &checkedTable(const DateRangeQuery &query, ColumnType dateType)
 SqlCondition extraCondition(DbSession &session, const TableDef &table, const Filter &extra)
 {
     SqlCondition condition;
-    QStringList terms;
-    for (const Filter::Condition &c : extra.conditions()) {
-        terms << SqlColumn(table.name, c.column) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
-        condition.values << SqlValue::toDatabase(table.column(c.column)->type, c.value, session.engine());
-    }
-    condition.sql = terms.join(QStringLiteral(" AND "));
+    condition.sql = extra.toSql(table, session.engine(), condition.values);
     return condition;
 }
 

@@ -115,6 +115,19 @@ Filter &Filter::andCompare(const QString &column, const QString &op, const QVari
     return *this;
 }
 
+QString Filter::toSql(const TableDef &table, DbEngine engine, QVariantList &values) const
+{
+    QStringList terms;
+    for (const Condition &c : conditions_) {
+        const ColumnDef *column = table.column(c.column);
+        if (!column)
+            throw DbError(QStringLiteral("表 %1 没有列 %2").arg(table.name, c.column));
+        terms << QuoteIdentifier(column->name) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
+        values << SqlValue::toDatabase(column->type, c.value, engine);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
 Table::Table(DbSession &session, const QString &tableName)
     : session_(session), def_(RequireServerTable(tableName))
 {
@@ -215,14 +228,9 @@ void Table::open()
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(read), QuoteIdentifier(def_.name));
 
     QVariantList values;
-    QStringList where;
-    for (const Filter::Condition &c : filter_.conditions()) {
-        const int index = columnIndex(c.column);
-        where << QuoteIdentifier(c.column) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
-        values << SqlValue::toDatabase(def_.columns[index].type, c.value, session_.engine());
-    }
+    const QString where = filter_.toSql(def_, session_.engine(), values);
     if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" WHERE ") + where;
 
     QStringList order;
     for (const SortKey &key : sort_) {

@@ -28,6 +28,9 @@ public:
     Filter &andCompare(const QString &column, const QString &op, const QVariant &value);
 
     const std::vector<Condition> &conditions() const { return conditions_; }
+    // The conditions as SQL over `table` ("" when there are none); their
+    // values, in the engine's stored form, are appended to `values`.
+    QString toSql(const TableDef &table, DbEngine engine, QVariantList &values) const;
     bool isEmpty() const { return conditions_.empty(); }
 
 private:
