@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <exception>
 
 // How every form of a program shows its messages and asks its questions.
 class MessageService {
@@ -15,6 +16,20 @@ public:
     // Returns kYes or kNo.
     virtual int question(const QString &text) = 0;
 };
+
+// Runs a form's step; an error it throws (a failed statement, a lost
+// connection) is shown instead of ending the program.
+template <typename Step>
+bool ShowingErrors(MessageService &messages, Step &&step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &error) {
+        messages.information(QString::fromUtf8(error.what()));
+        return false;
+    }
+}
 
 // Test double: records every text and answers questions from a script.
 class ScriptedMessages : public MessageService {

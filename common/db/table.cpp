@@ -444,6 +444,13 @@ QVariant Table::value(int field) const
     return rows_[cursor_].values[field];
 }
 
+QVariant Table::valueAt(int row, int field) const
+{
+    if (row < 0 || row >= count() || field < 0 || field >= int(read_.size()))
+        throw DbError(QStringLiteral("表 %1 没有第 %2 行第 %3 个读取列").arg(def_.name).arg(row).arg(field));
+    return rows_[row].values[field];
+}
+
 QString Table::text(const QString &column) const { return value(column).toString(); }
 qint64 Table::integer(const QString &column) const { return value(column).toLongLong(); }
 Amount Table::amount(const QString &column) const { return Amount::fromVariant(value(column)); }

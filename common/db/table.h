@@ -89,6 +89,8 @@ public:
     // read by it.
     int field(const QString &column) const;
     QVariant value(int field) const;
+    // A loaded row's field without moving the cursor, for grids.
+    QVariant valueAt(int row, int field) const;
     QString text(const QString &column) const;
     qint64 integer(const QString &column) const;
     Amount amount(const QString &column) const;

@@ -11,15 +11,30 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 // Keeps the text painted on each page, so tests read what a page shows
-// rather than the glyph codes a PDF holds.
+// rather than the glyph codes a PDF holds; also where each text and each
+// outlined rectangle lies, in device pixels.
 class TextRecorder : public QPaintDevice {
 public:
+    struct Text {
+        QString text;
+        QFont font;
+        QRectF box;
+    };
     explicit TextRecorder(QSize size) : size_(size) {}
     QStringList pages{QString()};
+    QList<QList<Text>> texts{{}};
+    QList<QList<QRectF>> outlines{{}};
+    void newPage()
+    {
+        pages << QString();
+        texts << QList<Text>();
+        outlines << QList<QRectF>();
+    }
 
     int metric(PaintDeviceMetric m) const override
     {
@@ -46,15 +61,35 @@ private:
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override {}
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawRects(const QRectF *, int) override {}
-        void drawRects(const QRect *, int) override {}
+        void drawRects(const QRectF *rects, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                outline(rects[i]);
+        }
+        void drawRects(const QRect *rects, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                outline(rects[i]);
+        }
         void drawLines(const QLineF *, int) override {}
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { device_->pages.last() += item.text(); }
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            device_->pages.last() += item.text();
+            const QRectF box(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            device_->texts.last() << Text{item.text(), item.font(), painter()->combinedTransform().mapRect(box)};
+        }
         Type type() const override { return User; }
 
     private:
+        // Fills come without a pen; only what is stroked counts.
+        void outline(const QRectF &rect)
+        {
+            if (painter()->pen().style() != Qt::NoPen)
+                device_->outlines.last() << painter()->combinedTransform().mapRect(rect);
+        }
+
         TextRecorder *device_;
     };
 
@@ -67,6 +102,9 @@ private:
 struct Printed {
     int pdfPages = 0;
     QStringList pages;
+    QList<QList<TextRecorder::Text>> texts;
+    QList<QList<QRectF>> outlines;
+    QByteArray pdf;
 };
 
 Printed printBoth(const GridPrint &print, QString *mediaBox = nullptr)
@@ -81,7 +119,8 @@ Printed printBoth(const GridPrint &print, QString *mediaBox = nullptr)
     QFile pdf(printer.outputFileName());
     if (!pdf.open(QIODevice::ReadOnly))
         return out;
-    const QString text = QString::fromLatin1(pdf.readAll());
+    out.pdf = pdf.readAll();
+    const QString text = QString::fromLatin1(out.pdf);
     for (auto it = QRegularExpression("/Type /Page(?!s)").globalMatch(text); it.hasNext(); it.next())
         ++out.pdfPages;
     if (mediaBox) {
@@ -92,15 +131,38 @@ Printed printBoth(const GridPrint &print, QString *mediaBox = nullptr)
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     TextRecorder recorder(page.size().toSize());
     QPainter painter(&recorder);
-    print.render(painter, QRectF(QPointF(0, 0), page.size()), [&recorder] { recorder.pages << QString(); });
+    print.render(painter, QRectF(QPointF(0, 0), page.size()), [&recorder] { recorder.newPage(); });
     painter.end();
     out.pages = recorder.pages;
+    out.texts = recorder.texts;
+    out.outlines = recorder.outlines;
     return out;
+}
+
+// The first text on the page that contains `fragment`.
+std::optional<TextRecorder::Text> findText(const QList<TextRecorder::Text> &texts, const QString &fragment)
+{
+    for (const auto &t : texts)
+        if (t.text.contains(fragment))
+            return t;
+    return std::nullopt;
 }
 
 QDateTime printTime()
 {
     return QDateTime(QDate(2024, 3, 5), QTime(9, 5, 7));
+}
+
+// Rows "R0", "R1", ... of one guest and an amount of 1 each.
+void fillGuestRows(QStandardItemModel &model, int rows)
+{
+    model.setColumnCount(3);
+    model.setHorizontalHeaderLabels({QStringLiteral("房间号"), QStringLiteral("客人姓名"), QStringLiteral("金额")});
+    for (int r = 0; r < rows; ++r) {
+        model.setItem(r, 0, new QStandardItem(QStringLiteral("R%1").arg(r)));
+        model.setItem(r, 1, new QStandardItem(QStringLiteral("客人")));
+        model.setItem(r, 2, new QStandardItem(QStringLiteral("1")));
+    }
 }
 
 } // namespace
@@ -161,13 +223,8 @@ TEST(GridPrint, PagesFollowTheRowsAndEveryPageIsWritten)
 TEST(GridPrint, TwoPageGridCarriesPageMacrosAndTheRecordCount)
 {
     constexpr int kRows = 61;
-    QStandardItemModel model(kRows, 3);
-    model.setHorizontalHeaderLabels({QStringLiteral("房间号"), QStringLiteral("客人姓名"), QStringLiteral("金额")});
-    for (int r = 0; r < kRows; ++r) {
-        model.setItem(r, 0, new QStandardItem(QStringLiteral("R%1").arg(r)));
-        model.setItem(r, 1, new QStandardItem(QStringLiteral("客人")));
-        model.setItem(r, 2, new QStandardItem(QStringLiteral("1")));
-    }
+    QStandardItemModel model;
+    fillGuestRows(model, kRows);
     QTableView view;
     view.setModel(&model);
     view.setRowHidden(7, true);
@@ -280,4 +337,160 @@ TEST(GridPrint, HeaderCentreFromTheIniFile)
     const QString text = printBoth(print).pages.join(QString());
     EXPECT_TRUE(text.contains(header)) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("默认页眉")));
+}
+
+// A two-page grid as the query forms print it: the company caption heads
+// every page above the title, and the column titles come back on page 2
+// only when asked. Whatever the bands take, no row runs into the footer.
+TEST(GridPrint, CompanyCaptionAndColumnTitlesOnEveryPage)
+{
+    constexpr int kRows = 61;
+    QStandardItemModel model;
+    fillGuestRows(model, kRows);
+    const QString titles = QStringLiteral("房间号客人姓名金额");
+    const QString caption = QStringLiteral("业务单消费查询");
+    const QString title = QStringLiteral("入住记录查询");
+    const QString footer = QStringLiteral("共有 %1 条记录").arg(kRows);
+
+    const struct {
+        const char *name;
+        bool everyPage;
+    } cases[] = {
+        {"titles on every page", true},
+        {"titles on the first page only", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GridPrint::Options options;
+        options.title = title;
+        options.footRight = QStringLiteral("共有 %RecordCount 条记录");
+        options.companyCaption = caption;
+        options.columnTitlesOnEveryPage = c.everyPage;
+        const Printed out = printBoth(GridPrint(&model, {300, 300, 300}, options));
+        ASSERT_EQ(out.pdfPages, 2) << "the fixture must need two pages";
+        ASSERT_EQ(out.pages.size(), 2);
+
+        for (int p = 0; p < 2; ++p) {
+            SCOPED_TRACE(p + 1);
+            EXPECT_TRUE(out.pages[p].contains(caption)) << out.pages[p].toStdString();
+            const auto foot = findText(out.texts[p], footer);
+            ASSERT_TRUE(foot);
+            for (const QRectF &cell : out.outlines[p])
+                EXPECT_LE(cell.bottom(), foot->box.top()) << "a row runs into the footer";
+        }
+        const auto captionText = findText(out.texts[0], caption);
+        const auto titleText = findText(out.texts[0], title);
+        ASSERT_TRUE(captionText && titleText);
+        EXPECT_LE(captionText->box.bottom(), titleText->box.top()) << "the caption goes above the title";
+        EXPECT_TRUE(out.pages[0].contains(titles));
+        EXPECT_EQ(out.pages[1].contains(titles), c.everyPage) << out.pages[1].toStdString();
+        EXPECT_TRUE(out.pages[1].contains(QStringLiteral("R60客人"))) << "the last row is missing";
+    }
+}
+
+// The margin is the distance from every paper edge to what prints, in
+// centimetres; without one the printer keeps its own.
+TEST(GridPrint, MarginsSetThePrintableArea)
+{
+    QStandardItemModel model(120, 2);
+    const struct {
+        const char *name;
+        std::optional<double> marginCm;
+        double expectedMm;
+    } cases[] = {
+        {"the printer's own", std::nullopt, 7},
+        {"margins 1", 1.0, 10},
+        {"2 mm", 0.2, 2},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GridPrint::Options options;
+        options.title = QStringLiteral("营业审核");
+        options.marginCm = c.marginCm;
+        const GridPrint print(&model, {300, 300}, options);
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
+        printer.setPageMargins(QMarginsF(7, 7, 7, 7), QPageLayout::Millimeter);
+        const QRectF paperBefore = printer.paperRect(QPrinter::Millimeter);
+        const int pages = print.pageCount(printer);
+        print.render(printer);
+
+        const QRectF paper = printer.paperRect(QPrinter::Millimeter);
+        const QRectF area = printer.pageRect(QPrinter::Millimeter);
+        EXPECT_NEAR(area.left() - paper.left(), c.expectedMm, 0.01);
+        EXPECT_NEAR(area.top() - paper.top(), c.expectedMm, 0.01);
+        EXPECT_NEAR(paper.right() - area.right(), c.expectedMm, 0.01);
+        EXPECT_NEAR(paper.bottom() - area.bottom(), c.expectedMm, 0.01);
+        EXPECT_EQ(paper, paperBefore) << "the paper itself must not change";
+
+        QFile pdf(printer.outputFileName());
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(pdf.readAll()).count(QRegularExpression("/Type /Page(?!s)")), pages)
+            << "the page count must reckon with the margin it prints with";
+    }
+}
+
+TEST(GridPrint, CellLinesOnlyWhenAsked)
+{
+    QStandardItemModel model(3, 2);
+    GridPrint::Options options;
+    options.title = QStringLiteral("房间商品消费查询");
+    options.sumColumns = {1};
+    for (bool lines : {true, false}) {
+        SCOPED_TRACE(lines ? "lines" : "no lines");
+        options.tableLines = lines;
+        const Printed out = printBoth(GridPrint(&model, {300, 300}, options));
+        ASSERT_EQ(out.outlines.size(), 1);
+        // Column titles, three rows and the total, two cells each.
+        EXPECT_EQ(out.outlines[0].size(), lines ? 10 : 0);
+    }
+}
+
+// 宋体 stands for the suite's serif face. A larger body font gets rows tall
+// enough for its text.
+TEST(GridPrint, BodyFontOfTheRows)
+{
+    QStandardItemModel model(3, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("会员卡号"), QStringLiteral("姓名")});
+    for (int r = 0; r < 3; ++r) {
+        model.setItem(r, 0, new QStandardItem(QStringLiteral("K%1").arg(r)));
+        model.setItem(r, 1, new QStandardItem(QStringLiteral("会员%1").arg(r)));
+    }
+    const struct {
+        const char *name;
+        ChineseFace face;
+        int pixels;
+        const char *family;
+        const char *embedded;
+    } cases[] = {
+        {"default", ChineseFace::Sans, 12, "Noto Sans CJK SC", "NotoSansCJKsc"},
+        {"宋体 at 12 pixels", ChineseFace::Serif, 12, "Noto Serif CJK SC", "NotoSerifCJKsc"},
+        {"宋体 at 20 pixels", ChineseFace::Serif, 20, "Noto Serif CJK SC", "NotoSerifCJKsc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GridPrint::Options options;
+        options.title = QStringLiteral("会员管理");
+        options.bodyFace = c.face;
+        options.bodyPixelSize = c.pixels;
+        const Printed out = printBoth(GridPrint(&model, {300, 300}, options));
+        ASSERT_EQ(out.texts.size(), 1);
+        QList<QRectF> rows;
+        for (int r = 0; r < 3; ++r) {
+            const auto cell = findText(out.texts[0], QStringLiteral("会员%1").arg(r));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->font.family().toStdString(), c.family);
+            EXPECT_EQ(cell->font.pixelSize(), c.pixels);
+            rows << cell->box;
+        }
+        for (int r = 1; r < 3; ++r)
+            EXPECT_LE(rows[r - 1].bottom(), rows[r].top()) << "rows overlap";
+        const auto heading = findText(out.texts[0], QStringLiteral("会员卡号"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->font.family().toStdString(), "Noto Sans CJK SC") << "the column titles keep their face";
+        EXPECT_TRUE(out.pdf.contains(c.embedded)) << "the face is not the one embedded";
+    }
 }

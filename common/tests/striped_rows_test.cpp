@@ -98,4 +98,16 @@ TEST_F(StripedGrid, HiddenRowsDoNotCountForTheStripes)
     EXPECT_EQ(brushAt(image, 4, 0), 0xFFFFFFu);
 }
 
+TEST_F(StripedGrid, ACellsOwnColourStaysUntilItsRowIsSelected)
+{
+    model_.item(1, 1)->setBackground(QColor(0xF6C87A));
+    model_.item(3, 1)->setBackground(QColor(0xF6C87A));
+    view_.selectRow(3);
+    const QImage image = shot();
+
+    EXPECT_EQ(brushAt(image, 1, 1), 0xF6C87Au);
+    EXPECT_EQ(brushAt(image, 1, 0), 0xE1F0FFu) << "the rest of the row keeps its stripe";
+    EXPECT_EQ(brushAt(image, 3, 1), 0xFCF2D1u);
+}
+
 } // namespace

@@ -7,12 +7,15 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTableView>
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -20,6 +23,7 @@ namespace {
 // Layout units are screen pixels of the grid; a page is scaled to fit them.
 constexpr int kRowHeight = 22;
 constexpr int kHeaderBand = 28;     // page header line
+constexpr int kCaptionBand = 30;    // company caption, when there is one
 constexpr int kTitleBand = 44;      // title, first page only
 constexpr int kColumnTitles = 26;
 constexpr int kFooterBand = 28;     // page footer line, when there is one
@@ -82,6 +86,13 @@ QList<int> GridPrint::printedRows() const
     return rows;
 }
 
+QFont GridPrint::bodyFont() const
+{
+    QFont font = ChineseFont(options_.bodyFace);
+    font.setPixelSize(options_.bodyPixelSize);
+    return font;
+}
+
 GridPrint::Layout GridPrint::layout(const QSizeF &page) const
 {
     Layout l;
@@ -89,10 +100,14 @@ GridPrint::Layout GridPrint::layout(const QSizeF &page) const
     l.scale = page.width() / total;
     const double height = page.height() / l.scale;
     const bool footer = !(options_.footLeft.isEmpty() && options_.footCenter.isEmpty() && options_.footRight.isEmpty());
-    const int body = int(height) - kHeaderBand - kColumnTitles - (footer ? kFooterBand : 0);
+    const int caption = options_.companyCaption.isEmpty() ? 0 : kCaptionBand;
+    const int body = int(height) - kHeaderBand - caption - (footer ? kFooterBand : 0);
     const int pageTotal = hasSums() && options_.pageTotals ? 1 : 0;
-    l.rowsPerPage = std::max(1, body / kRowHeight - pageTotal);
-    l.rowsFirstPage = std::max(1, (body - kTitleBand) / kRowHeight - pageTotal);
+    // A larger body font needs taller rows.
+    l.rowHeight = std::max(kRowHeight, int(std::ceil(QFontMetricsF(bodyFont()).height())) + 4);
+    const int titlesLater = options_.columnTitlesOnEveryPage ? kColumnTitles : 0;
+    l.rowsPerPage = std::max(1, (body - titlesLater) / l.rowHeight - pageTotal);
+    l.rowsFirstPage = std::max(1, (body - kTitleBand - kColumnTitles) / l.rowHeight - pageTotal);
     return l;
 }
 
@@ -108,6 +123,16 @@ void GridPrint::preparePrinter(QPrinter &printer) const
 {
     if (options_.landscape)
         printer.setPageOrientation(QPageLayout::Landscape);
+    if (options_.marginCm) {
+        // A printer that cannot print that close to the edge gets its least margin.
+        QPageLayout page = printer.pageLayout();
+        page.setUnits(QPageLayout::Millimeter);
+        const QMarginsF least = page.minimumMargins();
+        const double mm = *options_.marginCm * 10;
+        printer.setPageMargins(QMarginsF(std::max(mm, least.left()), std::max(mm, least.top()), std::max(mm, least.right()),
+                                         std::max(mm, least.bottom())),
+                               QPageLayout::Millimeter);
+    }
 }
 
 int GridPrint::pageCount(QPrinter &printer) const
@@ -151,6 +176,14 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
     base.setPixelSize(12);
     QFont bold = base;
     bold.setBold(true);
+    const QFont body = bodyFont();
+    QFont bodyBold = body;
+    bodyBold.setBold(true);
+    const int rowHeight = l.rowHeight;
+    const auto frame = [&](const QRect &cell) {
+        if (options_.tableLines)
+            painter.drawRect(cell);
+    };
 
     const QColor titleBack = options_.colour ? QColor(0xdc, 0xe8, 0xf5) : QColor(Qt::white);
     const QColor stripe = options_.colour ? QColor(0xf4, 0xf8, 0xfc) : QColor(Qt::white);
@@ -165,18 +198,18 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
     }
     QList<Amount> grand(columns_.size());
     const auto drawSumRow = [&](int y, const QString &caption, const QList<Amount> &sums) {
-        painter.setFont(bold);
+        painter.setFont(bodyBold);
         int x = 0;
         for (int i = 0; i < columns_.size(); ++i) {
-            const QRect cell(x, y, widths_[i], kRowHeight);
-            painter.drawRect(cell);
+            const QRect cell(x, y, widths_[i], rowHeight);
+            frame(cell);
             if (summed[i])
                 painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, sums[i].toGeneralText());
             else if (i == captionColumn)
                 painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
             x += widths_[i];
         }
-        painter.setFont(base);
+        painter.setFont(body);
     };
 
     int next = 0;
@@ -192,27 +225,33 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
         painter.drawText(headerRect, Qt::AlignRight | Qt::AlignVCenter, expand(options_.headerRight, page));
         y += kHeaderBand;
 
-        if (page == 1) {
-            QFont titleFont = base;
-            titleFont.setPixelSize(20);
-            titleFont.setBold(true);
-            painter.setFont(titleFont);
-            painter.drawText(QRect(0, y, total, kTitleBand), Qt::AlignCenter, options_.title);
-            y += kTitleBand;
-        }
+        const auto boldBand = [&](int pixelSize, int height, const QString &text) {
+            QFont font = base;
+            font.setPixelSize(pixelSize);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.drawText(QRect(0, y, total, height), Qt::AlignCenter, text);
+            y += height;
+        };
+        if (!options_.companyCaption.isEmpty())
+            boldBand(16, kCaptionBand, options_.companyCaption);
+        if (page == 1)
+            boldBand(20, kTitleBand, options_.title);
 
-        painter.setFont(bold);
         int x = 0;
-        for (int i = 0; i < columns_.size(); ++i) {
-            const QRect cell(x, y, widths_[i], kColumnTitles);
-            painter.fillRect(cell, titleBack);
-            painter.drawRect(cell);
-            painter.drawText(cell, Qt::AlignCenter, model_ ? model_->headerData(columns_[i], Qt::Horizontal).toString() : QString());
-            x += widths_[i];
+        if (page == 1 || options_.columnTitlesOnEveryPage) {
+            painter.setFont(bold);
+            for (int i = 0; i < columns_.size(); ++i) {
+                const QRect cell(x, y, widths_[i], kColumnTitles);
+                painter.fillRect(cell, titleBack);
+                frame(cell);
+                painter.drawText(cell, Qt::AlignCenter, model_ ? model_->headerData(columns_[i], Qt::Horizontal).toString() : QString());
+                x += widths_[i];
+            }
+            y += kColumnTitles;
         }
-        y += kColumnTitles;
 
-        painter.setFont(base);
+        painter.setFont(body);
         QList<Amount> pageSums(columns_.size());
         const int pageRows = page == 1 ? l.rowsFirstPage : l.rowsPerPage;
         int printed = 0;
@@ -220,14 +259,14 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
             const int row = rows[next];
             x = 0;
             for (int i = 0; i < columns_.size(); ++i) {
-                const QRect cell(x, y, widths_[i], kRowHeight);
+                const QRect cell(x, y, widths_[i], rowHeight);
                 if (next % 2 == 1)
                     painter.fillRect(cell, stripe);
                 const QModelIndex index = model_->index(row, columns_[i]);
                 const QVariant back = index.data(Qt::BackgroundRole);
                 if (options_.colour && back.canConvert<QBrush>() && back.value<QBrush>().style() != Qt::NoBrush)
                     painter.fillRect(cell, back.value<QBrush>());
-                painter.drawRect(cell);
+                frame(cell);
                 const QVariant align = index.data(Qt::TextAlignmentRole);
                 const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
                 const QString text = index.data().toString();
@@ -241,17 +280,18 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
                 }
                 x += widths_[i];
             }
-            y += kRowHeight;
+            y += rowHeight;
         }
         if (hasSums() && options_.pageTotals && printed > 0) {
             drawSumRow(y, QStringLiteral("本页小计"), pageSums);
-            y += kRowHeight;
+            y += rowHeight;
         }
         if (hasSums() && page == pages) {
             drawSumRow(y, QStringLiteral("合计"), grand);
-            y += kRowHeight;
+            y += rowHeight;
         }
 
+        painter.setFont(base);
         const QRect footRect(0, int(pageHeight) - kFooterBand, total, kFooterBand);
         painter.drawText(footRect, Qt::AlignLeft | Qt::AlignVCenter, expand(options_.footLeft, page));
         painter.drawText(footRect, Qt::AlignHCenter | Qt::AlignVCenter, expand(options_.footCenter, page));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/ui/chinese_look.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QRectF>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QPainter;
@@ -36,6 +39,18 @@ public:
         // Print-header ini folder: when set, the title's HeaderCenter there,
         // if any, replaces headerCenter at each printing.
         QString headerIniFolder{};
+        // Page margin on every side in centimetres (0.2 for 2 mm); unset
+        // keeps the printer's margins.
+        std::optional<double> marginCm{};
+        // A thin line around every cell, the column titles included.
+        bool tableLines = true;
+        // The column titles at the top of every page, not only the first.
+        bool columnTitlesOnEveryPage = true;
+        // A line above the title, on every page.
+        QString companyCaption{};
+        // Face and size (layout pixels) of the grid's rows and totals.
+        ChineseFace bodyFace = ChineseFace::Sans;
+        int bodyPixelSize = 12;
     };
 
     GridPrint(const QAbstractItemModel *model, const QList<int> &columnWidths, const Options &options);
@@ -67,8 +82,10 @@ private:
         double scale = 1;
         int rowsFirstPage = 1;
         int rowsPerPage = 1;
+        int rowHeight = 0;
     };
     Layout layout(const QSizeF &page) const;
+    QFont bodyFont() const;
     int pageCount(const Layout &layout, int rows) const;
     bool hasSums() const { return !options_.sumColumns.isEmpty(); }
     void preparePrinter(QPrinter &printer) const;

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <climits>
-#include <exception>
 
 TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     : QWidget(parent, Qt::Window), session_(session), messages_(messages)
@@ -74,23 +73,13 @@ TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     connect(back, &QPushButton::clicked, this, &QWidget::close);
 }
 
-template <typename Step>
-void TForm11::guarded(Step step)
-{
-    try {
-        step();
-    } catch (const std::exception &error) {
-        messages_.information(QString::fromUtf8(error.what()));
-    }
-}
-
 void TForm11::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     name_->clear();
     code_->clear();
     rate_->setValue(100);
-    guarded([this] { reload(); });
+    ShowingErrors(messages_, [this] { reload(); });
 }
 
 void TForm11::reload(qint64 currentId)
@@ -117,7 +106,7 @@ void TForm11::reload(qint64 currentId)
 
 void TForm11::addUnit()
 {
-    guarded([this] {
+    ShowingErrors(messages_, [this] {
         SigningUnit unit;
         unit.name = name_->text();
         unit.code = code_->text();
@@ -135,7 +124,7 @@ void TForm11::addUnit()
 
 void TForm11::deleteCurrentUnit()
 {
-    guarded([this] {
+    ShowingErrors(messages_, [this] {
         const int row = grid_->currentRow();
         if (row < 0 || !grid_->item(row, 0))
             return;

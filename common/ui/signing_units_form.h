@@ -25,10 +25,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Runs a step, showing a database error instead of letting it escape.
-    template <typename Step>
-    void guarded(Step step);
-
     DbSession &session_;
     MessageService &messages_;
     QTableWidget *grid_;

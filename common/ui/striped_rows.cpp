@@ -31,7 +31,8 @@ void StripedRowsDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
         option->palette.setColor(QPalette::Text, QColor(kSelectedText));
         // The style would paint its own highlight over our brush.
         option->state &= ~QStyle::State_Selected;
-    } else {
+    } else if (!index.data(Qt::BackgroundRole).isValid()) {
+        // A cell the grid colours itself (a booked day, say) keeps its colour.
         option->backgroundBrush = QColor(shownRowNumber(index) % 2 == 1 ? kOddRow : kEvenRow);
     }
 }

@@ -7,7 +7,8 @@ class QAbstractItemView;
 
 // Paints a grid's rows white and light blue in turn (the first shown row
 // white), and the selected cells light yellow with red text, instead of the
-// platform's highlight.
+// platform's highlight. A cell with a background of its own keeps it unless
+// selected.
 class StripedRowsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/action_binding.h"
+#include "common/ui/signing_units_form.h"
 #include "frontdesk/shell/command_preconditions.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window_commands.h"
@@ -130,6 +131,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
     buildRoomBoard();
     buildTrayIcon();
     wireFunctionCommands();
+    wireSettingsForms();
     // Nothing is allowed before an operator has logged in.
     ApplyOperatorRights(OperatorRoles::Flags{});
 
@@ -374,6 +376,16 @@ void TForm1::ApplyOperatorRights(const OperatorRoles::Flags &flags)
             command(QString::fromLatin1(e.action))->setEnabled(flags[e.flag - 1]);
     }
     cashPanel_->setVisible(flags[41]);
+}
+
+void TForm1::wireSettingsForms()
+{
+    // Made at the first opening: the server connection may come after start-up.
+    setCommandOpener(QStringLiteral("actSigningUnits"), [this] {
+        if (!signingUnits_)
+            signingUnits_ = new TForm11(*context_.server, *context_.messages, this);
+        OpenChildForm(signingUnits_);
+    });
 }
 
 void TForm1::wireFunctionCommands()

@@ -80,6 +80,7 @@ private:
     void buildRoomBoard();
     void buildTrayIcon();
     void wireFunctionCommands();
+    void wireSettingsForms();
 
     FrontDeskContext &context_;
     QHash<QString, QAction *> actions_;
@@ -89,6 +90,7 @@ private:
     RoomBoard *board_ = nullptr;
     OccupancyChart *occupancyChart_ = nullptr;
     ShortfallPanel *shortfall_ = nullptr;
+    QWidget *signingUnits_ = nullptr;
     QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;

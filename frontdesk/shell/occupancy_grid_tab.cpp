@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/ui/striped_rows.h"
 #include "frontdesk/shell/room_board_snapshot.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ OccupancyGridTab::OccupancyGridTab(DbSession &session, MessageService &messages,
     grid_->setModel(model_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setAlternatingRowColors(true);
+    DrawStripedRows(grid_);
     grid_->verticalHeader()->setVisible(false);
     grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->horizontalHeader()->setMinimumSectionSize(20);
@@ -74,13 +75,8 @@ QString OccupancyGridTab::month() const
 void OccupancyGridTab::showMonth()
 {
     std::vector<BoardCalendarRow> rows;
-    try {
-        rows = LoadOccupancyCalendar(session_, monthBox_->text());
-    } catch (const std::exception &e) {
-        messages_.information(QString::fromUtf8(e.what()));
-        return;
-    }
-    showRows(rows);
+    if (ShowingErrors(messages_, [&] { rows = LoadOccupancyCalendar(session_, monthBox_->text()); }))
+        showRows(rows);
 }
 
 void OccupancyGridTab::showRows(const std::vector<BoardCalendarRow> &rows)

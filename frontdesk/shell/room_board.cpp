@@ -5,6 +5,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/action_binding.h"
 #include "common/ui/detail_panel.h"
+#include "common/ui/striped_rows.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/board_show_steps.h"
 #include "frontdesk/shell/long_distance_line.h"
@@ -30,7 +31,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -203,7 +203,7 @@ public:
         setModel(model);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setSelectionBehavior(QAbstractItemView::SelectRows);
-        setAlternatingRowColors(true);
+        DrawStripedRows(this);
         verticalHeader()->setVisible(false);
         verticalHeader()->setDefaultSectionSize(22);
         horizontalHeader()->setStretchLastSection(true);
@@ -648,14 +648,8 @@ bool RoomBoard::selectOrder(qint64 order)
 
 bool RoomBoard::guard(const std::function<void()> &step)
 {
-    try {
-        step();
-        return true;
-    } catch (const std::exception &e) {
-        // Nothing may leave a slot: Qt's event loop does not carry exceptions.
-        messages_.information(QString::fromStdString(e.what()));
-        return false;
-    }
+    // Nothing may leave a slot: Qt's event loop does not carry exceptions.
+    return ShowingErrors(messages_, step);
 }
 
 bool RoomBoard::reload()

@@ -113,13 +113,12 @@ void ShortfallPanel::setCommands(QAction *topUp, QAction *addRoom)
 bool ShortfallPanel::check(ChargeMode mode, Reveal reveal)
 {
     std::vector<BoardOrder> orders;
-    try {
+    const bool read = ShowingErrors(messages_, [&] {
         recompute(mode);
         orders = LoadInHouseOrders(session_, InHouseOrders::Short);
-    } catch (const std::exception &e) {
-        messages_.information(QString::fromStdString(e.what()));
+    });
+    if (!read)
         return false;
-    }
     showShortOrders(orders, reveal);
     return true;
 }
@@ -140,12 +139,8 @@ void ShortfallPanel::showShortOrders(const std::vector<BoardOrder> &inHouse, Rev
 
 void ShortfallPanel::closeCheck()
 {
-    try {
-        recompute(ChargeMode::Current);
-    } catch (const std::exception &e) {
-        messages_.information(QString::fromStdString(e.what()));
+    if (!ShowingErrors(messages_, [this] { recompute(ChargeMode::Current); }))
         return;
-    }
     clearList();
     hide();
     emit chargesRecomputed();

@@ -443,3 +443,20 @@ TEST(MainWindow, SendToTrayHidesTheWindowOnlyWhileATrayIconIsShown)
     EXPECT_FALSE(f.main->sendToTray());
     EXPECT_TRUE(f.main->isVisible());
 }
+
+TEST(MainWindow, SigningUnitsMenuOpensItsFormOverTheDisabledWindow)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    f.main->setEnabled(true);
+    f.main->command("actSigningUnits")->trigger();
+    auto *form = f.main->findChild<QWidget *>("Form11");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(f.main->isEnabled());
+    form->close();
+    EXPECT_TRUE(f.main->isEnabled());
+    f.main->command("actSigningUnits")->trigger();
+    EXPECT_EQ(f.main->findChildren<QWidget *>("Form11").size(), 1) << "one form, shown again";
+    form->close();
+}

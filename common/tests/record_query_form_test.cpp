@@ -1,0 +1,225 @@
+#include "common/ui/record_query_form.h"
+
+#include "common/clock.h"
+#include "common/db/unit_of_work.h"
+#include "common/message_service.h"
+#include "common/tests/support/test_database.h"
+#include "common/text/text_formats.h"
+#include "common/ui/grid_print.h"
+#include "common/ui/record_rows_model.h"
+
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow = TextFormats::naiveDateTime(QDate(2026, 12, 17), QTime(10, 30));
+
+RecordQueryDescription loginLog()
+{
+    RecordQueryDescription d;
+    d.objectName = QStringLiteral("Form36");
+    d.caption = QStringLiteral("登录记录查询");
+    d.table = QStringLiteral("dljl");
+    d.dateColumn = QStringLiteral("登录日期");
+    d.columns = {QStringLiteral("登录日期"), QStringLiteral("登录时间"), QStringLiteral("登录名")};
+    d.printTitle = QStringLiteral("登录记录");
+    d.sort = {{QStringLiteral("ID"), true}};
+    return d;
+}
+
+class RecordQueryFormTest : public ::testing::Test {
+protected:
+    void addLogin(const QString &date, const QString &name)
+    {
+        UnitOfWork work(db.session());
+        Table log(db.session(), QStringLiteral("dljl"));
+        log.open();
+        log.append();
+        log.set(QStringLiteral("登录日期"), date);
+        log.set(QStringLiteral("登录时间"), QStringLiteral("8:00:00"));
+        log.set(QStringLiteral("登录名"), name);
+        log.post();
+        work.commit();
+    }
+
+    std::unique_ptr<RecordQueryForm> open(const RecordQueryDescription &description)
+    {
+        auto form = std::make_unique<RecordQueryForm>(db.session(), messages, clock, description);
+        form->show();
+        return form;
+    }
+
+    // The grid's column of login names, top to bottom.
+    static QStringList names(const RecordQueryForm &form)
+    {
+        QStringList texts;
+        const QAbstractItemModel *model = form.grid()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 2).data().toString();
+        return texts;
+    }
+
+    static void query(RecordQueryForm &form, const QDate &from, const QDate &to)
+    {
+        form.fromPicker()->setDate(from);
+        form.toPicker()->setDate(to);
+        form.findChild<QPushButton *>(QStringLiteral("QueryButton"))->click();
+    }
+
+    TestDatabase db;
+    ScriptedMessages messages;
+    FixedClock clock{kNow};
+};
+
+} // namespace
+
+TEST_F(RecordQueryFormTest, ShowListsEveryRowAndSetsThePickersToToday)
+{
+    addLogin(QStringLiteral("2026-12-16"), QStringLiteral("甲"));
+    addLogin(QStringLiteral(" "), QStringLiteral("乙"));
+    RecordQueryDescription stockIn = loginLog();
+    stockIn.fromDaysBeforeToday = 1;
+    auto form = open(stockIn);
+
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("登录记录查询"));
+    EXPECT_EQ(names(*form), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    EXPECT_EQ(form->fromPicker()->date(), QDate(2026, 12, 16));
+    EXPECT_EQ(form->toPicker()->date(), QDate(2026, 12, 17));
+    EXPECT_EQ(form->grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("登录日期"));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+}
+
+TEST_F(RecordQueryFormTest, QueryListsThePickedDaysAndPrintsOnlyThem)
+{
+    addLogin(QStringLiteral("2026-12-15"), QStringLiteral("前天"));
+    addLogin(QStringLiteral("2026-12-17"), QStringLiteral("今天"));
+    addLogin(QStringLiteral(" "), QStringLiteral("无日期"));
+    addLogin(QStringLiteral("2026-12-9"), QStringLiteral("九日"));
+    auto form = open(loginLog());
+
+    struct Case {
+        const char *name;
+        QDate from, to;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"pickers left at today", kNow.date(), kNow.date(), {QStringLiteral("今天")}},
+        {"both end days", QDate(2026, 12, 9), QDate(2026, 12, 15), {QStringLiteral("前天"), QStringLiteral("九日")}},
+        {"from after to", QDate(2026, 12, 17), QDate(2026, 12, 9), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        query(*form, c.from, c.to);
+        EXPECT_EQ(names(*form), c.listed);
+        const GridPrint print = form->gridPrint();
+        EXPECT_EQ(print.printedRows().size(), c.listed.size());
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+}
+
+TEST_F(RecordQueryFormTest, UnreadableDatesAreNamedNotHidden)
+{
+    addLogin(QStringLiteral("2026-12-17"), QStringLiteral("今天"));
+    addLogin(QStringLiteral("明天吧"), QStringLiteral("乱写"));
+    auto form = open(loginLog());
+    query(*form, kNow.date(), kNow.date());
+
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("今天")});
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("登录日期"))) << messages.shown[0].toStdString();
+    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("2"))) << messages.shown[0].toStdString();
+}
+
+TEST_F(RecordQueryFormTest, ExtraConditionHoldsOnShowOnQueryAndOnAFilteredList)
+{
+    addLogin(QStringLiteral("2026-12-17"), QStringLiteral("甲"));
+    addLogin(QStringLiteral("2026-12-17"), QStringLiteral("乙"));
+    addLogin(QStringLiteral("2026-12-1"), QStringLiteral("甲"));
+    RecordQueryDescription onlyJia = loginLog();
+    onlyJia.extra = Filter::equals(QStringLiteral("登录名"), QStringLiteral("甲"));
+    auto form = open(onlyJia);
+    EXPECT_EQ(names(*form).size(), 2);
+
+    query(*form, kNow.date(), kNow.date());
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("甲")});
+
+    // A second query kind lists without marks; the form's rows still hold.
+    form->listWhere(Filter::equals(QStringLiteral("登录日期"), QStringLiteral("2026-12-1")));
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(form->grid()->model()->index(0, 0).data().toString(), QStringLiteral("2026-12-1"));
+}
+
+TEST_F(RecordQueryFormTest, EachShowListsRowsWrittenSinceAndClosingLetsThemGo)
+{
+    auto form = open(loginLog());
+    EXPECT_TRUE(names(*form).isEmpty());
+    form->close();
+    addLogin(QStringLiteral("2026-12-17"), QStringLiteral("后来的"));
+    EXPECT_EQ(form->grid()->model()->rowCount(), 0);
+
+    form->fromPicker()->setDate(QDate(2020, 1, 1));
+    form->show();
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("后来的")});
+    EXPECT_EQ(form->fromPicker()->date(), kNow.date()) << "pickers reset at every show";
+    EXPECT_TRUE(form->grid()->selectionModel()->isRowSelected(0, {}));
+}
+
+TEST_F(RecordQueryFormTest, DateTimeColumnIsComparedAsAPointInTime)
+{
+    const QDate from(2026, 12, 16);
+    const QDate to(2026, 12, 17);
+    struct Row {
+        const char *card;
+        QDateTime at;
+    };
+    const Row rows[] = {
+        {"midnight starting from", TextFormats::naiveDateTime(from, QTime(0, 0, 0))},
+        {"second after", TextFormats::naiveDateTime(from, QTime(0, 0, 1))},
+        {"midnight ending to", TextFormats::naiveDateTime(to.addDays(1), QTime(0, 0, 0))},
+        {"second later", TextFormats::naiveDateTime(to.addDays(1), QTime(0, 0, 1))},
+    };
+    {
+        UnitOfWork work(db.session());
+        Table members(db.session(), QStringLiteral("hyzl"));
+        members.open();
+        for (const Row &r : rows) {
+            members.append();
+            members.set(QStringLiteral("会员卡号"), QString::fromUtf8(r.card));
+            members.set(QStringLiteral("姓名"), QStringLiteral("会员"));
+            members.set(QStringLiteral("办卡时间"), r.at);
+            members.post();
+        }
+        work.commit();
+    }
+    RecordQueryDescription cards;
+    cards.table = QStringLiteral("hyzl");
+    cards.dateColumn = QStringLiteral("办卡时间");
+    cards.columns = {QStringLiteral("会员卡号"), QStringLiteral("办卡时间")};
+    cards.sort = {{QStringLiteral("ID"), true}};
+    cards.dateTimeColumn = true;
+    cards.fromSeconds = 1;
+    cards.toSeconds = 86400;
+    auto form = open(cards);
+    query(*form, from, to);
+
+    QStringList listed;
+    for (int row = 0; row < form->rows()->rowCount(); ++row)
+        listed << form->rows()->index(row, 0).data().toString();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("second after"), QStringLiteral("midnight ending to")}));
+    EXPECT_EQ(form->rows()->index(0, 1).data().toString(), QStringLiteral("2026-12-16 0:00:01"));
+}
+
+TEST_F(RecordQueryFormTest, AFailedQueryIsShownAndTheFormStays)
+{
+    RecordQueryDescription broken = loginLog();
+    broken.dateColumn = QStringLiteral("没有这一列");
+    auto form = open(broken);
+    query(*form, kNow.date(), kNow.date());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("没有这一列"))) << messages.shown[0].toStdString();
+    EXPECT_TRUE(form->isVisible());
+}

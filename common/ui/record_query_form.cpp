@@ -1,0 +1,197 @@
+#include "common/ui/record_query_form.h"
+
+#include "common/clock.h"
+#include "common/db/date_range_marks.h"
+#include "common/message_service.h"
+#include "common/text/print_header_ini.h"
+#include "common/text/text_formats.h"
+#include "common/ui/grid_print.h"
+#include "common/ui/record_rows_model.h"
+#include "common/ui/striped_rows.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Unreadable day texts named in the message, at most.
+constexpr int kNamedUnreadable = 20;
+
+QDateEdit *dayPicker(const QString &name, QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    picker->setCalendarPopup(true);
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 44);
+    return picker;
+}
+
+QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// A point in time `seconds` after the start of `day` (86400: the next midnight).
+QDateTime bound(const QDate &day, int seconds)
+{
+    return TextFormats::naiveDateTime(day.addDays(seconds / 86400), QTime(0, 0).addSecs(seconds % 86400));
+}
+
+QString unreadableMessage(const QString &column, const QList<qint64> &ids)
+{
+    QStringList named;
+    for (int i = 0; i < ids.size() && i < kNamedUnreadable; ++i)
+        named << QString::number(ids[i]);
+    QString list = named.join(QStringLiteral(", "));
+    if (ids.size() > kNamedUnreadable)
+        list += QStringLiteral(" 等共 %1 条").arg(ids.size());
+    return QStringLiteral("以下记录的%1不是有效日期，未列入查询结果（记录号：%2）").arg(column, list);
+}
+
+} // namespace
+
+RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, const Clock &clock,
+                                 const RecordQueryDescription &description, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      messages_(messages),
+      clock_(clock),
+      description_(description),
+      from_(dayPicker(QStringLiteral("DateTimePicker1"), this)),
+      to_(dayPicker(QStringLiteral("DateTimePicker2"), this)),
+      grid_(new QTableView(this)),
+      model_(new RecordRowsModel(description.columns, this)),
+      bar_(new QHBoxLayout),
+      pdfFolder_(QDir::current().filePath(QStringLiteral("print")))
+{
+    setObjectName(description.objectName);
+    setWindowTitle(description.caption);
+
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    // Widths from the first rows: a log of many years is not measured whole.
+    grid_->horizontalHeader()->setResizeContentsPrecision(200);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    DrawStripedRows(grid_);
+
+    QPushButton *query = button(QStringLiteral("   查  询"), QStringLiteral("QueryButton"), this);
+    QPushButton *print = button(QStringLiteral("  打印列表"), QStringLiteral("PrintButton"), this);
+    QPushButton *back = button(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
+
+    bar_->addWidget(new QLabel(description.dateLabel, this));
+    bar_->addWidget(new QLabel(QStringLiteral("从"), this));
+    bar_->addWidget(from_);
+    bar_->addWidget(new QLabel(QStringLiteral("至"), this));
+    bar_->addWidget(to_);
+    bar_->addSpacing(12);
+    bar_->addWidget(query);
+    bar_->addWidget(print);
+    bar_->addWidget(back);
+    bar_->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar_);
+    layout->addWidget(grid_, 1);
+    resize(900, 560);
+
+    connect(query, &QPushButton::clicked, this, &RecordQueryForm::runDateQuery);
+    connect(print, &QPushButton::clicked, this, &RecordQueryForm::printPreview);
+    connect(back, &QPushButton::clicked, this, &QWidget::close);
+}
+
+RecordQueryForm::~RecordQueryForm() = default;
+
+void RecordQueryForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QDate today = clock_.now().date();
+    from_->setDate(today.addDays(-description_.fromDaysBeforeToday));
+    to_->setDate(today);
+    listAll();
+}
+
+void RecordQueryForm::closeEvent(QCloseEvent *event)
+{
+    model_->clear();
+    QWidget::closeEvent(event);
+}
+
+void RecordQueryForm::listAll()
+{
+    listWhere({});
+}
+
+void RecordQueryForm::listWhere(const Filter &filter)
+{
+    ShowingErrors(messages_, [&] {
+        Filter all = description_.extra;
+        for (const Filter::Condition &c : filter.conditions())
+            all.andCompare(c.column, c.op, c.value);
+        Table rows(session_, description_.table);
+        rows.setColumns(description_.columns);
+        rows.setFilter(all);
+        rows.setSort(description_.sort);
+        rows.open();
+        showRows(std::move(rows));
+    });
+}
+
+void RecordQueryForm::runDateQuery()
+{
+    ShowingErrors(messages_, [this] {
+        const DateRangeQuery query{description_.table, description_.dateColumn, description_.extra,
+                                   description_.columns, description_.sort};
+        const QDate from = from_->date();
+        const QDate to = to_->date();
+        MarkedRows marked = description_.dateTimeColumn
+            ? MarkRowsInTimeRange(session_, query, bound(from, description_.fromSeconds),
+                                  bound(to, description_.toSeconds))
+            : MarkRowsInDateRange(session_, query, from, to);
+        showRows(std::move(marked.rows));
+        if (!marked.unreadableIds.isEmpty())
+            messages_.information(unreadableMessage(description_.dateColumn, marked.unreadableIds));
+    });
+}
+
+void RecordQueryForm::showRows(Table rows)
+{
+    model_->setRows(std::move(rows));
+    grid_->resizeColumnsToContents();
+    // The last column stretches to the grid's edge.
+    for (int column = 0; column + 1 < model_->columnCount(); ++column)
+        grid_->setColumnWidth(column, grid_->columnWidth(column) + 16);
+    if (model_->rowCount() > 0)
+        grid_->selectRow(0);
+}
+
+GridPrint RecordQueryForm::gridPrint() const
+{
+    GridPrint::Options options;
+    options.title = description_.printTitle;
+    options.headerRight = QStringLiteral("第 %PageNo/%PageCount 页");
+    options.footLeft = QStringLiteral("打印日期: %Date %Time");
+    options.footRight = QStringLiteral("共有 %RecordCount 条记录");
+    options.headerIniFolder = PrintHeaderIni::programFolder();
+    GridPrint print = GridPrint::fromView(grid_, options);
+    print.setPrintTime(clock_.now());
+    return print;
+}
+
+void RecordQueryForm::printPreview()
+{
+    gridPrint().preview(this, pdfFolder_);
+}

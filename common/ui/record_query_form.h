@@ -1,0 +1,91 @@
+#pragma once
+
+#include "common/db/table.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class Clock;
+class DbSession;
+class MessageService;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+class RecordRowsModel;
+class GridPrint;
+
+// What one record-query form lists and how it marks: a later query form is
+// one of these, not a copy of the form.
+struct RecordQueryDescription {
+    QString objectName;          // e.g. "Form36"
+    QString caption;
+    QString table;
+    QString dateColumn;
+    QStringList columns;         // grid columns, left to right
+    QString printTitle;
+    QString dateLabel = QStringLiteral("请输入查询日期：    ");
+    // Rows the form lists at all: applied on show and AND-ed to every query.
+    Filter extra{};
+    std::vector<SortKey> sort{};
+    // The "from" picker starts this many days before today.
+    int fromDaysBeforeToday = 0;
+
+    // A stored date-time column is compared as a point in time: from the
+    // "from" day plus fromSeconds to the "to" day plus toSeconds (86400 =
+    // the midnight that ends it).
+    bool dateTimeColumn = false;
+    int fromSeconds = 0;
+    int toSeconds = 86399;
+};
+
+// The record-query shell: a striped grid over the form's table, a day range,
+// "查询", "打印列表" and "返回主界面". Shown through OpenChildForm; each show
+// lists the table anew.
+class RecordQueryForm : public QWidget {
+    Q_OBJECT
+public:
+    RecordQueryForm(DbSession &session, MessageService &messages, const Clock &clock,
+                    const RecordQueryDescription &description, QWidget *parent = nullptr);
+    ~RecordQueryForm() override;
+
+    const RecordQueryDescription &description() const { return description_; }
+    QDateEdit *fromPicker() const { return from_; }
+    QDateEdit *toPicker() const { return to_; }
+    QTableView *grid() const { return grid_; }
+    RecordRowsModel *rows() const { return model_; }
+    // For forms with more query kinds: their controls go after the buttons.
+    QHBoxLayout *queryBar() const { return bar_; }
+
+    // Every row of the table that the form lists (extra condition), in its order.
+    void listAll();
+    // The rows of the picked days (the query button).
+    void runDateQuery();
+    // The form's rows that also meet `filter`, unmarked (e.g. one order's rows).
+    void listWhere(const Filter &filter);
+    // What "打印列表" prints: the rows the grid shows.
+    GridPrint gridPrint() const;
+    void printPreview();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showRows(Table rows);
+
+    DbSession &session_;
+    MessageService &messages_;
+    const Clock &clock_;
+    RecordQueryDescription description_;
+    QDateEdit *from_;
+    QDateEdit *to_;
+    QTableView *grid_;
+    RecordRowsModel *model_;
+    QHBoxLayout *bar_;
+    QString pdfFolder_;
+};

@@ -1,0 +1,81 @@
+#include "common/ui/record_rows_model.h"
+
+#include "common/money/amount.h"
+#include "common/text/text_formats.h"
+
+RecordRowsModel::RecordRowsModel(const QStringList &columns, QObject *parent)
+    : QAbstractTableModel(parent), columns_(columns)
+{
+}
+
+RecordRowsModel::~RecordRowsModel() = default;
+
+void RecordRowsModel::setRows(Table rows)
+{
+    std::vector<int> fields;
+    std::vector<ColumnType> types;
+    for (const QString &column : columns_) {
+        fields.push_back(rows.field(column));
+        types.push_back(rows.definition().column(column)->type);
+    }
+    const int idField = rows.field(QStringLiteral("ID"));
+    beginResetModel();
+    rows_ = std::make_unique<Table>(std::move(rows));
+    fields_ = std::move(fields);
+    types_ = std::move(types);
+    idField_ = idField;
+    endResetModel();
+}
+
+void RecordRowsModel::clear()
+{
+    beginResetModel();
+    rows_.reset();
+    endResetModel();
+}
+
+qint64 RecordRowsModel::rowId(int row) const
+{
+    return rows_ ? rows_->valueAt(row, idField_).toLongLong() : 0;
+}
+
+int RecordRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !rows_ ? 0 : rows_->count();
+}
+
+int RecordRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant RecordRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !rows_ || !index.isValid() || index.row() >= rows_->count())
+        return {};
+    const size_t column = size_t(index.column());
+    return displayText(types_[column], rows_->valueAt(index.row(), fields_[column]));
+}
+
+QVariant RecordRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return columns_[section];
+}
+
+QString RecordRowsModel::displayText(ColumnType type, const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case ColumnType::Decimal:
+        return Amount::fromVariant(value).toGeneralText();
+    case ColumnType::DateTime:
+        return TextFormats::dateTime(value.toDateTime());
+    case ColumnType::Flag:
+        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    default:
+        return value.toString();
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/db/table.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// A read-only grid model over the rows of an opened Table: one grid column
+// per named table column, shown as the system writes them (amounts in the
+// general number format, date-times as date and long time).
+class RecordRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // `columns` must have been read by every Table given to setRows().
+    explicit RecordRowsModel(const QStringList &columns, QObject *parent = nullptr);
+    ~RecordRowsModel() override;
+
+    void setRows(Table rows);
+    void clear();
+    bool isEmpty() const { return !rows_ || rows_->isEmpty(); }
+    const QStringList &columns() const { return columns_; }
+    // The ID of a listed row.
+    qint64 rowId(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString displayText(ColumnType type, const QVariant &value);
+
+private:
+    QStringList columns_;
+    std::unique_ptr<Table> rows_;
+    std::vector<int> fields_;
+    std::vector<ColumnType> types_;
+    int idField_ = -1;
+};
