@@ -6,6 +6,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/action_binding.h"
 #include "common/ui/signing_units_form.h"
+#include "common/ui/window_placement.h"
 #include "frontdesk/shell/command_preconditions.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window_commands.h"
@@ -383,8 +384,8 @@ void TForm1::wireSettingsForms()
     // Made at the first opening: the server connection may come after start-up.
     setCommandOpener(QStringLiteral("actSigningUnits"), [this] {
         if (!signingUnits_)
-            signingUnits_ = new TForm11(*context_.server, *context_.messages, this);
-        OpenChildForm(signingUnits_);
+            signingUnits_ = std::make_unique<TForm11>(*context_.server, *context_.messages);
+        OpenChildForm(signingUnits_.get());
     });
 }
 
@@ -421,6 +422,13 @@ void TForm1::setCommandOpener(const QString &actionName, std::function<void()> o
 void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
 {
     new ChildFormWatcher(this, form, std::move(afterClose));
+    // A form this window owned would be disabled with it, so child forms have
+    // no parent; the first opening puts them in the middle of the screen.
+    if (!form->testAttribute(Qt::WA_Moved)) {
+        if (!form->testAttribute(Qt::WA_Resized))
+            form->adjustSize();
+        CenterOnScreen(form);
+    }
     form->setEnabled(true);
     form->show();
     form->raise();

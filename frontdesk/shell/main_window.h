@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -90,7 +91,7 @@ private:
     RoomBoard *board_ = nullptr;
     OccupancyChart *occupancyChart_ = nullptr;
     ShortfallPanel *shortfall_ = nullptr;
-    QWidget *signingUnits_ = nullptr;
+    std::unique_ptr<QWidget> signingUnits_;
     QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;

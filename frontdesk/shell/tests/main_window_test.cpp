@@ -449,14 +449,22 @@ TEST(MainWindow, SigningUnitsMenuOpensItsFormOverTheDisabledWindow)
     ShellFixture f;
     f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
     f.main->setEnabled(true);
+    const auto openForms = [] {
+        QList<QWidget *> forms;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("Form11"))
+                forms << w;
+        return forms;
+    };
     f.main->command("actSigningUnits")->trigger();
-    auto *form = f.main->findChild<QWidget *>("Form11");
-    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(openForms().size(), 1);
+    QWidget *form = openForms().first();
     EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isEnabled()) << "the form is usable while the main window is not";
     EXPECT_FALSE(f.main->isEnabled());
     form->close();
     EXPECT_TRUE(f.main->isEnabled());
     f.main->command("actSigningUnits")->trigger();
-    EXPECT_EQ(f.main->findChildren<QWidget *>("Form11").size(), 1) << "one form, shown again";
+    EXPECT_EQ(openForms().size(), 1) << "one form, shown again";
     form->close();
 }
