@@ -178,15 +178,19 @@ void Table::requireWholeRow() const
 Table::Row Table::readRow(const QSqlQuery &query) const
 {
     Row row;
+    // A table read in part never edits, so it keeps no values to compare.
+    const bool keepStored = read_.size() == def_.columns.size();
     row.values.reserve(read_.size());
-    row.stored.reserve(read_.size());
+    if (keepStored)
+        row.stored.reserve(read_.size());
     for (int i = 0; i < int(read_.size()); ++i) {
         QVariant stored = query.value(i);
         // SQLite gives a zero-length BLOB as a null QByteArray, which would be
         // bound as NULL and so never match the row again.
         if (stored.typeId() == QMetaType::QByteArray && stored.toByteArray().isNull() && !query.isNull(i))
             stored = QByteArray("");
-        row.stored.push_back(stored);
+        if (keepStored)
+            row.stored.push_back(stored);
         row.values.push_back(SqlValue::fromDatabase(def_.columns[read_[i]].type, stored));
     }
     return row;

@@ -95,6 +95,25 @@ TEST(PrintHeaderIni, HandEditedFileIsReadAndKept)
     EXPECT_EQ(ini.value(QStringLiteral("其他"), QStringLiteral("Margins")), QString());
 }
 
+// A file saved by hand in another encoding is left as it was rather than
+// rewritten from a garbled reading.
+TEST(PrintHeaderIni, FileInAnotherEncodingIsNotRewritten)
+{
+    QTemporaryDir dir;
+    const PrintHeaderIni ini(dir.path());
+    const QString title = QStringLiteral("营业审核");
+    // "[营业审核]" and a value in GB 2312 bytes.
+    const QByteArray gbk("[\xd3\xaa\xd2\xb5\xc9\xf3\xba\xcb]\r\nHeaderCenter=\xc9\xf3\xba\xcb\r\n");
+    writeAll(ini.filePath(title), gbk);
+
+    QString error;
+    EXPECT_FALSE(ini.setHeaderCenter(title, QStringLiteral("新页眉"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UTF-8"))) << error.toStdString();
+    QFile file(ini.filePath(title));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), gbk);
+}
+
 TEST(PrintHeaderIni, MissingFolderFileOrSectionReadsEmpty)
 {
     QTemporaryDir dir;

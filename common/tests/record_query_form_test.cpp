@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/unit_of_work.h"
 #include "common/message_service.h"
+#include "common/tests/support/printed_pages.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/grid_print.h"
@@ -26,7 +27,7 @@ RecordQueryDescription loginLog()
     d.table = QStringLiteral("dljl");
     d.dateColumn = QStringLiteral("登录日期");
     d.columns = {QStringLiteral("登录日期"), QStringLiteral("登录时间"), QStringLiteral("登录名")};
-    d.printTitle = QStringLiteral("登录记录");
+    d.print = RecordQueryPrint(QStringLiteral("登录记录"));
     d.sort = {{QStringLiteral("ID"), true}};
     return d;
 }
@@ -115,8 +116,10 @@ TEST_F(RecordQueryFormTest, QueryListsThePickedDaysAndPrintsOnlyThem)
         SCOPED_TRACE(c.name);
         query(*form, c.from, c.to);
         EXPECT_EQ(names(*form), c.listed);
-        const GridPrint print = form->gridPrint();
-        EXPECT_EQ(print.printedRows().size(), c.listed.size());
+        const QString printed = printBoth(form->gridPrint()).pages.join(QString());
+        EXPECT_TRUE(printed.contains(QStringLiteral("共有 %1 条记录").arg(c.listed.size()))) << printed.toStdString();
+        for (const QString &name : {QStringLiteral("前天"), QStringLiteral("今天"), QStringLiteral("九日")})
+            EXPECT_EQ(printed.contains(name), c.listed.contains(name)) << name.toStdString();
     }
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
 }
@@ -129,9 +132,7 @@ TEST_F(RecordQueryFormTest, UnreadableDatesAreNamedNotHidden)
     query(*form, kNow.date(), kNow.date());
 
     EXPECT_EQ(names(*form), QStringList{QStringLiteral("今天")});
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("登录日期"))) << messages.shown[0].toStdString();
-    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("2"))) << messages.shown[0].toStdString();
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("以下记录的登录日期不是有效日期，未列入查询结果（记录号：2）")});
 }
 
 TEST_F(RecordQueryFormTest, ExtraConditionHoldsOnShowOnQueryAndOnAFilteredList)
@@ -222,4 +223,16 @@ TEST_F(RecordQueryFormTest, AFailedQueryIsShownAndTheFormStays)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("没有这一列"))) << messages.shown[0].toStdString();
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(RecordQueryFormTest, RestoringAMinimisedFormKeepsItsQuery)
+{
+    addLogin(QStringLiteral("2026-12-1"), QStringLiteral("月初"));
+    addLogin(QStringLiteral("2026-12-17"), QStringLiteral("今天"));
+    auto form = open(loginLog());
+    query(*form, QDate(2026, 12, 1), QDate(2026, 12, 1));
+    form->showMinimized();
+    form->showNormal();
+    EXPECT_EQ(form->fromPicker()->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("月初")});
 }

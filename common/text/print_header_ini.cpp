@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -72,13 +73,21 @@ bool sameKey(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QStringList readLines(const QString &path)
+// `utf8` (when given) tells whether the file, if any, is UTF-8 text: one saved
+// in another encoding by hand must not be rewritten from a garbled reading.
+QStringList readLines(const QString &path, bool *utf8 = nullptr)
 {
+    if (utf8)
+        *utf8 = true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // fromUtf8 drops a byte-order mark.
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // The decoder drops a byte-order mark.
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(file.readAll());
+    if (utf8)
+        *utf8 = !decode.hasError();
+    QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -124,21 +133,26 @@ bool PrintHeaderIni::setValue(const QString &title, const QString &key, const QS
 {
     const auto breaks = [](const QString &t) { return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')); };
     if (breaks(value) || breaks(title) || breaks(key)) {
-        fail(error, QStringLiteral("an ini title, key or value is one line"));
+        fail(error, QStringLiteral("打印页眉的标题、键和值都只能是一行"));
         return false;
     }
     const QString path = filePath(title);
     // A link placed in the folder would carry the write elsewhere.
     if (QFileInfo(path).isSymLink()) {
-        fail(error, path + QStringLiteral(" is a link"));
+        fail(error, QStringLiteral("%1 是一个链接，未写入").arg(path));
         return false;
     }
     if (!QDir().mkpath(folder_)) {
-        fail(error, QStringLiteral("cannot create ") + folder_);
+        fail(error, QStringLiteral("无法创建文件夹 %1").arg(folder_));
         return false;
     }
 
-    QStringList lines = readLines(path);
+    bool utf8 = true;
+    QStringList lines = readLines(path, &utf8);
+    if (!utf8) {
+        fail(error, QStringLiteral("%1 不是 UTF-8 文本，未改写").arg(path));
+        return false;
+    }
     const QString entry = key + QLatin1Char('=') + storedValue(value);
     int sectionAt = -1;
     int insertAt = -1;
@@ -170,12 +184,12 @@ bool PrintHeaderIni::setValue(const QString &title, const QString &key, const QS
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        fail(error, file.errorString());
+        fail(error, QStringLiteral("无法写入 %1：%2").arg(path, file.errorString()));
         return false;
     }
     file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     if (!file.commit()) {
-        fail(error, file.errorString());
+        fail(error, QStringLiteral("无法写入 %1：%2").arg(path, file.errorString()));
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -58,6 +59,17 @@ QString unreadableMessage(const QString &column, const QList<qint64> &ids)
 }
 
 } // namespace
+
+GridPrint::Options RecordQueryPrint(const QString &title)
+{
+    GridPrint::Options options;
+    options.title = title;
+    options.headerRight = QStringLiteral("第 %PageNo/%PageCount 页");
+    options.footLeft = QStringLiteral("打印日期: %Date %Time");
+    options.footRight = QStringLiteral("共有 %RecordCount 条记录");
+    options.headerIniFolder = PrintHeaderIni::programFolder();
+    return options;
+}
 
 RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, const Clock &clock,
                                  const RecordQueryDescription &description, QWidget *parent)
@@ -108,7 +120,7 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
     layout->addWidget(grid_, 1);
     resize(900, 560);
 
-    connect(query, &QPushButton::clicked, this, &RecordQueryForm::runDateQuery);
+    connect(query, &QPushButton::clicked, this, &RecordQueryForm::runQuery);
     connect(print, &QPushButton::clicked, this, &RecordQueryForm::printPreview);
     connect(back, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -118,6 +130,9 @@ RecordQueryForm::~RecordQueryForm() = default;
 void RecordQueryForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window restored from the task bar keeps its query.
+    if (event->spontaneous())
+        return;
     const QDate today = clock_.now().date();
     from_->setDate(today.addDays(-description_.fromDaysBeforeToday));
     to_->setDate(today);
@@ -150,6 +165,11 @@ void RecordQueryForm::listWhere(const Filter &filter)
     });
 }
 
+void RecordQueryForm::runQuery()
+{
+    runDateQuery();
+}
+
 void RecordQueryForm::runDateQuery()
 {
     ShowingErrors(messages_, [this] {
@@ -180,13 +200,7 @@ void RecordQueryForm::showRows(Table rows)
 
 GridPrint RecordQueryForm::gridPrint() const
 {
-    GridPrint::Options options;
-    options.title = description_.printTitle;
-    options.headerRight = QStringLiteral("第 %PageNo/%PageCount 页");
-    options.footLeft = QStringLiteral("打印日期: %Date %Time");
-    options.footRight = QStringLiteral("共有 %RecordCount 条记录");
-    options.headerIniFolder = PrintHeaderIni::programFolder();
-    GridPrint print = GridPrint::fromView(grid_, options);
+    GridPrint print = GridPrint::fromView(grid_, description_.print);
     print.setPrintTime(clock_.now());
     return print;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/table.h"
+#include "common/ui/grid_print.h"
 
 #include <QDate>
 #include <QString>
@@ -17,7 +18,9 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class RecordRowsModel;
-class GridPrint;
+
+// The print settings every record-query form shares, under `title`.
+GridPrint::Options RecordQueryPrint(const QString &title);
 
 // What one record-query form lists and how it marks: a later query form is
 // one of these, not a copy of the form.
@@ -27,7 +30,7 @@ struct RecordQueryDescription {
     QString table;
     QString dateColumn;
     QStringList columns;         // grid columns, left to right
-    QString printTitle;
+    GridPrint::Options print;    // RecordQueryPrint(the print title), adjusted where a form says so
     QString dateLabel = QStringLiteral("请输入查询日期：    ");
     // Rows the form lists at all: applied on show and AND-ed to every query.
     Filter extra{};
@@ -63,7 +66,10 @@ public:
 
     // Every row of the table that the form lists (extra condition), in its order.
     void listAll();
-    // The rows of the picked days (the query button).
+    // What the query button does: the date query, unless a form with more
+    // query kinds runs the chosen one.
+    virtual void runQuery();
+    // The rows of the picked days.
     void runDateQuery();
     // The form's rows that also meet `filter`, unmarked (e.g. one order's rows).
     void listWhere(const Filter &filter);
@@ -72,6 +78,8 @@ public:
     void printPreview();
 
 protected:
+    // Lists the table anew and resets the pickers; a form with more controls
+    // resets them after calling this.
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

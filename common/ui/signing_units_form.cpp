@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -76,6 +77,9 @@ TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
 void TForm11::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window restored from the task bar keeps what was typed.
+    if (event->spontaneous())
+        return;
     name_->clear();
     code_->clear();
     rate_->setValue(100);

@@ -130,3 +130,12 @@ TEST_F(SigningUnitsFormTest, ShowingAgainStartsFromEmptyFieldsAndTheStoredList)
     EXPECT_EQ(rate->value(), 100);
     EXPECT_EQ(gridColumn(0), QStringList({"乙", "甲"}));
 }
+
+TEST_F(SigningUnitsFormTest, RestoringAMinimisedFormKeepsWhatWasTyped)
+{
+    type("东方公司", "001");
+    form.showMinimized();
+    form.showNormal();
+    EXPECT_EQ(name->text(), QStringLiteral("东方公司"));
+    EXPECT_EQ(code->text(), QStringLiteral("001"));
+}
