@@ -168,8 +168,15 @@ void FillBenchLoginLog(DbSession &session, int rows)
                                         SqlColumn(QStringLiteral("dljl"), QStringLiteral("查询标志"))}
                                 .join(QStringLiteral(", "));
     // The rest of a row once its day text `d` is known; n counts from 0.
-    const QString rest = QStringLiteral("CASE WHEN n % 10000 = 9999 THEN ' ' ELSE d END, "
-                                        "CAST(n % 24 AS TEXT) || ':00:00', '前台' || CAST(n % 8 AS TEXT), 0");
+    // Times run through every second of the day ("9:05:07"), as a real log's do.
+    const QString seconds = QStringLiteral("(n * 7919 % 86400)");
+    const QString time = session.engine() == DbEngine::Postgres
+        ? QStringLiteral("CAST(%1 / 3600 AS TEXT) || ':' || lpad(CAST(%1 / 60 % 60 AS TEXT), 2, '0') || ':' "
+                         "|| lpad(CAST(%1 % 60 AS TEXT), 2, '0')").arg(seconds)
+        : QStringLiteral("CAST(%1 / 3600 AS TEXT) || ':' || substr('0' || (%1 / 60 % 60), -2) || ':' "
+                         "|| substr('0' || (%1 % 60), -2)").arg(seconds);
+    const QString rest = QStringLiteral("CASE WHEN n % 10000 = 9999 THEN ' ' ELSE d END, %1, '前台' || CAST(n % 8 AS TEXT), 0")
+                             .arg(time);
     UnitOfWork work(session);
     if (session.engine() == DbEngine::Postgres) {
         session.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT n, to_char(DATE '2026-01-01' + "

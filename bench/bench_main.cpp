@@ -627,13 +627,15 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
 }
 
 // The record query written by hand: the month's day texts listed in the
-// WHERE, the same columns read to the end in ID order.
+// WHERE, the same columns read to the end in ID order. For the span of days
+// and times, the seconds of a "H:mm:ss" text computed on the two end days.
 class HandQuery {
 public:
     explicit HandQuery(DbSession &session)
-        : select_(session.database(), QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 IN (%4) ORDER BY \"ID\"")
-                                          .arg(columns("dljl", {"登录日期", "登录时间", "登录名"}), SqlTable("dljl"),
-                                               col("dljl", "登录日期"), QStringList(31, QStringLiteral("?")).join(", ")))
+        : select_(session.database(), selectSql(QStringLiteral("%1 IN (%2)").arg(day(), marks(31)))),
+          span_(session.database(),
+                selectSql(QStringLiteral("%1 IN (%2) OR (%1 = ? AND %3 >= ?) OR (%1 = ? AND %3 <= ?)")
+                              .arg(day(), marks(29), secondsOf(session.engine(), col("dljl", "登录时间")))))
     {
     }
     struct LogRow {
@@ -646,22 +648,72 @@ public:
         QVariantList days;
         for (int d = 0; d < 31; ++d)
             days << TextFormats::shortDate(first.addDays(d));
+        return read(select_.run(days));
+    }
+    // From the first day at noon to the 31st day at noon.
+    size_t span(const QDate &first)
+    {
+        QVariantList values;
+        for (int d = 1; d < 30; ++d)
+            values << TextFormats::shortDate(first.addDays(d));
+        values << TextFormats::shortDate(first) << 12 * 3600 << TextFormats::shortDate(first.addDays(30)) << 12 * 3600;
+        return read(span_.run(values));
+    }
+
+private:
+    static QString day() { return col("dljl", "登录日期"); }
+    static QString marks(int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); }
+    static QString selectSql(const QString &where)
+    {
+        return QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 ORDER BY \"ID\"")
+            .arg(columns("dljl", {"登录日期", "登录时间", "登录名"}), SqlTable("dljl"), where);
+    }
+    static QString secondsOf(DbEngine engine, const QString &time)
+    {
+        return engine == DbEngine::Sqlite
+            ? QStringLiteral("(CAST(%1 AS INTEGER) * 3600 + CAST(substr(%1, -5, 2) AS INTEGER) * 60 "
+                             "+ CAST(substr(%1, -2) AS INTEGER))").arg(time)
+            : QStringLiteral("(CAST(split_part(%1, ':', 1) AS INTEGER) * 3600 + CAST(split_part(%1, ':', 2) AS INTEGER) * 60 "
+                             "+ CAST(split_part(%1, ':', 3) AS INTEGER))").arg(time);
+    }
+    size_t read(QSqlQuery &q)
+    {
         rows_.clear();
-        QSqlQuery &q = select_.run(days);
         while (q.next())
             rows_.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
         return rows_.size();
     }
 
-private:
     Prepared select_;
+    Prepared span_;
     std::vector<LogRow> rows_;
 };
 
-// MarkRowsInDateRange over a month of a year's login log, against the plain
-// SELECT of the same month: once with the month just queried (the marks
-// already in place), once with another month each time (every mark of two
-// months moves).
+// Times one query against its plain SELECT: once with the same range as the
+// query before (the marks already in place), once with the other range each
+// time (every mark of both moves). Both must read the same rows.
+void compareQuery(const QString &engineName, const QString &label, int reps, const std::function<size_t(int)> &ours,
+                  const std::function<size_t(int)> &hand)
+{
+    for (int range = 0; range < 2; ++range) {
+        const size_t o = ours(range);
+        const size_t h = hand(range);
+        if (o != h || o == 0)
+            throw DbError(QStringLiteral("bench: %1 read %2 rows, the plain SELECT %3").arg(label).arg(o).arg(h));
+    }
+    for (const bool same : {true, false}) {
+        std::vector<double> o, h;
+        for (int i = 0; i < reps; ++i) {
+            const int range = same ? 1 : i % 2;
+            o.push_back(msOf([&] { ours(range); }));
+            h.push_back(msOf([&] { hand(range); }));
+        }
+        report(engineName, 0, label + (same ? QStringLiteral("same ms") : QStringLiteral("other ms")), o, h, 0);
+    }
+}
+
+// The record queries over a year's login log: a month of days, and a span
+// of days and times, against the plain SELECT of the same rows.
 void runQuery(DbEngine engine, int rows, int reps)
 {
     const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
@@ -680,35 +732,22 @@ void runQuery(DbEngine engine, int rows, int reps)
                                {QStringLiteral("登录日期"), QStringLiteral("登录时间"), QStringLiteral("登录名")}, {}};
     HandQuery hand(s);
     const QDate months[] = {QDate(2026, 3, 1), QDate(2026, 5, 1)};
-    const auto ours = [&](const QDate &first) {
-        const MarkedRows marked = MarkRowsInDateRange(s, query, first, first.addDays(30));
-        return size_t(marked.rows.count());
-    };
-    // Both read the same rows, or the ratio means nothing.
-    for (const QDate &first : months) {
-        const size_t o = ours(first);
-        const size_t h = hand.month(first);
-        if (o != h || o == 0)
-            throw DbError(QStringLiteral("bench: the query read %1 rows, the plain SELECT %2").arg(o).arg(h));
-    }
-    const QString label = QStringLiteral("query %1 rows, ").arg(rows);
-    {
-        std::vector<double> o, h;
-        for (int i = 0; i < reps; ++i) {
-            o.push_back(msOf([&] { ours(months[1]); }));
-            h.push_back(msOf([&] { hand.month(months[1]); }));
-        }
-        report(engineName, 0, label + QStringLiteral("same month ms"), o, h, 0);
-    }
-    {
-        std::vector<double> o, h;
-        for (int i = 0; i < reps; ++i) {
-            const QDate &first = months[i % 2];
-            o.push_back(msOf([&] { ours(first); }));
-            h.push_back(msOf([&] { hand.month(first); }));
-        }
-        report(engineName, 0, label + QStringLiteral("other month ms"), o, h, 0);
-    }
+    const QString rowsLabel = QStringLiteral("query %1 rows, ").arg(rows);
+    compareQuery(
+        engineName, rowsLabel + QStringLiteral("month, "), reps,
+        [&](int range) {
+            return size_t(MarkRowsInDateRange(s, query, months[range], months[range].addDays(30)).rows.count());
+        },
+        [&](int range) { return hand.month(months[range]); });
+    const auto noon = [](const QDate &day) { return TextFormats::naiveDateTime(day, QTime(12, 0)); };
+    compareQuery(
+        engineName, rowsLabel + QStringLiteral("times, "), reps,
+        [&](int range) {
+            const QDate first = months[range];
+            return size_t(MarkRowsInDayTimeRange(s, query, QStringLiteral("登录时间"), noon(first), noon(first.addDays(30)))
+                              .rows.count());
+        },
+        [&](int range) { return hand.span(months[range]); });
 }
 
 void printSummary()

@@ -1,5 +1,6 @@
 #include "common/db/date_range_marks.h"
 
+#include "common/db/date_text_sets.h"
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -19,46 +21,13 @@ struct SqlCondition {
     QVariantList values;
 };
 
-// The day of a text date as the number yyyymmdd, computed by the server so
-// the whole table is marked by one statement; NULL unless the text is a
-// valid date written "yyyy-M-d" in ASCII digits (with or without leading
-// zeros), the form the program writes. Other texts are left to the date-text
-// module (see the fallback below), which has the last word on what a date is.
-QString dayKeySql(DbEngine engine, const QString &column)
+void checkColumn(const TableDef &table, const QString &name, ColumnType type, const QString &kind)
 {
-    QString shape, year, month, day;
-    if (engine == DbEngine::Sqlite) {
-        const QString d4 = QStringLiteral("[0-9][0-9][0-9][0-9]");
-        QStringList globs;
-        for (const QString &m : {QStringLiteral("[0-9]"), QStringLiteral("[0-9][0-9]")}) {
-            for (const QString &d : {QStringLiteral("[0-9]"), QStringLiteral("[0-9][0-9]")})
-                globs << QStringLiteral("%1 GLOB '%2-%3-%4'").arg(column, d4, m, d);
-        }
-        shape = QLatin1Char('(') + globs.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-        // CAST reads the leading digits: "12-9" is 12.
-        year = QStringLiteral("CAST(substr(%1, 1, 4) AS INTEGER)").arg(column);
-        month = QStringLiteral("CAST(substr(%1, 6) AS INTEGER)").arg(column);
-        day = QStringLiteral("CAST(substr(%1, 6 + instr(substr(%1, 6), '-')) AS INTEGER)").arg(column);
-    } else {
-        shape = QStringLiteral("%1 ~ '^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}$'").arg(column);
-        year = QStringLiteral("CAST(split_part(%1, '-', 1) AS INTEGER)").arg(column);
-        month = QStringLiteral("CAST(split_part(%1, '-', 2) AS INTEGER)").arg(column);
-        day = QStringLiteral("CAST(split_part(%1, '-', 3) AS INTEGER)").arg(column);
-    }
-    const QString leap = QStringLiteral("((%1 % 4 = 0 AND %1 % 100 <> 0) OR %1 % 400 = 0)").arg(year);
-    const QString monthDays = QStringLiteral("CASE WHEN %1 IN (4, 6, 9, 11) THEN 30 WHEN %1 = 2 THEN "
-                                             "CASE WHEN %2 THEN 29 ELSE 28 END ELSE 31 END")
-                                  .arg(month, leap);
-    // Nested CASEs: PostgreSQL may evaluate the parts of an AND in any order,
-    // and a cast of a text of another shape would fail the statement.
-    return QStringLiteral("CASE WHEN %1 THEN CASE WHEN %2 >= 1 AND %3 BETWEEN 1 AND 12 AND %4 BETWEEN 1 AND (%5) "
-                          "THEN %2 * 10000 + %3 * 100 + %4 END END")
-        .arg(shape, year, month, day, monthDays);
-}
-
-qint64 dayKey(const QDate &date)
-{
-    return qint64(date.year()) * 10000 + date.month() * 100 + date.day();
+    const ColumnDef *column = table.column(name);
+    if (!column)
+        throw DbError(QStringLiteral("表 %1 没有列 %2").arg(table.name, name));
+    if (column->type != type)
+        throw DbError(QStringLiteral("表 %1 的列 %2 不是%3").arg(table.name, name, kind));
 }
 
 const TableDef &checkedTable(const DateRangeQuery &query, ColumnType dateType)
@@ -66,12 +35,8 @@ const TableDef &checkedTable(const DateRangeQuery &query, ColumnType dateType)
     const TableDef &table = RequireServerTable(query.table);
     if (!table.column(kMark))
         throw DbError(QStringLiteral("表 %1 没有列 %2").arg(query.table, kMark));
-    const ColumnDef *date = table.column(query.dateColumn);
-    if (!date)
-        throw DbError(QStringLiteral("表 %1 没有列 %2").arg(query.table, query.dateColumn));
-    if (date->type != dateType)
-        throw DbError(QStringLiteral("表 %1 的列 %2 不是%3").arg(query.table, query.dateColumn,
-                          dateType == ColumnType::Text ? QStringLiteral("文本日期") : QStringLiteral("日期时间")));
+    checkColumn(table, query.dateColumn, dateType,
+                dateType == ColumnType::Text ? QStringLiteral("文本日期") : QStringLiteral("日期时间"));
     return table;
 }
 
@@ -95,18 +60,22 @@ void serialiseQueries(DbSession &session, const TableDef &table)
                    {kQueryMarkLocks, table.name});
 }
 
-// Day texts the server's key does not read, parsed by the date-text module:
-// rows in range are marked, unreadable ones returned.
-using Fallback = std::function<QList<qint64>(const SqlCondition &extra)>;
+// What one query marks (a condition over the row, extra condition aside) and
+// the rows it reports as unreadable; worked out inside the unit of work.
+struct Selection {
+    SqlCondition wanted;
+    QList<qint64> unreadable;
+};
 
 MarkedRows markAndRead(DbSession &session, const DateRangeQuery &query, const TableDef &table,
-                       const SqlCondition &range, const Fallback &fallback)
+                       const std::function<Selection()> &select)
 {
     UnitOfWork work(session);
     serialiseQueries(session, table);
+    const Selection selection = select();
     const SqlCondition extra = extraCondition(session, table, query.extra);
-    QString test = range.sql;
-    QVariantList values = range.values;
+    QString test = QLatin1Char('(') + selection.wanted.sql + QLatin1Char(')');
+    QVariantList values = selection.wanted.values;
     if (!extra.sql.isEmpty()) {
         test += QStringLiteral(" AND ") + extra.sql;
         values += extra.values;
@@ -120,9 +89,6 @@ MarkedRows markAndRead(DbSession &session, const DateRangeQuery &query, const Ta
     session.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 %4 (%3)")
                      .arg(SqlTable(table.name), mark, wanted, differs),
                  values + values);
-    QList<qint64> unreadable;
-    if (fallback)
-        unreadable = fallback(extra);
 
     Table rows(session, table.name);
     rows.setColumns(query.columns);
@@ -130,7 +96,19 @@ MarkedRows markAndRead(DbSession &session, const DateRangeQuery &query, const Ta
     rows.setFilter(Filter::equals(kMark, 1));
     rows.open();
     work.commit();
-    return MarkedRows{std::move(rows), unreadable};
+    return MarkedRows{std::move(rows), selection.unreadable};
+}
+
+QList<qint64> idsWhere(DbSession &session, const TableDef &table, const SqlCondition &condition)
+{
+    QList<qint64> ids;
+    const QString id = SqlColumn(table.name, QStringLiteral("ID"));
+    QSqlQuery query = session.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(id, SqlTable(table.name), condition.sql),
+        condition.values);
+    while (session.next(query))
+        ids << query.value(0).toLongLong();
+    return ids;
 }
 
 } // namespace
@@ -141,35 +119,83 @@ MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, 
         throw DbError(QStringLiteral("查询日期无效"));
     const TableDef &table = checkedTable(query, ColumnType::Text);
     const QString column = SqlColumn(table.name, query.dateColumn);
-    const QString key = dayKeySql(session.engine(), column);
-    const SqlCondition range{QStringLiteral("(%1) BETWEEN ? AND ?").arg(key), {dayKey(from), dayKey(to)}};
+    const QString inList = InTextListSql(session.engine(), column);
+    return markAndRead(session, query, table, [&] {
+        const DayTexts texts = ReadDayTexts(session, SqlTable(table.name), column);
+        QStringList inRange;
+        for (const auto &[text, day] : texts.days) {
+            if (day >= from && day <= to)
+                inRange << text;
+        }
+        Selection selection{{inList, {TextList(inRange)}}, {}};
+        if (!texts.unreadable.isEmpty())
+            selection.unreadable = idsWhere(session, table, {inList, {TextList(texts.unreadable)}});
+        return selection;
+    });
+}
 
-    const Fallback fallback = [&](const SqlCondition &extra) {
-        QList<qint64> inRange;
-        QList<qint64> unreadable;
-        const QString id = SqlColumn(table.name, QStringLiteral("ID"));
-        QSqlQuery rest = session.exec(QStringLiteral("SELECT %4, %1 FROM %2 WHERE %1 <> ? AND (%3) IS NULL ORDER BY %4")
-                                          .arg(column, SqlTable(table.name), key, id),
-                                      {TextFormats::kNoDate});
-        while (session.next(rest)) {
-            const qint64 id = rest.value(0).toLongLong();
-            const auto day = TextFormats::parseShortDate(rest.value(1).toString());
-            if (!day)
-                unreadable << id;
-            else if (*day >= from && *day <= to)
-                inRange << id;
+MarkedRows MarkRowsInDayTimeRange(DbSession &session, const DateRangeQuery &query, const QString &timeColumn,
+                                  const QDateTime &from, const QDateTime &to)
+{
+    if (!from.isValid() || !to.isValid())
+        throw DbError(QStringLiteral("查询时间无效"));
+    const TableDef &table = checkedTable(query, ColumnType::Text);
+    checkColumn(table, timeColumn, ColumnType::Text, QStringLiteral("文本时间"));
+    const DbEngine engine = session.engine();
+    const QString dayColumn = SqlColumn(table.name, query.dateColumn);
+    const QString time = SqlColumn(table.name, timeColumn);
+    const QString dayIn = InTextListSql(engine, dayColumn);
+    const QString timeIn = InTextListSql(engine, time);
+    return markAndRead(session, query, table, [&] {
+        const DayTexts days = ReadDayTexts(session, SqlTable(table.name), dayColumn);
+        // A day strictly inside the range takes any readable time; the first
+        // and the last day only the times from or up to their bound.
+        QStringList readableDays, inside, endDays, firstDay, lastDay;
+        const bool inOrder = std::pair(from.date(), from.time()) <= std::pair(to.date(), to.time());
+        for (const auto &[text, day] : days.days) {
+            readableDays << text;
+            if (!inOrder || day < from.date() || day > to.date())
+                continue;
+            if (day == from.date() || day == to.date())
+                endDays << text;
+            if (day == from.date())
+                firstDay << text;
+            else if (day == to.date())
+                lastDay << text;
+            else
+                inside << text;
         }
-        QString where = id + QStringLiteral(" = ?");
-        if (!extra.sql.isEmpty())
-            where += QStringLiteral(" AND ") + extra.sql;
-        for (qint64 id : inRange) {
-            session.exec(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3")
-                             .arg(SqlTable(table.name), SqlColumn(table.name, kMark), where),
-                         QVariantList{id} + extra.values);
+        // Every row with a day needs a readable time; a row without one is
+        // never marked nor reported, whatever its time. (A time text not
+        // seen here, from a row another desk adds meanwhile, passes as
+        // readable: the program writes no other.)
+        const QString log = SqlTable(table.name);
+        const TimeTexts times = ReadUnreadableTimes(session, log, time, dayIn, {TextList(readableDays)});
+        QStringList fromTime, toTime;
+        if (!endDays.isEmpty()) {
+            const bool sameDay = from.date() == to.date();
+            for (const auto &[text, t] : ReadTimeTexts(session, log, time, dayIn, {TextList(endDays)}).times) {
+                if (t >= from.time() && (!sameDay || t <= to.time()))
+                    fromTime << text;
+                if (t <= to.time())
+                    toTime << text;
+            }
         }
-        return unreadable;
-    };
-    return markAndRead(session, query, table, range, fallback);
+        // Rows of other days fail at the first test.
+        Selection selection{
+            {QStringLiteral("%1 AND ((%1 AND %2 IS NOT NULL AND NOT (%3)) OR (%1 AND %3) OR (%1 AND %3))")
+                 .arg(dayIn, time, timeIn),
+             {TextList(inside + endDays), TextList(inside), TextList(times.unreadable), TextList(firstDay),
+              TextList(fromTime), TextList(lastDay), TextList(toTime)}},
+            {}};
+        if (!days.unreadable.isEmpty() || !times.unreadable.isEmpty() || times.null) {
+            selection.unreadable = idsWhere(
+                session, table,
+                {QStringLiteral("%1 OR (%1 AND (%2 IS NULL OR %3))").arg(dayIn, time, timeIn),
+                 {TextList(days.unreadable), TextList(readableDays), TextList(times.unreadable)}});
+        }
+        return selection;
+    });
 }
 
 MarkedRows MarkRowsInTimeRange(DbSession &session, const DateRangeQuery &query, const QDateTime &from,
@@ -185,5 +211,5 @@ MarkedRows MarkRowsInTimeRange(DbSession &session, const DateRangeQuery &query, 
         ? QStringLiteral("datetime(%1) BETWEEN ? AND ?").arg(column)
         : QStringLiteral("%1 BETWEEN CAST(? AS TIMESTAMP) AND CAST(? AS TIMESTAMP)").arg(column);
     const SqlCondition range{test, {TextFormats::storedDateTime(from), TextFormats::storedDateTime(to)}};
-    return markAndRead(session, query, table, range, {});
+    return markAndRead(session, query, table, [&] { return Selection{range, {}}; });
 }

@@ -23,8 +23,9 @@ struct DateRangeQuery {
 
 struct MarkedRows {
     Table rows;                  // the rows marked 1, open, in the asked order
-    // Day texts that are neither " " nor a short date: left at 0, listed
-    // so the form can say so instead of hiding them.
+    // Rows whose day text is neither " " nor a short date (or, queried with
+    // a time column, whose time does not read): left at 0, listed so the
+    // form can say so instead of hiding them.
     QList<qint64> unreadableIds;
 };
 
@@ -39,3 +40,11 @@ MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, 
 // The same over a stored date-time column: from ≤ value ≤ to.
 MarkedRows MarkRowsInTimeRange(DbSession &session, const DateRangeQuery &query, const QDateTime &from,
                                const QDateTime &to);
+
+// The same over a day kept as a text date (the query's date column) and its
+// time of day as a long time text in `timeColumn`: a row is marked when
+// from ≤ its day at its time ≤ to, both read as wall-clock values. Rows
+// without a day (" " or NULL) are never marked; the others whose day or time
+// text does not read (a NULL time too) stay 0 and are listed as unreadable.
+MarkedRows MarkRowsInDayTimeRange(DbSession &session, const DateRangeQuery &query, const QString &timeColumn,
+                                  const QDateTime &from, const QDateTime &to);

@@ -50,6 +50,16 @@ QList<qint64> markedOnServer(DbSession &session, const QString &table)
     return ids;
 }
 
+// The IDs at these indexes, in ID order.
+QList<qint64> picked(const QList<qint64> &ids, const std::vector<int> &indexes)
+{
+    QList<qint64> out;
+    for (int index : indexes)
+        out << ids[index];
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 struct DayCase {
     const char *name;
     const char *from;
@@ -88,10 +98,7 @@ TEST(MarkRowsInDateRange, DayRangesOfTextDates)
         if (*c.operatorName)
             query.extra = Filter::equals("登录名", QString::fromUtf8(c.operatorName));
         MarkedRows marked = MarkRowsInDateRange(db.session(), query, day(c.from), day(c.to));
-        QList<qint64> expected;
-        for (int index : c.listed)
-            expected << ids[index];
-        std::sort(expected.begin(), expected.end());
+        const QList<qint64> expected = picked(ids, c.listed);
         EXPECT_EQ(idsOf(marked.rows), expected);
         EXPECT_EQ(markedOnServer(db.session(), "dljl"), expected);
         // Unreadable texts are reported, never marked; " " and NULL mean no date.
@@ -186,4 +193,114 @@ TEST(MarkRowsInDateRange, TwoWorkstationsAtOnceEachListTheirOwnRows)
             EXPECT_EQ(result, expected[n]);
         }
     }
+}
+
+namespace {
+
+struct Login {
+    QVariant day;
+    QVariant time;
+    const char *name = "张三";
+};
+
+QList<qint64> addLogins(DbSession &session, const std::vector<Login> &logins)
+{
+    QList<qint64> ids;
+    UnitOfWork work(session);
+    Table log(session, "dljl");
+    log.open();
+    for (const Login &login : logins) {
+        log.append();
+        log.set("登录日期", login.day);
+        log.set("登录时间", login.time);
+        log.set("登录名", QString::fromUtf8(login.name));
+        log.post();
+        ids << log.id();
+    }
+    work.commit();
+    return ids;
+}
+
+QDateTime at(const char *text) { return *TextFormats::parseDateTime(QString::fromUtf8(text)); }
+
+} // namespace
+
+TEST(MarkRowsInDayTimeRange, DayTextAndTimeTextReadAsOneDateTime)
+{
+    TestDatabase db;
+    const QString noDate = TextFormats::kNoDate;
+    const QList<qint64> ids = addLogins(db.session(), {
+        {"2026-3-4", "23:59:59"},     // 0
+        {"2026-3-5", "0:00:00"},      // 1
+        {"2026-3-5", "0:00:01"},      // 2
+        {"2026-3-5", "9:05:07"},      // 3
+        {"2026-3-5", "10:00:00"},     // 4
+        {"2026-03-05", "09:05:07"},   // 5 padded
+        {"2026-3-6", "12:00:00"},     // 6
+        {"2026-3-7", "23:59:59"},     // 7
+        {"2026-3-8", "0:00:00"},      // 8
+        {noDate, "10:00:00"},         // 9 no date
+        {"2026-3-6", "24:00:00"},     // 10 unreadable time
+        {"2026-3-6", QVariant()},     // 11 no time
+        {"2026-2-29", "10:00:00"},    // 12 unreadable day
+        {"2026-3-6", "10:00:00", "李四"},
+        {" 2026-3-6 ", "9:5:7"},      // 14 other shapes the date-text module reads
+        {QVariant(), "10:00:00"},     // 15 no date
+        {noDate, "不知"},             // 16 no date, whatever the time
+        {"2026-3-6", " "},            // 17 unreadable time
+    });
+    struct Case {
+        const char *name;
+        const char *from;
+        const char *to;
+        const char *operatorName;   // extra condition on 登录名; empty: none
+        std::vector<int> listed;
+    };
+    const std::vector<Case> cases = {
+        {"midnight of the first day before the lower bound", "2026-3-5 0:00:01", "2026-3-7 23:59:59", "",
+         {2, 3, 4, 5, 6, 7, 13, 14}},
+        {"both bounds included, padded texts too", "2026-3-5 9:05:07", "2026-3-5 10:00:00", "", {3, 4, 5}},
+        {"times compared as times, not as texts", "2026-3-5 0:00:00", "2026-3-5 9:59:59", "", {1, 2, 3, 5}},
+        {"one second", "2026-3-7 23:59:59", "2026-3-7 23:59:59", "", {7}},
+        {"last second of the day before", "2026-3-4 23:59:59", "2026-3-5 0:00:00", "", {0, 1}},
+        {"reversed days mark nothing", "2026-3-7 0:00:00", "2026-3-5 0:00:00", "", {}},
+        {"reversed times of one day mark nothing", "2026-3-5 10:00:00", "2026-3-5 9:00:00", "", {}},
+        {"whole month", "2026-3-1 0:00:00", "2026-3-31 23:59:59", "", {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 14}},
+        {"extra condition", "2026-3-1 0:00:00", "2026-3-31 23:59:59", "李四", {13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DateRangeQuery query{"dljl", "登录日期", {}, {"登录日期", "登录时间"}, {}};
+        if (*c.operatorName)
+            query.extra = Filter::equals("登录名", QString::fromUtf8(c.operatorName));
+        MarkedRows marked = MarkRowsInDayTimeRange(db.session(), query, "登录时间", at(c.from), at(c.to));
+        const QList<qint64> expected = picked(ids, c.listed);
+        EXPECT_EQ(idsOf(marked.rows), expected);
+        EXPECT_EQ(markedOnServer(db.session(), "dljl"), expected);
+        EXPECT_EQ(marked.unreadableIds, (QList<qint64>{ids[10], ids[11], ids[12], ids[17]}));
+    }
+}
+
+TEST(MarkRowsInDayTimeRange, NamesOutsideTheSchemaAreRefused)
+{
+    TestDatabase db;
+    const QDateTime t = at("2026-1-1 0:00:00");
+    EXPECT_THROW(MarkRowsInDayTimeRange(db.session(), {"dljl", "登录日期", {}, {}, {}}, "没有的列", t, t), DbError);
+    EXPECT_THROW(MarkRowsInDayTimeRange(db.session(), {"dljl", "登录日期", {}, {}, {}}, "查询标志", t, t), DbError);
+    EXPECT_THROW(MarkRowsInDayTimeRange(db.session(), {"dljl", "登录日期", {}, {}, {}}, "登录时间", t, QDateTime()),
+                 DbError);
+}
+
+// Texts travel to the server as one list: blanks of every kind, quotes and
+// backslashes must arrive as they are stored.
+TEST(MarkRowsInDateRange, TextsWithBlanksQuotesAndBackslashes)
+{
+    TestDatabase db;
+    const QList<qint64> ids = addRows(db.session(), "dljl", "登录日期",
+                                      {QStringLiteral("\t2026-3-5\n"), QStringLiteral("2026-3-5\u3000"),
+                                       QStringLiteral("2026-3-5\""), QStringLiteral("2026\\3\\5"),
+                                       QStringLiteral("[\"2026-3-5\"]"), QStringLiteral("2026-3-6")});
+    MarkedRows marked = MarkRowsInDateRange(db.session(), {"dljl", "登录日期", {}, {}, {}}, day("2026-3-5"), day("2026-3-5"));
+    EXPECT_EQ(idsOf(marked.rows), (QList<qint64>{ids[0], ids[1]}));
+    EXPECT_EQ(marked.unreadableIds, (QList<qint64>{ids[2], ids[3], ids[4]}));
 }

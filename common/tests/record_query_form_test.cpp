@@ -34,14 +34,14 @@ RecordQueryDescription loginLog()
 
 class RecordQueryFormTest : public ::testing::Test {
 protected:
-    void addLogin(const QString &date, const QString &name)
+    void addLogin(const QString &date, const QString &name, const QString &time = QStringLiteral("8:00:00"))
     {
         UnitOfWork work(db.session());
         Table log(db.session(), QStringLiteral("dljl"));
         log.open();
         log.append();
         log.set(QStringLiteral("登录日期"), date);
-        log.set(QStringLiteral("登录时间"), QStringLiteral("8:00:00"));
+        log.set(QStringLiteral("登录时间"), time);
         log.set(QStringLiteral("登录名"), name);
         log.post();
         work.commit();
@@ -235,4 +235,19 @@ TEST_F(RecordQueryFormTest, RestoringAMinimisedFormKeepsItsQuery)
     form->showNormal();
     EXPECT_EQ(form->fromPicker()->date(), QDate(2026, 12, 1));
     EXPECT_EQ(names(*form), QStringList{QStringLiteral("月初")});
+}
+
+TEST_F(RecordQueryFormTest, DayAndTimeTextsAreComparedAsAPointInTime)
+{
+    addLogin(QStringLiteral("2026-12-16"), QStringLiteral("零点"), QStringLiteral("0:00:00"));
+    addLogin(QStringLiteral("2026-12-16"), QStringLiteral("一秒"), QStringLiteral("0:00:01"));
+    addLogin(QStringLiteral("2026-12-17"), QStringLiteral("最后一秒"), QStringLiteral("23:59:59"));
+    addLogin(QStringLiteral("2026-12-18"), QStringLiteral("次日零点"), QStringLiteral("0:00:00"));
+    RecordQueryDescription stays = loginLog();
+    stays.timeColumn = QStringLiteral("登录时间");
+    stays.fromSeconds = 1;
+    stays.toSeconds = 86399;
+    auto form = open(stays);
+    query(*form, QDate(2026, 12, 16), QDate(2026, 12, 17));
+    EXPECT_EQ(names(*form), (QStringList{QStringLiteral("一秒"), QStringLiteral("最后一秒")}));
 }

@@ -177,9 +177,11 @@ void RecordQueryForm::runDateQuery()
                                    description_.columns, description_.sort};
         const QDate from = from_->date();
         const QDate to = to_->date();
-        MarkedRows marked = description_.dateTimeColumn
-            ? MarkRowsInTimeRange(session_, query, bound(from, description_.fromSeconds),
-                                  bound(to, description_.toSeconds))
+        const QDateTime first = bound(from, description_.fromSeconds);
+        const QDateTime last = bound(to, description_.toSeconds);
+        MarkedRows marked = description_.dateTimeColumn ? MarkRowsInTimeRange(session_, query, first, last)
+            : !description_.timeColumn.isEmpty()
+            ? MarkRowsInDayTimeRange(session_, query, description_.timeColumn, first, last)
             : MarkRowsInDateRange(session_, query, from, to);
         showRows(std::move(marked.rows));
         if (!marked.unreadableIds.isEmpty())

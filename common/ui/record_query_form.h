@@ -38,10 +38,12 @@ struct RecordQueryDescription {
     // The "from" picker starts this many days before today.
     int fromDaysBeforeToday = 0;
 
-    // A stored date-time column is compared as a point in time: from the
-    // "from" day plus fromSeconds to the "to" day plus toSeconds (86400 =
-    // the midnight that ends it).
+    // A stored date-time column, or a day text with its time of day in
+    // timeColumn, is compared as a point in time: from the "from" day plus
+    // fromSeconds to the "to" day plus toSeconds (86400 = the midnight that
+    // ends it).
     bool dateTimeColumn = false;
+    QString timeColumn{};
     int fromSeconds = 0;
     int toSeconds = 86399;
 };
