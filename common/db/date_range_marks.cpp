@@ -90,11 +90,7 @@ MarkedRows markAndRead(DbSession &session, const DateRangeQuery &query, const Ta
                      .arg(SqlTable(table.name), mark, wanted, differs),
                  values + values);
 
-    Table rows(session, table.name);
-    rows.setColumns(query.columns);
-    rows.setSort(query.sort);
-    rows.setFilter(Filter::equals(kMark, 1));
-    rows.open();
+    Table rows = ListQueryRows(session, query, Filter::equals(kMark, 1));
     work.commit();
     return MarkedRows{std::move(rows), selection.unreadable};
 }
@@ -112,6 +108,19 @@ QList<qint64> idsWhere(DbSession &session, const TableDef &table, const SqlCondi
 }
 
 } // namespace
+
+Table ListQueryRows(DbSession &session, const DateRangeQuery &query, const Filter &filter)
+{
+    Filter all = query.extra;
+    for (const Filter::Condition &c : filter.conditions())
+        all.andCompare(c.column, c.op, c.value);
+    Table rows(session, query.table);
+    rows.setColumns(query.columns);
+    rows.setFilter(all);
+    rows.setSort(query.sort);
+    rows.open();
+    return rows;
+}
 
 MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, const QDate &from, const QDate &to)
 {

@@ -29,6 +29,11 @@ struct MarkedRows {
     QList<qint64> unreadableIds;
 };
 
+// The query's rows (its extra condition) that also meet `filter`, whatever
+// their marks, in the asked order: what a form lists on show or for a query
+// kind without dates.
+Table ListQueryRows(DbSession &session, const DateRangeQuery &query, const Filter &filter = {});
+
 // Sets 查询标志 to 1 on the rows whose day (a text date column) lies from
 // `from` to `to`, both included, and the extra condition holds; 0 on every
 // other row (a blank or NULL date, an unreadable one, from after to). Reads

@@ -152,17 +152,12 @@ void RecordQueryForm::listAll()
 
 void RecordQueryForm::listWhere(const Filter &filter)
 {
-    ShowingErrors(messages_, [&] {
-        Filter all = description_.extra;
-        for (const Filter::Condition &c : filter.conditions())
-            all.andCompare(c.column, c.op, c.value);
-        Table rows(session_, description_.table);
-        rows.setColumns(description_.columns);
-        rows.setFilter(all);
-        rows.setSort(description_.sort);
-        rows.open();
-        showRows(std::move(rows));
-    });
+    ShowingErrors(messages_, [&] { showRows(ListQueryRows(session_, query(), filter)); });
+}
+
+DateRangeQuery RecordQueryForm::query() const
+{
+    return {description_.table, description_.dateColumn, description_.extra, description_.columns, description_.sort};
 }
 
 void RecordQueryForm::runQuery()
@@ -173,16 +168,14 @@ void RecordQueryForm::runQuery()
 void RecordQueryForm::runDateQuery()
 {
     ShowingErrors(messages_, [this] {
-        const DateRangeQuery query{description_.table, description_.dateColumn, description_.extra,
-                                   description_.columns, description_.sort};
         const QDate from = from_->date();
         const QDate to = to_->date();
         const QDateTime first = bound(from, description_.fromSeconds);
         const QDateTime last = bound(to, description_.toSeconds);
-        MarkedRows marked = description_.dateTimeColumn ? MarkRowsInTimeRange(session_, query, first, last)
+        MarkedRows marked = description_.dateTimeColumn ? MarkRowsInTimeRange(session_, query(), first, last)
             : !description_.timeColumn.isEmpty()
-            ? MarkRowsInDayTimeRange(session_, query, description_.timeColumn, first, last)
-            : MarkRowsInDateRange(session_, query, from, to);
+            ? MarkRowsInDayTimeRange(session_, query(), description_.timeColumn, first, last)
+            : MarkRowsInDateRange(session_, query(), from, to);
         showRows(std::move(marked.rows));
         if (!marked.unreadableIds.isEmpty())
             messages_.information(unreadableMessage(description_.dateColumn, marked.unreadableIds));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/date_range_marks.h"
 #include "common/db/table.h"
 #include "common/ui/grid_print.h"
 
@@ -86,6 +87,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    DateRangeQuery query() const;
     void showRows(Table rows);
 
     DbSession &session_;
