@@ -4,6 +4,7 @@
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
+#include "common/db/stored_date_time_sql.h"
 #include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
 
@@ -214,11 +215,10 @@ MarkedRows MarkRowsInTimeRange(DbSession &session, const DateRangeQuery &query, 
         throw DbError(QStringLiteral("查询时间无效"));
     const TableDef &table = checkedTable(query, ColumnType::DateTime);
     const QString column = SqlColumn(table.name, query.dateColumn);
-    // SQLite keeps the text; datetime() reads it as a point in time whatever
-    // its separator or fractions, and gives NULL (never marked) if it cannot.
-    const QString test = session.engine() == DbEngine::Sqlite
-        ? QStringLiteral("datetime(%1) BETWEEN ? AND ?").arg(column)
-        : QStringLiteral("%1 BETWEEN CAST(? AS TIMESTAMP) AND CAST(? AS TIMESTAMP)").arg(column);
-    const SqlCondition range{test, {TextFormats::storedDateTime(from), TextFormats::storedDateTime(to)}};
+    const DbEngine engine = session.engine();
+    const QString bound = StoredDateTimeSql::placeholder(engine);
+    const QString test =
+        QStringLiteral("%1 BETWEEN %2 AND %2").arg(StoredDateTimeSql::column(engine, column), bound);
+    const SqlCondition range{test, {StoredDateTimeSql::value(from), StoredDateTimeSql::value(to)}};
     return markAndRead(session, query, table, [&] { return Selection{range, {}}; });
 }

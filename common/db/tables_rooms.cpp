@@ -18,6 +18,16 @@ TableDef roomTable()
             {}};
 }
 
+// Room types with their default prices; the form finds a type by its name.
+TableDef roomTypeTable()
+{
+    return {QStringLiteral("fjlx"),
+            {key(), requiredText(QStringLiteral("房型")), decimal(QStringLiteral("房价")),
+             decimal(QStringLiteral("钟点房价"))},
+            {{QStringLiteral("房型")}},
+            {}};
+}
+
 // Room counts per state; the program addresses the four rows by 序号.
 TableDef stateCountTable()
 {
@@ -123,7 +133,7 @@ TableDef messageBoardTable()
 
 std::vector<TableDef> RoomTables()
 {
-    return {roomTable(),          stateCountTable(),    parameterTable(),
+    return {roomTable(),          roomTypeTable(),      stateCountTable(),    parameterTable(),
             reservationTable(),   reservedRoomTypeTable(), usageCalendarTable(),
             occupancyCountTable(), messageBoardTable()};
 }

@@ -13,6 +13,10 @@
 #include "frontdesk/shell/occupancy_chart.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/shortfall_panel.h"
+#include "frontdesk/backoffice/room_settings_form.h"
+#include "frontdesk/backoffice/room_type_form.h"
+#include "frontdesk/reservations/reminder_form.h"
+#include "frontdesk/reservations/reservation_form.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
 
 #include <QAction>
@@ -132,7 +136,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
     buildRoomBoard();
     buildTrayIcon();
     wireFunctionCommands();
-    wireSettingsForms();
+    wireForms();
     // Nothing is allowed before an operator has logged in.
     ApplyOperatorRights(OperatorRoles::Flags{});
 
@@ -379,13 +383,51 @@ void TForm1::ApplyOperatorRights(const OperatorRoles::Flags &flags)
     cashPanel_->setVisible(flags[41]);
 }
 
-void TForm1::wireSettingsForms()
+QWidget *TForm1::childForm(std::unique_ptr<QWidget> &slot, const std::function<QWidget *()> &make)
 {
     // Made at the first opening: the server connection may come after start-up.
+    if (!slot)
+        slot.reset(make());
+    return slot.get();
+}
+
+TForm60 *TForm1::reminderForm()
+{
+    return static_cast<TForm60 *>(childForm(reminder_, [this] {
+        return new TForm60(*context_.server, *context_.messages, *context_.clock);
+    }));
+}
+
+void TForm1::wireForms()
+{
+    const auto reloadBoard = [this] {
+        if (board_)
+            board_->reload();
+    };
     setCommandOpener(QStringLiteral("actSigningUnits"), [this] {
-        if (!signingUnits_)
-            signingUnits_ = std::make_unique<TForm11>(*context_.server, *context_.messages);
-        OpenChildForm(signingUnits_.get());
+        OpenChildForm(childForm(signingUnits_, [this] { return new TForm11(*context_.server, *context_.messages); }));
+    });
+    setCommandOpener(QStringLiteral("actRooms"), [this, reloadBoard] {
+        OpenChildForm(childForm(rooms_, [this] { return new RoomSettingsForm(*context_.server, *context_.messages); }),
+                      reloadBoard);
+    });
+    setCommandOpener(QStringLiteral("actRoomTypes"), [this] {
+        OpenChildForm(childForm(roomTypes_, [this] { return new RoomTypeForm(*context_.server, *context_.messages); }));
+    });
+    setCommandOpener(QStringLiteral("actReservations"), [this, reloadBoard] {
+        QWidget *form = childForm(reservations_, [this] {
+            auto *reservations = new TForm15(context_);
+            reservations->setBoardSelection([this] { return board_ ? board_->currentReservationName() : QString(); });
+            return reservations;
+        });
+        OpenChildForm(form, reloadBoard);
+    });
+    setCommandOpener(QStringLiteral("actReservationReminder"), [this] {
+        TForm60 *reminder = reminderForm();
+        // Open already (after a login): list today's again.
+        if (reminder->isVisible())
+            reminder->list(ReminderKind::Today);
+        OpenChildForm(reminder);
     });
 }
 
@@ -468,8 +510,14 @@ void TForm1::applyLoginRoleToWriteOff(const QString &)
 
 void TForm1::openReservationReminder()
 {
-    // Does nothing yet: once the reservation reminder exists, it opens here
-    // after every login.
+    if (!ConnectedServer(context_))
+        return;
+    // Beside the main window, which stays usable.
+    TForm60 *reminder = reminderForm();
+    if (reminder->isVisible())
+        reminder->list(ReminderKind::Today);
+    reminder->show();
+    reminder->raise();
 }
 
 void TForm1::prepareForLogin()

@@ -16,6 +16,7 @@ class QTimer;
 class OccupancyChart;
 class RoomBoard;
 class ShortfallPanel;
+class TForm60;
 struct FrontDeskContext;
 
 // The front desk's home screen (Form1): menus, toolbar, side buttons, status
@@ -81,7 +82,9 @@ private:
     void buildRoomBoard();
     void buildTrayIcon();
     void wireFunctionCommands();
-    void wireSettingsForms();
+    void wireForms();
+    QWidget *childForm(std::unique_ptr<QWidget> &slot, const std::function<QWidget *()> &make);
+    TForm60 *reminderForm();
 
     FrontDeskContext &context_;
     QHash<QString, QAction *> actions_;
@@ -92,6 +95,10 @@ private:
     OccupancyChart *occupancyChart_ = nullptr;
     ShortfallPanel *shortfall_ = nullptr;
     std::unique_ptr<QWidget> signingUnits_;
+    std::unique_ptr<QWidget> reservations_;
+    std::unique_ptr<QWidget> rooms_;
+    std::unique_ptr<QWidget> roomTypes_;
+    std::unique_ptr<QWidget> reminder_;
     QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;

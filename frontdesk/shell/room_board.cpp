@@ -621,6 +621,12 @@ qint64 RoomBoard::currentOrder() const
     return row < 0 ? 0 : orderModel_->item(row, kOrderNumber)->text().toLongLong();
 }
 
+QString RoomBoard::currentReservationName() const
+{
+    const int row = reservationGrid_->currentRow();
+    return row < 0 ? QString() : reservationModel_->item(row, kResName)->text();
+}
+
 bool RoomBoard::selectRoom(const QString &state, const QString &room)
 {
     RoomTab *tab = tabOf(state);

@@ -73,6 +73,8 @@ public:
     // The room under the cursor of the tab of `state` ("" when none).
     QString currentRoom(const QString &state) const;
     qint64 currentOrder() const;
+    // The name of the reservation current on the reservation tab ("" when none).
+    QString currentReservationName() const;
     bool selectRoom(const QString &state, const QString &room);
     bool selectOrder(qint64 order);
 

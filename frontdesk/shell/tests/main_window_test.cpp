@@ -1,9 +1,13 @@
 #include "common/tests/support/process_events.h"
 #include "common/ui/single_instance.h"
+#include "common/ui/tile_grid.h"
+#include "frontdesk/backoffice/room_settings.h"
 #include "frontdesk/shell/front_desk_program.h"
+#include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -444,27 +448,71 @@ TEST(MainWindow, SendToTrayHidesTheWindowOnlyWhileATrayIconIsShown)
     EXPECT_TRUE(f.main->isVisible());
 }
 
-TEST(MainWindow, SigningUnitsMenuOpensItsFormOverTheDisabledWindow)
+namespace {
+
+QList<QWidget *> topLevels(const char *objectName)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(objectName))
+            found << w;
+    return found;
+}
+
+} // namespace
+
+TEST(MainWindow, SettingsAndReservationFormsOpenOverTheDisabledWindow)
+{
+    const struct {
+        const char *action;
+        const char *form;
+    } cases[] = {
+        {"actSigningUnits", "Form11"},  {"actRooms", "RoomSettingsForm"}, {"actRoomTypes", "RoomTypeForm"},
+        {"actReservations", "Form15"},  {"actReservationReminder", "Form60"},
+    };
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        f.main->setEnabled(true);
+        f.main->command(c.action)->trigger();
+        ASSERT_EQ(topLevels(c.form).size(), 1);
+        QWidget *form = topLevels(c.form).first();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->isEnabled()) << "the form is usable while the main window is not";
+        EXPECT_FALSE(f.main->isEnabled());
+        form->close();
+        EXPECT_TRUE(f.main->isEnabled());
+        f.main->command(c.action)->trigger();
+        EXPECT_EQ(topLevels(c.form).size(), 1) << "one form, shown again";
+        form->close();
+    }
+    EXPECT_TRUE(f.messages.shown.isEmpty()) << f.messages.shown.join('\n').toStdString();
+}
+
+TEST(MainWindow, ClosingTheRoomFormShowsItsRoomsOnTheBoard)
 {
     ShellFixture f;
     f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
-    f.main->setEnabled(true);
-    const auto openForms = [] {
-        QList<QWidget *> forms;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("Form11"))
-                forms << w;
-        return forms;
-    };
-    f.main->command("actSigningUnits")->trigger();
-    ASSERT_EQ(openForms().size(), 1);
-    QWidget *form = openForms().first();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->isEnabled()) << "the form is usable while the main window is not";
-    EXPECT_FALSE(f.main->isEnabled());
-    form->close();
+    f.main->command("actRooms")->trigger();
+    ASSERT_EQ(topLevels("RoomSettingsForm").size(), 1);
+    ASSERT_TRUE(SaveRoomType(f.db.session(), RoomType{0, QStringLiteral("标准间"), Amount::fromInt(120), Amount::fromInt(30)})
+                    .added);
+    RoomInput room{QStringLiteral("101"), QStringLiteral("标准间"), Amount::fromInt(120), Amount::fromInt(30),
+                   QStringLiteral("清洁"), QStringLiteral("101"), QString(), Amount()};
+    ASSERT_FALSE(SaveRoom(f.db.session(), room).refusal);
+    EXPECT_TRUE(f.main->roomBoard()->roomGrid(QStringLiteral("清洁"))->model()->rowCount() == 0);
+    topLevels("RoomSettingsForm").first()->close();
+    EXPECT_EQ(f.main->roomBoard()->roomGrid(QStringLiteral("清洁"))->model()->rowCount(), 1);
+}
+
+TEST(MainWindow, LoginOpensTheReminderBesideAUsableMainWindow)
+{
+    ShellFixture f;
+    f.addOperator("wang", "王", "pw", kSystemAdmin);
+    ASSERT_TRUE(f.login("wang", "pw", LoginPath::Button));
+    ASSERT_EQ(topLevels("Form60").size(), 1);
+    EXPECT_TRUE(topLevels("Form60").first()->isVisible());
     EXPECT_TRUE(f.main->isEnabled());
-    f.main->command("actSigningUnits")->trigger();
-    EXPECT_EQ(openForms().size(), 1) << "one form, shown again";
-    form->close();
+    topLevels("Form60").first()->close();
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/db/db_session.h"
+#include "common/text/text_formats.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// A stored date-time column compared with bound date-times, the same way on
+// both engines. SQLite keeps the text: datetime() reads it as a point in time
+// whatever its separator or fractions, and gives NULL (never true) if it
+// cannot. PostgreSQL compares its TIMESTAMP with the bound text cast to one.
+namespace StoredDateTimeSql {
+
+// `column` is a quoted column from the schema (SqlColumn), maybe qualified.
+inline QString column(DbEngine engine, const QString &column)
+{
+    return engine == DbEngine::Sqlite ? QStringLiteral("datetime(%1)").arg(column) : column;
+}
+
+// The placeholder a bound value() is compared through.
+inline QString placeholder(DbEngine engine)
+{
+    return engine == DbEngine::Sqlite ? QStringLiteral("?") : QStringLiteral("CAST(? AS TIMESTAMP)");
+}
+
+inline QVariant value(const QDateTime &time) { return TextFormats::storedDateTime(time); }
+
+} // namespace StoredDateTimeSql

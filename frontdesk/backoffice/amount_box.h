@@ -1,0 +1,15 @@
+#pragma once
+
+#include "common/money/amount.h"
+
+#include <QString>
+
+class QDoubleSpinBox;
+class QWidget;
+
+// A number box of two decimals for an amount in yuan. The box keeps a
+// double; amounts pass through its two-decimal text, so they stay exact.
+// Negative amounts can be typed: the operations decide whether they pass.
+QDoubleSpinBox *NewAmountBox(const QString &objectName, QWidget *parent);
+Amount AmountIn(const QDoubleSpinBox *box);
+void ShowAmount(QDoubleSpinBox *box, Amount amount);

@@ -1,0 +1,188 @@
+#include "frontdesk/backoffice/room_settings.h"
+
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
+#include "common/text/gbk.h"
+#include "frontdesk/shell/recount_room_states.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kRooms = QStringLiteral("kfztk");
+const QString kTypes = QStringLiteral("fjlx");
+
+QString roomColumn(const char *name)
+{
+    return SqlColumn(kRooms, QString::fromUtf8(name));
+}
+
+QString typeColumn(const char *name)
+{
+    return SqlColumn(kTypes, QString::fromUtf8(name));
+}
+
+bool hasInHouseRow(DbSession &session, const QString &number)
+{
+    const QString inHouse = QStringLiteral("krrzk");
+    return session
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                           .arg(SqlTable(inHouse), SqlColumn(inHouse, QStringLiteral("所开房间号"))),
+                       {number})
+               .toLongLong()
+        > 0;
+}
+
+} // namespace
+
+QString PadRoomNumber(const QString &typed)
+{
+    const QString number = typed.trimmed();
+    const int bytes = GbkByteLength(number);
+    if (bytes == 0 || bytes >= kRoomNumberPadded)
+        return number;
+    return QString(kRoomNumberPadded - bytes, QLatin1Char(' ')) + number;
+}
+
+std::optional<RoomRefusal> CheckRoom(const RoomInput &room)
+{
+    using namespace RoomSettingsMessages;
+    const QString number = room.number.trimmed();
+    if (GbkByteLength(number) > kMaxRoomNumber)
+        return RoomRefusal{kNumberTooLong, RoomField::Number};
+    if (room.dayPrice < Amount())
+        return RoomRefusal{kDayPriceNegative, RoomField::DayPrice};
+    if (room.hourPrice < Amount())
+        return RoomRefusal{kHourPriceNegative, RoomField::HourPrice};
+    if (GbkByteLength(room.code) > kMaxRoomCode)
+        return RoomRefusal{kCodeTooLong, RoomField::Code};
+    if (number.isEmpty())
+        return RoomRefusal{kNumberEmpty, RoomField::Number};
+    if (room.type.isEmpty())
+        return RoomRefusal{kNoType, RoomField::Type};
+    if (room.code.trimmed().isEmpty())
+        return RoomRefusal{kCodeEmpty, RoomField::Code};
+    return std::nullopt;
+}
+
+RoomSaveResult SaveRoom(DbSession &session, const RoomInput &room, const StatePictureSource &pictures)
+{
+    RoomSaveResult result;
+    result.number = PadRoomNumber(room.number);
+    if ((result.refusal = CheckRoom(room)))
+        return result;
+
+    UnitOfWork work(session);
+    // A check-in of this room waits for the lock, so the guest check below
+    // still holds when the row is written.
+    LockOrder(session).rooms({result.number});
+    const bool guest = hasInHouseRow(session, result.number);
+    const QString state = guest ? RoomState::kOccupied : room.state;
+    result.keptOccupied = guest && room.state != RoomState::kOccupied;
+
+    const QString no = QStringLiteral("否");
+    QStringList columns = {roomColumn("房间类型"), roomColumn("房间单价"), roomColumn("钟点房价"),
+                           roomColumn("长途开通"), roomColumn("费用不足"), roomColumn("客房代码"),
+                           roomColumn("客房状态"), roomColumn("刷卡参数"), roomColumn("保洁工费")};
+    QVariantList values = {room.type,  room.dayPrice.toSqlText(), room.hourPrice.toSqlText(),
+                           no,         no,                        room.code,
+                           state,      room.cardParameter,        room.cleaningPay.toSqlText()};
+    if (pictures) {
+        columns << roomColumn("客房状态图");
+        values << pictures(state);
+    }
+
+    QStringList assignments;
+    for (const QString &column : columns)
+        assignments << column + QStringLiteral(" = ?");
+    QSqlQuery update = session.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                        .arg(SqlTable(kRooms), assignments.join(QStringLiteral(", ")),
+                                             roomColumn("客房号")),
+                                    QVariantList(values) << result.number);
+    if (update.numRowsAffected() == 0) {
+        // Two desks adding one number at once: the unique number refuses the
+        // second, which reports the error and writes nothing.
+        columns.prepend(roomColumn("客房号"));
+        values.prepend(result.number);
+        session.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(SqlTable(kRooms), columns.join(QStringLiteral(", ")),
+                              QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                     values);
+        result.added = true;
+    }
+    RecountRoomStates(session);
+    work.commit();
+    return result;
+}
+
+std::optional<QString> DeleteRoom(DbSession &session, const QString &number)
+{
+    UnitOfWork work(session);
+    LockOrder(session).rooms({number});
+    if (hasInHouseRow(session, number))
+        return RoomSettingsMessages::kGuestRefusesDelete;
+    session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(SqlTable(kRooms), roomColumn("客房号")), {number});
+    RecountRoomStates(session);
+    work.commit();
+    return std::nullopt;
+}
+
+std::vector<RoomType> ListRoomTypes(DbSession &session)
+{
+    Table t(session, kTypes);
+    t.setSort({{QStringLiteral("ID"), true}});
+    t.open();
+    std::vector<RoomType> types;
+    for (t.first(); !t.atEnd(); t.next())
+        types.push_back({t.id(), t.text(QStringLiteral("房型")), t.amount(QStringLiteral("房价")),
+                         t.amount(QStringLiteral("钟点房价"))});
+    return types;
+}
+
+RoomTypeSaveResult SaveRoomType(DbSession &session, const RoomType &type)
+{
+    using namespace RoomSettingsMessages;
+    // Blanks around a name would make a second type that looks like the first.
+    const QString name = type.name.trimmed();
+    if (name.isEmpty())
+        return {kTypeEmpty, true, false};
+    if (GbkByteLength(name) > kMaxRoomType)
+        return {kTypeTooLong, true, false};
+
+    UnitOfWork work(session);
+    const QString changePrices = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                                     .arg(SqlTable(kTypes), typeColumn("房价"), typeColumn("钟点房价"), typeColumn("房型"));
+    const QVariantList values = {type.dayPrice.toSqlText(), type.hourPrice.toSqlText(), name};
+    if (session.exec(changePrices, values).numRowsAffected() > 0) {
+        work.commit();
+        return {kTypeChanged, false, false};
+    }
+    QSqlQuery insert = session.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) "
+                                                   "ON CONFLICT (%2) DO NOTHING RETURNING %5")
+                                        .arg(SqlTable(kTypes), typeColumn("房型"), typeColumn("房价"),
+                                             typeColumn("钟点房价"), typeColumn("ID")),
+                                    {name, type.dayPrice.toSqlText(), type.hourPrice.toSqlText()});
+    const bool added = session.next(insert);
+    insert.finish();
+    if (!added) {
+        // Another desk added the name just now: this save changes it.
+        session.exec(changePrices, values);
+        work.commit();
+        return {kTypeChanged, false, false};
+    }
+    work.commit();
+    return {kTypeAdded, false, true};
+}
+
+bool DeleteRoomType(DbSession &session, qint64 id)
+{
+    UnitOfWork work(session);
+    QSqlQuery query = session.exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(SqlTable(kTypes), typeColumn("ID")), {id});
+    const bool deleted = query.numRowsAffected() > 0;
+    work.commit();
+    return deleted;
+}
