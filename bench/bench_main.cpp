@@ -246,13 +246,27 @@ public:
         while (o.next())
             s.orders.push_back(orderOf(o));
         QSqlQuery &h = reservations_.run({StayValue::kYes});
-        while (h.next())
-            s.reservations.push_back({h.value(0).toLongLong(), h.value(1).toString(), h.value(2).toString(),
-                                      h.value(3).toString(), h.value(4).toString(), dateTimeOf(h.value(5))});
+        while (h.next()) {
+            Reservation r;
+            r.number = h.value(0).toLongLong();
+            r.name = h.value(1).toString();
+            r.phone = h.value(2).toString();
+            r.address = h.value(3).toString();
+            r.registeredBy = h.value(4).toString();
+            r.registered = dateTimeOf(h.value(5));
+            s.reservations.push_back(std::move(r));
+        }
         QSqlQuery &t = reservedTypes_.run();
-        while (t.next())
-            s.reservedTypes.push_back({t.value(0).toLongLong(), t.value(1).toString(), t.value(2).toLongLong(),
-                                       Amount::fromVariant(t.value(3)), dateTimeOf(t.value(4)), dateTimeOf(t.value(5))});
+        while (t.next()) {
+            ReservedRoomType r;
+            r.number = t.value(0).toLongLong();
+            r.roomType = t.value(1).toString();
+            r.count = t.value(2).toInt();
+            r.price = Amount::fromVariant(t.value(3));
+            r.arrival = dateTimeOf(t.value(4));
+            r.departure = dateTimeOf(t.value(5));
+            s.reservedTypes.push_back(std::move(r));
+        }
         QSqlQuery &c = calendar_.run({month});
         while (c.next()) {
             BoardCalendarRow row;

@@ -24,6 +24,9 @@ if [ ! -f "$workdir/sj.mdb" ]; then
     [ "$password" = "$again" ] || { echo "The two passwords differ." >&2; exit 1; }
   fi
   printf '%s\n' "$password" | "$bin/setup/hotel-workdir" "$workdir"
+else
+  # Adds the tables a newer version brings; nothing held changes.
+  "$bin/setup/hotel-workdir" "$workdir" </dev/null
 fi
 unset password again
 

@@ -1,9 +1,12 @@
 // Prepares a working directory for the suite on the embedded database:
 // sj.mdb pointing at "(local)" and an initialised database beside it.
 // The administrator's initial password is read from the first line of
-// standard input, so it never shows in a process list.
+// standard input, so it never shows in a process list. A directory prepared
+// by an earlier version gets the tables it lacks (and their first rows);
+// nothing it holds changes.
 #include "common/db/db_error.h"
 #include "common/db/local_settings.h"
+#include "common/db/schema.h"
 #include "common/db/server_connection.h"
 #include "setup/database_setup.h"
 
@@ -24,7 +27,15 @@ int main(int argc, char *argv[])
     const QDir dir(args.at(1));
     const QString settingsPath = dir.filePath(QString::fromLatin1(LocalSettings::kFileName));
     if (QFile::exists(settingsPath)) {
-        std::cout << "already prepared: " << settingsPath.toStdString() << "\n";
+        try {
+            LocalSettings settings(settingsPath);
+            DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
+            CreateServerSchema(session);
+        } catch (const DbError &error) {
+            std::cerr << error.text().toStdString() << "\n";
+            return 1;
+        }
+        std::cout << "already prepared, tables up to date: " << settingsPath.toStdString() << "\n";
         return 0;
     }
     QTextStream in(stdin);

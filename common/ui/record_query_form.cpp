@@ -5,9 +5,10 @@
 #include "common/message_service.h"
 #include "common/text/print_header_ini.h"
 #include "common/text/text_formats.h"
+#include "common/ui/form_buttons.h"
 #include "common/ui/grid_print.h"
+#include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "common/ui/striped_rows.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -32,13 +33,6 @@ QDateEdit *dayPicker(const QString &name, QWidget *parent)
     picker->setCalendarPopup(true);
     picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 44);
     return picker;
-}
-
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
 }
 
 // A point in time `seconds` after the start of `day` (86400: the next midnight).
@@ -90,19 +84,15 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
 
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setModel(model_);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->hide();
+    SetUpRecordGrid(grid_);
     grid_->verticalHeader()->setDefaultSectionSize(22);
     // Widths from the first rows: a log of many years is not measured whole.
     grid_->horizontalHeader()->setResizeContentsPrecision(200);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    DrawStripedRows(grid_);
 
-    QPushButton *query = button(QStringLiteral("   查  询"), QStringLiteral("QueryButton"), this);
-    QPushButton *print = button(QStringLiteral("  打印列表"), QStringLiteral("PrintButton"), this);
-    QPushButton *back = button(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
+    QPushButton *query = NamedButton(QStringLiteral("   查  询"), QStringLiteral("QueryButton"), this);
+    QPushButton *print = NamedButton(QStringLiteral("  打印列表"), QStringLiteral("PrintButton"), this);
+    QPushButton *back = NamedButton(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
 
     bar_->addWidget(new QLabel(description.dateLabel, this));
     bar_->addWidget(new QLabel(QStringLiteral("从"), this));

@@ -2,10 +2,10 @@
 
 #include "common/message_service.h"
 #include "common/records/signing_units.h"
-#include "common/ui/striped_rows.h"
+#include "common/ui/form_buttons.h"
+#include "common/ui/record_grid.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +13,6 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <climits>
 
@@ -26,12 +25,8 @@ TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     grid_ = new QTableWidget(0, 3, this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("签单单位名称"), QStringLiteral("代码"), QStringLiteral("折扣率")});
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->hide();
+    SetUpRecordGrid(grid_);
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    DrawStripedRows(grid_);
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("NameEdit"));
@@ -52,22 +47,10 @@ TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     fields->addWidget(new QLabel(QStringLiteral("折扣率：                   %         "), this), 2, 0);
     fields->addWidget(rate_, 2, 1);
 
-    auto *add = new QPushButton(QStringLiteral("   添  加  &A"), this);
-    add->setObjectName(QStringLiteral("AddButton"));
-    auto *remove = new QPushButton(QStringLiteral("   删  除  &D"), this);
-    remove->setObjectName(QStringLiteral("DeleteButton"));
-    auto *back = new QPushButton(QStringLiteral("   返   回&C"), this);
-    back->setObjectName(QStringLiteral("CloseButton"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addWidget(back);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    auto *add = NamedButton(QStringLiteral("   添  加  &A"), QStringLiteral("AddButton"), this);
+    auto *remove = NamedButton(QStringLiteral("   删  除  &D"), QStringLiteral("DeleteButton"), this);
+    auto *back = NamedButton(QStringLiteral("   返   回&C"), QStringLiteral("CloseButton"), this);
+    LayOutGridFieldsButtons(this, grid_, fields, {add, remove, back});
 
     connect(add, &QPushButton::clicked, this, &TForm11::addUnit);
     connect(remove, &QPushButton::clicked, this, &TForm11::deleteCurrentUnit);

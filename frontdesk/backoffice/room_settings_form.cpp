@@ -2,8 +2,9 @@
 
 #include "common/message_service.h"
 #include "common/db/table.h"
+#include "common/ui/form_buttons.h"
+#include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "common/ui/striped_rows.h"
 #include "frontdesk/backoffice/amount_box.h"
 #include "frontdesk/backoffice/room_settings.h"
 #include "frontdesk/shell/room_state_pictures.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -63,15 +62,11 @@ RoomSettingsForm::RoomSettingsForm(DbSession &session, MessageService &messages,
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setModel(red);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->hide();
+    SetUpRecordGrid(grid_);
     grid_->setColumnHidden(kCardParameter, true);
     grid_->setColumnHidden(kCleaningPay, true);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid_->setMinimumSize(600, 260);
-    DrawStripedRows(grid_);
 
     number_ = new QLineEdit(this);
     number_->setObjectName(QStringLiteral("RoomNumberEdit"));
@@ -115,25 +110,12 @@ RoomSettingsForm::RoomSettingsForm(DbSession &session, MessageService &messages,
     hint->setObjectName(QStringLiteral("HintLabel"));
     fields->addWidget(hint, 4, 0, 1, 5);
 
-    saveButton_ = new QPushButton(QStringLiteral(" 确 定  &A"), this);
-    saveButton_->setObjectName(QStringLiteral("SaveButton"));
+    saveButton_ = NamedButton(QStringLiteral(" 确 定  &A"), QStringLiteral("SaveButton"), this);
     // Enter on the focused button saves, as the fields' Enter leads there.
     saveButton_->setAutoDefault(true);
-    auto *remove = new QPushButton(QStringLiteral("删 除  &D"), this);
-    remove->setObjectName(QStringLiteral("DeleteButton"));
-    auto *back = new QPushButton(QStringLiteral("   返    回    &C"), this);
-    back->setObjectName(QStringLiteral("CloseButton"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton_);
-    buttons->addWidget(remove);
-    buttons->addWidget(back);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *remove = NamedButton(QStringLiteral("删 除  &D"), QStringLiteral("DeleteButton"), this);
+    auto *back = NamedButton(QStringLiteral("   返    回    &C"), QStringLiteral("CloseButton"), this);
+    LayOutGridFieldsButtons(this, grid_, fields, {saveButton_, remove, back})->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QWidget *w : {static_cast<QWidget *>(number_), static_cast<QWidget *>(type_), static_cast<QWidget *>(state_),
                        static_cast<QWidget *>(code_), static_cast<QWidget *>(cardParameter_)})

@@ -2,14 +2,14 @@
 
 #include "common/db/table.h"
 #include "common/message_service.h"
+#include "common/ui/form_buttons.h"
+#include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "common/ui/striped_rows.h"
 #include "frontdesk/backoffice/amount_box.h"
 #include "frontdesk/backoffice/room_settings.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 const QStringList kGridColumns = {QStringLiteral("房型"), QStringLiteral("房价"), QStringLiteral("钟点房价")};
@@ -33,13 +32,9 @@ RoomTypeForm::RoomTypeForm(DbSession &session, MessageService &messages, QWidget
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setModel(types_);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->hide();
+    SetUpRecordGrid(grid_);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid_->setMinimumSize(380, 240);
-    DrawStripedRows(grid_);
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("RoomTypeEdit"));
@@ -54,22 +49,10 @@ RoomTypeForm::RoomTypeForm(DbSession &session, MessageService &messages, QWidget
     fields->addWidget(new QLabel(QStringLiteral("单价(元/小时)："), this), 2, 0);
     fields->addWidget(hourPrice_, 2, 1);
 
-    auto *add = new QPushButton(QStringLiteral("   添  加  &A"), this);
-    add->setObjectName(QStringLiteral("AddButton"));
-    auto *remove = new QPushButton(QStringLiteral("   删  除  &D"), this);
-    remove->setObjectName(QStringLiteral("DeleteButton"));
-    auto *back = new QPushButton(QStringLiteral("   返  回 &C"), this);
-    back->setObjectName(QStringLiteral("CloseButton"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addWidget(back);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    auto *add = NamedButton(QStringLiteral("   添  加  &A"), QStringLiteral("AddButton"), this);
+    auto *remove = NamedButton(QStringLiteral("   删  除  &D"), QStringLiteral("DeleteButton"), this);
+    auto *back = NamedButton(QStringLiteral("   返  回 &C"), QStringLiteral("CloseButton"), this);
+    LayOutGridFieldsButtons(this, grid_, fields, {add, remove, back});
 
     // A click or a key moving the cursor in the grid loads its row.
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -61,7 +61,7 @@ std::vector<ReminderReservation> ListReminder(DbSession &session, ReminderKind k
     QStringList columns{head(QStringLiteral("ID"))};
     for (const char *c : {"预订单号", "预订人姓名", "联系电话", "地址", "备注", "登记操作员", "预订登记时间"})
         columns << head(QString::fromUtf8(c));
-    for (const char *c : {"房型", "数量", "单价", "预计入住时间", "预计退房时间"})
+    for (const char *c : {"ID", "房型", "数量", "单价", "预计入住时间", "预计退房时间"})
         columns << listed(QString::fromUtf8(c));
     // One statement: the heads and their room types come from one snapshot.
     const QString sql =
@@ -78,13 +78,26 @@ std::vector<ReminderReservation> ListReminder(DbSession &session, ReminderKind k
         const qint64 headId = q.value(0).toLongLong();
         if (out.empty() || headId != lastHead) {
             lastHead = headId;
-            out.push_back({q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString(),
-                           q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
-                           dateTimeOf(q.value(7)), {}});
+            ReminderReservation listedHead;
+            Reservation &r = listedHead.head;
+            r.number = q.value(1).toLongLong();
+            r.name = q.value(2).toString();
+            r.phone = q.value(3).toString();
+            r.address = q.value(4).toString();
+            r.remark = q.value(5).toString();
+            r.registeredBy = q.value(6).toString();
+            r.registered = dateTimeOf(q.value(7));
+            out.push_back(std::move(listedHead));
         }
-        out.back().roomTypes.push_back({out.back().number, q.value(8).toString(), q.value(9).toLongLong(),
-                                        Amount::fromVariant(q.value(10)), dateTimeOf(q.value(11)),
-                                        dateTimeOf(q.value(12))});
+        ReservedRoomType t;
+        t.id = q.value(8).toLongLong();
+        t.number = out.back().head.number;
+        t.roomType = q.value(9).toString();
+        t.count = q.value(10).toInt();
+        t.price = Amount::fromVariant(q.value(11));
+        t.arrival = dateTimeOf(q.value(12));
+        t.departure = dateTimeOf(q.value(13));
+        out.back().roomTypes.push_back(std::move(t));
     }
     return out;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "common/money/amount.h"
+#include "frontdesk/reservations/reservations.h"
 
 #include <QDateTime>
-#include <QString>
 #include <vector>
 
 class DbSession;
@@ -11,27 +10,11 @@ class DbSession;
 // Which reservations the reminder lists.
 enum class ReminderKind { Today, Tomorrow, Expired };
 
-// One reserved room type (ydfxk) of a listed reservation.
-struct ReminderRoomType {
-    qint64 reservation = 0;
-    QString type;
-    qint64 count = 0;
-    Amount price;
-    QDateTime arrival;
-    QDateTime departure;
-};
-
-// A listed reservation (ydk) with every one of its room types, not only the
-// ones that passed.
+// A listed reservation with every one of its room types, not only the ones
+// that passed. The head holds what the reminder shows (not the modify stamp).
 struct ReminderReservation {
-    qint64 number = 0;
-    QString name;
-    QString phone;
-    QString address;
-    QString remark;
-    QString clerk;
-    QDateTime registered;
-    std::vector<ReminderRoomType> roomTypes;   // in the order they were entered
+    Reservation head;
+    std::vector<ReservedRoomType> roomTypes;   // in the order they were entered
 };
 
 // The valid reservations with at least one room type that passes `kind`'s

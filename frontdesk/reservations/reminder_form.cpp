@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/detail_panel.h"
+#include "common/ui/form_buttons.h"
 #include "common/ui/striped_rows.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/room_state_pictures.h"
@@ -43,7 +44,7 @@ TForm60::TForm60(DbSession &session, MessageService &messages, const Clock &cloc
       registration_(new DetailPanel(this)),
       roomTypes_(new QStandardItemModel(0, 6, this)),
       roomTypesView_(new QTableView(this)),
-      closeButton_(new QPushButton(kCloseCaption, this))
+      closeButton_(NamedButton(kCloseCaption, QStringLiteral("closeButton"), this))
 {
     setObjectName(QStringLiteral("Form60"));
     setWindowTitle(kCaption);
@@ -88,7 +89,6 @@ TForm60::TForm60(DbSession &session, MessageService &messages, const Clock &cloc
     DrawStripedRows(roomTypesView_);
     connect(tiles_, &TileGrid::currentRowChanged, this, &TForm60::showRoomTypes);
 
-    closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setMinimumHeight(30);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
@@ -113,15 +113,11 @@ TForm60::TForm60(DbSession &session, MessageService &messages, const Clock &cloc
     top->addWidget(tiles_, 0, Qt::AlignTop);
     top->addLayout(side, 1);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(closeButton_);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(kindRow);
     layout->addLayout(top);
     layout->addWidget(roomTypesView_, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(RightAlignedButtons({closeButton_}));
 }
 
 QRadioButton *TForm60::kindButton(ReminderKind kind) const
@@ -150,9 +146,10 @@ void TForm60::list(ReminderKind kind)
 void TForm60::fill()
 {
     model_->setRowCount(0);
-    for (const ReminderReservation &r : listed_) {
+    for (const ReminderReservation &listed : listed_) {
+        const Reservation &r = listed.head;
         QList<QStandardItem *> row;
-        for (const QString &text : {QString::number(r.number), r.name, r.phone, r.address, r.remark, r.clerk,
+        for (const QString &text : {QString::number(r.number), r.name, r.phone, r.address, r.remark, r.registeredBy,
                                     dateTimeText(r.registered)})
             row << new QStandardItem(text);
         model_->appendRow(row);
@@ -166,9 +163,9 @@ void TForm60::showRoomTypes(int row)
     roomTypes_->setRowCount(0);
     if (row < 0 || row >= int(listed_.size()))
         return;
-    for (const ReminderRoomType &t : listed_[size_t(row)].roomTypes) {
+    for (const ReservedRoomType &t : listed_[size_t(row)].roomTypes) {
         QList<QStandardItem *> items;
-        for (const QString &text : {QString::number(t.reservation), t.type, QString::number(t.count),
+        for (const QString &text : {QString::number(t.number), t.roomType, QString::number(t.count),
                                     t.price.toGeneralText(), dateTimeText(t.arrival), dateTimeText(t.departure)})
             items << new QStandardItem(text);
         roomTypes_->appendRow(items);

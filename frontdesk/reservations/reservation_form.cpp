@@ -4,8 +4,9 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
+#include "common/ui/form_buttons.h"
+#include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "common/ui/striped_rows.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/reservations/reservations.h"
 #include "frontdesk/shell/front_desk_context.h"
@@ -37,14 +38,6 @@ const QString kDateTimeFormat = QStringLiteral("yyyy-M-d H:mm:ss");
 // Not a message of the form's checks: the price box holds something that is
 // no amount ("-" or "." alone).
 const QString kBadPrice = QStringLiteral("预订房间单价不是有效的金额!");
-
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit *field(const QString &name, QWidget *parent)
 {
@@ -90,10 +83,10 @@ TForm15::TForm15(FrontDeskContext &context, QWidget *parent)
         details->addWidget(edit, line++, 1);
     }
 
-    auto *newButton = button(QStringLiteral("新 增 "), QStringLiteral("NewButton"), this);
-    auto *modifyButton = button(QStringLiteral("修 改 "), QStringLiteral("ModifyButton"), this);
-    auto *deleteButton = button(QStringLiteral("删 除 "), QStringLiteral("DeleteButton"), this);
-    confirm_ = button(QStringLiteral("确 定 "), QStringLiteral("ConfirmButton"), this);
+    auto *newButton = NamedButton(QStringLiteral("新 增 "), QStringLiteral("NewButton"), this);
+    auto *modifyButton = NamedButton(QStringLiteral("修 改 "), QStringLiteral("ModifyButton"), this);
+    auto *deleteButton = NamedButton(QStringLiteral("删 除 "), QStringLiteral("DeleteButton"), this);
+    confirm_ = NamedButton(QStringLiteral("确 定 "), QStringLiteral("ConfirmButton"), this);
     auto *buttons = new QGridLayout;
     buttons->addWidget(newButton, 0, 0);
     buttons->addWidget(modifyButton, 0, 1);
@@ -125,13 +118,9 @@ TForm15::TForm15(FrontDeskContext &context, QWidget *parent)
     typeView_ = new QTableView(this);
     typeView_->setObjectName(QStringLiteral("RoomTypeGrid"));
     typeView_->setModel(typeModel_);
-    typeView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    typeView_->setSelectionMode(QAbstractItemView::SingleSelection);
-    typeView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    typeView_->verticalHeader()->hide();
+    SetUpRecordGrid(typeView_);
     typeView_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     typeView_->horizontalHeader()->setStretchLastSection(true);
-    DrawStripedRows(typeView_);
 
     roomType_ = new QComboBox(this);
     roomType_->setObjectName(QStringLiteral("RoomTypeCombo"));
@@ -152,8 +141,8 @@ TForm15::TForm15(FrontDeskContext &context, QWidget *parent)
         edit->setDisplayFormat(kDateTimeFormat);
         edit->setCalendarPopup(true);
     }
-    auto *addType = button(QStringLiteral("新 增 "), QStringLiteral("AddTypeButton"), this);
-    auto *deleteType = button(QStringLiteral("删 除 "), QStringLiteral("DeleteTypeButton"), this);
+    auto *addType = NamedButton(QStringLiteral("新 增 "), QStringLiteral("AddTypeButton"), this);
+    auto *deleteType = NamedButton(QStringLiteral("删 除 "), QStringLiteral("DeleteTypeButton"), this);
 
     auto *strip = new QHBoxLayout;
     strip->addWidget(new QLabel(QStringLiteral("房型："), this));
@@ -174,15 +163,11 @@ TForm15::TForm15(FrontDeskContext &context, QWidget *parent)
     typeLayout->addWidget(typeView_, 1);
     typeLayout->addLayout(strip);
 
-    auto *back = button(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(back);
-
+    auto *back = NamedButton(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(typeBox, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(RightAlignedButtons({back}));
 
     connect(tiles_, &TileGrid::tileClicked, this, [this](int row) {
         mode_ = Mode::Browse;

@@ -734,8 +734,8 @@ void RoomBoard::fillModels()
     }
 
     rows.clear();
-    for (const BoardReservation &r : snapshot_.reservations) {
-        rows.push_back({r.name, QString::number(r.number), r.phone, r.address, r.clerk,
+    for (const Reservation &r : snapshot_.reservations) {
+        rows.push_back({r.name, QString::number(r.number), r.phone, r.address, r.registeredBy,
                         r.registered.isValid() ? TextFormats::dateTime(r.registered) : QString()});
     }
     SyncRows(reservationModel_, rows, kResNumber);
@@ -769,11 +769,11 @@ void RoomBoard::showReservedTypes(int row)
     reservedTypesModel_->setRowCount(0);
     if (row >= 0 && row < reservationModel_->rowCount()) {
         const qint64 number = reservationModel_->item(row, kResNumber)->text().toLongLong();
-        for (const BoardReservedType &t : snapshot_.reservedTypes) {
-            if (t.reservation != number)
+        for (const ReservedRoomType &t : snapshot_.reservedTypes) {
+            if (t.number != number)
                 continue;
             reservedTypesModel_->appendRow(
-                {new QStandardItem(QString::number(t.reservation)), new QStandardItem(t.type),
+                {new QStandardItem(QString::number(t.number)), new QStandardItem(t.roomType),
                  new QStandardItem(QString::number(t.count)), new QStandardItem(money(t.price)),
                  new QStandardItem(t.arrival.isValid() ? TextFormats::dateTime(t.arrival) : QString()),
                  new QStandardItem(t.departure.isValid() ? TextFormats::dateTime(t.departure) : QString())});

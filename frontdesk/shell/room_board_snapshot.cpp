@@ -135,8 +135,14 @@ void loadReservations(DbSession &session, RoomBoardSnapshot &s)
         + QStringLiteral(" WHERE %1 = ?").arg(SqlColumn(head, QStringLiteral("预订有效否"))) + orderBy(head, {});
     QSqlQuery h = session.exec(headSql, {QStringLiteral("是")});
     while (session.next(h)) {
-        s.reservations.push_back({h.value(0).toLongLong(), h.value(1).toString(), h.value(2).toString(),
-                                  h.value(3).toString(), h.value(4).toString(), dateTimeOf(h.value(5))});
+        Reservation r;
+        r.number = h.value(0).toLongLong();
+        r.name = h.value(1).toString();
+        r.phone = h.value(2).toString();
+        r.address = h.value(3).toString();
+        r.registeredBy = h.value(4).toString();
+        r.registered = dateTimeOf(h.value(5));
+        s.reservations.push_back(std::move(r));
     }
     const QString types = QStringLiteral("ydfxk");
     static const QString typesSql =
@@ -145,8 +151,14 @@ void loadReservations(DbSession &session, RoomBoardSnapshot &s)
         + orderBy(types, {QStringLiteral("预订单号")});
     QSqlQuery t = session.exec(typesSql);
     while (session.next(t)) {
-        s.reservedTypes.push_back({t.value(0).toLongLong(), t.value(1).toString(), t.value(2).toLongLong(),
-                                   Amount::fromVariant(t.value(3)), dateTimeOf(t.value(4)), dateTimeOf(t.value(5))});
+        ReservedRoomType r;
+        r.number = t.value(0).toLongLong();
+        r.roomType = t.value(1).toString();
+        r.count = t.value(2).toInt();
+        r.price = Amount::fromVariant(t.value(3));
+        r.arrival = dateTimeOf(t.value(4));
+        r.departure = dateTimeOf(t.value(5));
+        s.reservedTypes.push_back(std::move(r));
     }
 }
 

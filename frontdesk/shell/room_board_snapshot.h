@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/money/amount.h"
+#include "frontdesk/reservations/reservations.h"
 #include "frontdesk/shell/recount_room_states.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -54,24 +54,6 @@ struct BoardOrder {
     QString startTime;
 };
 
-struct BoardReservation {
-    qint64 number = 0;
-    QString name;
-    QString phone;
-    QString address;
-    QString clerk;
-    QDateTime registered;
-};
-
-struct BoardReservedType {
-    qint64 reservation = 0;
-    QString type;
-    qint64 count = 0;
-    Amount price;
-    QDateTime arrival;
-    QDateTime departure;
-};
-
 struct BoardCalendarRow {
     QString room;
     // Day 1 at index 0; 0 where the day carries no mark.
@@ -82,8 +64,10 @@ struct RoomBoardSnapshot {
     std::vector<BoardRoom> rooms;              // sorted by room number
     std::vector<BoardStay> stays;              // sorted by order, then room
     std::vector<BoardOrder> orders;            // sorted by order number
-    std::vector<BoardReservation> reservations;  // valid ones only
-    std::vector<BoardReservedType> reservedTypes;
+    // The valid reservations with what the board shows of them (no remark,
+    // no modify stamp), and every reserved room type by reservation (no ID).
+    std::vector<Reservation> reservations;
+    std::vector<ReservedRoomType> reservedTypes;
     std::vector<BoardCalendarRow> calendar;    // the chosen month, by room
     std::array<int, 31> occupancy{};           // yzytj, day 1 at index 0
     RoomStateCounts counts;                    // kfztktj

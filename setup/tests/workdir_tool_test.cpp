@@ -62,3 +62,24 @@ TEST(WorkdirTool, RefusesAPasswordTheLoginBoxCannotTakeAndLeavesNothing)
         EXPECT_TRUE(QDir(dir.path()).isEmpty()) << QDir(dir.path()).entryList(QDir::Files).join(' ').toStdString();
     }
 }
+
+TEST(WorkdirTool, APreparedDirectoryGetsTheTablesItLacksAndKeepsWhatItHolds)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.path(), "first\n"), 0);
+    {
+        LocalSettings settings(dir.filePath("sj.mdb"));
+        DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
+        // As a directory prepared before room types existed.
+        session.exec("DROP TABLE fjlx");
+        session.exec("UPDATE ywdbh SET \"业务单编号\" = 12345");
+    }
+    ASSERT_EQ(runTool(dir.path(), ""), 0);
+
+    LocalSettings settings(dir.filePath("sj.mdb"));
+    DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
+    EXPECT_EQ(session.scalar("SELECT COUNT(*) FROM fjlx").toInt(), 0);
+    EXPECT_EQ(session.scalar("SELECT \"业务单编号\" FROM ywdbh").toInt(), 12345);
+    const QString stored = session.scalar("SELECT \"密码\" FROM czyglk WHERE \"用户名\" = 'admin'").toString();
+    EXPECT_TRUE(VerifyOperatorPassword(stored, "first"));
+}

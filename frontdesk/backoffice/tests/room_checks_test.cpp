@@ -1,20 +1,8 @@
 #include "frontdesk/backoffice/room_settings.h"
 
+#include "frontdesk/backoffice/tests/room_values.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-QString blanks(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
-
-Amount yuan(const char *text)
-{
-    return *Amount::parse(QString::fromLatin1(text));
-}
-
-} // namespace
 
 TEST(PadRoomNumber, RightAlignsInNineGbkBytes)
 {

@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/backoffice/room_settings.h"
+#include "frontdesk/backoffice/tests/room_values.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
 #include <QComboBox>
@@ -20,16 +21,6 @@
 using namespace RoomSettingsMessages;
 
 namespace {
-
-Amount yuan(const char *text)
-{
-    return *Amount::parse(QString::fromLatin1(text));
-}
-
-QString blanks(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
 
 class RoomSettingsFormTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "common/db/db_session.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
+#include "frontdesk/backoffice/tests/room_values.h"
 #include "frontdesk/shell/recount_room_states.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
@@ -12,11 +13,6 @@
 using namespace RoomSettingsMessages;
 
 namespace {
-
-Amount yuan(const char *text)
-{
-    return *Amount::parse(QString::fromLatin1(text));
-}
 
 RoomInput room(const QString &number, const QString &state = RoomState::kClean)
 {
@@ -72,11 +68,6 @@ QStringList roomNumbers(DbSession &s)
     while (s.next(q))
         numbers << q.value(0).toString();
     return numbers;
-}
-
-QString blanks(int n)
-{
-    return QString(n, QLatin1Char(' '));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "common/clock.h"
-#include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/reservations/reminder_form.h"
+#include "frontdesk/reservations/tests/reservation_rows.h"
 
 #include <QAbstractItemModel>
 #include <QListView>
@@ -23,31 +23,20 @@ class ReminderForm : public ::testing::Test {
 protected:
     void addReservation(qint64 number, const QString &name, const QString &phone, const QString &remark)
     {
-        Table t(db.session(), "ydk");
-        t.open();
-        t.append();
-        t.set("预订单号", number);
-        t.set("预订人姓名", name);
-        t.set("联系电话", phone);
-        t.set("备注", remark);
-        t.set("登记操作员", "张三");
-        t.set("预订登记时间", at("2024-3-1 9:05:00"));
-        t.set("预订有效否", "是");
-        t.post();
+        Reservation r;
+        r.number = number;
+        r.name = name;
+        r.phone = phone;
+        r.remark = remark;
+        r.registered = at("2024-3-1 9:05:00");
+        r.registeredBy = "张三";
+        WriteReservationRow(db.session(), r);
     }
 
     void addType(qint64 number, const QString &type, const char *arrival)
     {
-        Table t(db.session(), "ydfxk");
-        t.open();
-        t.append();
-        t.set("预订单号", number);
-        t.set("房型", type);
-        t.set("数量", 1);
-        t.set("单价", *Amount::parse("168"));
-        t.set("预计入住时间", at(arrival));
-        t.set("预计退房时间", at("2024-3-9 12:00:00"));
-        t.post();
+        WriteReservedRoomTypeRow(db.session(),
+                                 {0, number, type, 1, *Amount::parse("168"), at(arrival), at("2024-3-9 12:00:00")});
     }
 
     QStringList details() const

@@ -1,8 +1,8 @@
-#include "common/db/table.h"
 #include "common/db/unit_of_work.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/reservations/reminder.h"
+#include "frontdesk/reservations/tests/reservation_rows.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -17,38 +17,24 @@ class Reminder : public ::testing::Test {
 protected:
     void addReservation(qint64 number, const QString &name, const QString &valid = QStringLiteral("是"))
     {
-        Table t(db.session(), "ydk");
-        t.open();
-        t.append();
-        t.set("预订单号", number);
-        t.set("预订人姓名", name);
-        t.set("预订有效否", valid);
-        t.post();
+        Reservation r;
+        r.number = number;
+        r.name = name;
+        WriteReservationRow(db.session(), r, valid);
     }
 
     // A null arrival or departure is left empty.
     void addType(qint64 number, const QString &type, const QDateTime &arrival, const QDateTime &departure,
-                 qint64 count = 1, const char *price = "0")
+                 int count = 1, const char *price = "0")
     {
-        Table t(db.session(), "ydfxk");
-        t.open();
-        t.append();
-        t.set("预订单号", number);
-        t.set("房型", type);
-        t.set("数量", count);
-        t.set("单价", *Amount::parse(price));
-        if (arrival.isValid())
-            t.set("预计入住时间", arrival);
-        if (departure.isValid())
-            t.set("预计退房时间", departure);
-        t.post();
+        WriteReservedRoomTypeRow(db.session(), {0, number, type, count, *Amount::parse(price), arrival, departure});
     }
 
     QStringList names(ReminderKind kind, DbSession *session = nullptr)
     {
         QStringList out;
         for (const ReminderReservation &r : ListReminder(session ? *session : db.session(), kind, kNow))
-            out << r.name;
+            out << r.head.name;
         return out;
     }
 
@@ -115,16 +101,16 @@ TEST_F(Reminder, OnePassingRoomTypeListsTheReservationWithAllItsRoomTypes)
         const auto listed = ListReminder(db.session(), kind, kNow);
         ASSERT_FALSE(listed.empty());
         const ReminderReservation &r = listed.front();
-        EXPECT_EQ(r.number, 7);
-        EXPECT_EQ(r.name, "两天");
+        EXPECT_EQ(r.head.number, 7);
+        EXPECT_EQ(r.head.name, "两天");
         ASSERT_EQ(r.roomTypes.size(), 2u);
-        EXPECT_EQ(r.roomTypes[0].reservation, 7);
-        EXPECT_EQ(r.roomTypes[0].type, "标准间");
+        EXPECT_EQ(r.roomTypes[0].number, 7);
+        EXPECT_EQ(r.roomTypes[0].roomType, "标准间");
         EXPECT_EQ(r.roomTypes[0].count, 2);
         EXPECT_EQ(r.roomTypes[0].price, *Amount::parse("188.5"));
         EXPECT_EQ(r.roomTypes[0].arrival, at("2024-3-5 18:00:00"));
         EXPECT_EQ(r.roomTypes[0].departure, at("2024-3-7 12:00:00"));
-        EXPECT_EQ(r.roomTypes[1].type, "套房");
+        EXPECT_EQ(r.roomTypes[1].roomType, "套房");
     }
     EXPECT_EQ(names(ReminderKind::Today), QStringList{"两天"});
     EXPECT_EQ(names(ReminderKind::Tomorrow), (QStringList{"两天", "另一位"}));
@@ -140,14 +126,14 @@ TEST_F(Reminder, ReservationsAreListedInTheOrderTheyWereEntered)
     }
     const auto listed = ListReminder(db.session(), ReminderKind::Today, kNow);
     ASSERT_EQ(listed.size(), 3u);
-    EXPECT_EQ(listed[0].name, "甲");
-    EXPECT_EQ(listed[1].name, "乙");
-    EXPECT_EQ(listed[2].name, "丙");
+    EXPECT_EQ(listed[0].head.name, "甲");
+    EXPECT_EQ(listed[1].head.name, "乙");
+    EXPECT_EQ(listed[2].head.name, "丙");
     for (const ReminderReservation &r : listed) {
-        SCOPED_TRACE(r.name.toStdString());
+        SCOPED_TRACE(r.head.name.toStdString());
         ASSERT_EQ(r.roomTypes.size(), 2u);
-        EXPECT_EQ(r.roomTypes[0].reservation, r.number);
-        EXPECT_EQ(r.roomTypes[1].reservation, r.number);
+        EXPECT_EQ(r.roomTypes[0].number, r.head.number);
+        EXPECT_EQ(r.roomTypes[1].number, r.head.number);
     }
 }
 

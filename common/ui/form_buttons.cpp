@@ -1,0 +1,31 @@
+#include "common/ui/form_buttons.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPushButton *NamedButton(const QString &caption, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    return button;
+}
+
+QHBoxLayout *RightAlignedButtons(const QList<QPushButton *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    return row;
+}
+
+QVBoxLayout *LayOutGridFieldsButtons(QWidget *form, QWidget *grid, QLayout *fields,
+                                     const QList<QPushButton *> &buttons)
+{
+    auto *layout = new QVBoxLayout(form);
+    layout->addWidget(grid, 1);
+    layout->addLayout(fields);
+    layout->addLayout(RightAlignedButtons(buttons));
+    return layout;
+}
