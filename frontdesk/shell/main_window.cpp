@@ -461,16 +461,22 @@ void TForm1::setCommandOpener(const QString &actionName, std::function<void()> o
     openers_.insert(actionName, std::move(open));
 }
 
+void TForm1::placeOnFirstOpening(QWidget *form)
+{
+    // Later openings keep where the operator put it.
+    if (form->testAttribute(Qt::WA_Moved))
+        return;
+    if (!form->testAttribute(Qt::WA_Resized))
+        form->adjustSize();
+    CenterOnScreen(form);
+}
+
 void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
 {
     new ChildFormWatcher(this, form, std::move(afterClose));
     // A form this window owned would be disabled with it, so child forms have
-    // no parent; the first opening puts them in the middle of the screen.
-    if (!form->testAttribute(Qt::WA_Moved)) {
-        if (!form->testAttribute(Qt::WA_Resized))
-            form->adjustSize();
-        CenterOnScreen(form);
-    }
+    // no parent.
+    placeOnFirstOpening(form);
     form->setEnabled(true);
     form->show();
     form->raise();
@@ -516,6 +522,7 @@ void TForm1::openReservationReminder()
     TForm60 *reminder = reminderForm();
     if (reminder->isVisible())
         reminder->list(ReminderKind::Today);
+    placeOnFirstOpening(reminder);
     reminder->show();
     reminder->raise();
 }
@@ -524,6 +531,9 @@ void TForm1::prepareForLogin()
 {
     hide();
     setEnabled(false);
+    // Not left over the login window; the next login opens it again.
+    if (reminder_)
+        reminder_->hide();
     if (tray_)
         tray_->hide();
 }

@@ -85,6 +85,7 @@ private:
     void wireForms();
     QWidget *childForm(std::unique_ptr<QWidget> &slot, const std::function<QWidget *()> &make);
     TForm60 *reminderForm();
+    static void placeOnFirstOpening(QWidget *form);
 
     FrontDeskContext &context_;
     QHash<QString, QAction *> actions_;

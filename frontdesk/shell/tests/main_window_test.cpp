@@ -512,7 +512,14 @@ TEST(MainWindow, LoginOpensTheReminderBesideAUsableMainWindow)
     f.addOperator("wang", "王", "pw", kSystemAdmin);
     ASSERT_TRUE(f.login("wang", "pw", LoginPath::Button));
     ASSERT_EQ(topLevels("Form60").size(), 1);
-    EXPECT_TRUE(topLevels("Form60").first()->isVisible());
+    QWidget *reminder = topLevels("Form60").first();
+    EXPECT_TRUE(reminder->isVisible());
     EXPECT_TRUE(f.main->isEnabled());
-    topLevels("Form60").first()->close();
+
+    // Logging in again hides it while the login window is up, and opens it anew.
+    f.loginWindow->show();
+    EXPECT_FALSE(reminder->isVisible());
+    ASSERT_TRUE(f.login("wang", "pw", LoginPath::Button));
+    EXPECT_TRUE(reminder->isVisible());
+    reminder->close();
 }
