@@ -36,6 +36,16 @@ bool hasInHouseRow(DbSession &session, const QString &number)
         > 0;
 }
 
+// The stored state of the room, empty when there is no such room.
+QString storedState(DbSession &session, const QString &number)
+{
+    return session
+        .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                    .arg(roomColumn("客房状态"), SqlTable(kRooms), roomColumn("客房号")),
+                {number})
+        .toString();
+}
+
 } // namespace
 
 QString PadRoomNumber(const QString &typed)
@@ -76,12 +86,23 @@ RoomSaveResult SaveRoom(DbSession &session, const RoomInput &room, const StatePi
         return result;
 
     UnitOfWork work(session);
-    // A check-in of this room waits for the lock, so the guest check below
-    // still holds when the row is written.
+    // A check-in of this room waits for the lock, so the checks below still
+    // hold when the row is written.
     LockOrder(session).rooms({result.number});
-    const bool guest = hasInHouseRow(session, result.number);
-    const QString state = guest ? RoomState::kOccupied : room.state;
-    result.keptOccupied = guest && room.state != RoomState::kOccupied;
+    // A room in use keeps its state: the board must not offer it as free,
+    // nor may a check-in form lose the room it holds.
+    QString state = room.state;
+    QString kept;
+    if (hasInHouseRow(session, result.number)) {
+        state = RoomState::kOccupied;
+        kept = RoomSettingsMessages::kGuestKeepsOccupied;
+    } else if (storedState(session, result.number) == RoomState::kHeld) {
+        state = RoomState::kHeld;
+        kept = RoomSettingsMessages::kHeldKeepsState;
+    }
+    result.state = state;
+    if (state != room.state)
+        result.keptMessage = kept;
 
     const QString no = QStringLiteral("否");
     QStringList columns = {roomColumn("房间类型"), roomColumn("房间单价"), roomColumn("钟点房价"),
@@ -124,17 +145,34 @@ std::optional<QString> DeleteRoom(DbSession &session, const QString &number)
     LockOrder(session).rooms({number});
     if (hasInHouseRow(session, number))
         return RoomSettingsMessages::kGuestRefusesDelete;
+    if (storedState(session, number) == RoomState::kHeld)
+        return RoomSettingsMessages::kHeldRefusesDelete;
     session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(SqlTable(kRooms), roomColumn("客房号")), {number});
     RecountRoomStates(session);
     work.commit();
     return std::nullopt;
 }
 
-std::vector<RoomType> ListRoomTypes(DbSession &session)
+Table OpenRooms(DbSession &session, const QStringList &columns)
+{
+    Table t(session, kRooms);
+    t.setColumns(columns);
+    t.setSort({{QStringLiteral("客房号"), true}});
+    t.open();
+    return t;
+}
+
+Table OpenRoomTypes(DbSession &session)
 {
     Table t(session, kTypes);
     t.setSort({{QStringLiteral("ID"), true}});
     t.open();
+    return t;
+}
+
+std::vector<RoomType> ListRoomTypes(DbSession &session)
+{
+    Table t = OpenRoomTypes(session);
     std::vector<RoomType> types;
     for (t.first(); !t.atEnd(); t.next())
         types.push_back({t.id(), t.text(QStringLiteral("房型")), t.amount(QStringLiteral("房价")),

@@ -4,10 +4,12 @@
 #include "frontdesk/shell/room_states.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
 class DbSession;
+class Table;
 
 namespace RoomSettingsMessages {
 inline const QString kNumberTooLong = QStringLiteral("客房号的长度不能大于十位(五个汉字)!           ");
@@ -22,6 +24,10 @@ inline const QString kCodeEmpty = QStringLiteral("客房代码不能为空!     
 inline const QString kGuestKeepsOccupied =
     QStringLiteral("该客房有在住客人，客房状态仍为“有客”，其他设置已保存。");
 inline const QString kGuestRefusesDelete = QStringLiteral("该客房有在住客人，不能删除！");
+// A room a check-in form holds on some desk: the check-in decides its state.
+inline const QString kHeldKeepsState =
+    QStringLiteral("该客房正在开房中，客房状态仍为“开房中”，其他设置已保存。");
+inline const QString kHeldRefusesDelete = QStringLiteral("该客房正在开房中，不能删除！");
 
 inline const QString kTypeEmpty = QStringLiteral("房间类型不能为空！     ");
 inline const QString kTypeTooLong = QStringLiteral("房间类型设置名称不能超过六个汉字长度!  ");
@@ -77,8 +83,11 @@ struct RoomSaveResult {
     std::optional<RoomRefusal> refusal;
     QString number;       // the padded number, refused or not
     bool added = false;   // a new row; otherwise the row of that number changed
-    // The room has an in-house guest: saved, but still "有客".
-    bool keptOccupied = false;
+    QString state;        // the state stored
+    // Why the state chosen was not stored, empty when it was: the room is in
+    // use (an in-house guest, or a check-in form holding it) and keeps its
+    // state, the rest is saved.
+    QString keptMessage;
 };
 
 // Adds the room or, when its padded number exists, changes that row and
@@ -88,11 +97,18 @@ struct RoomSaveResult {
 RoomSaveResult SaveRoom(DbSession &session, const RoomInput &room, const StatePictureSource &pictures = {});
 
 // Deletes the room of this number at once; refused (the message) while an
-// in-house row names it. Nothing happens when it is gone already.
+// in-house row names it or a check-in form holds it. Nothing happens when it
+// is gone already.
 std::optional<QString> DeleteRoom(DbSession &session, const QString &number);
+
+// The rooms in number order (the board's), reading these columns of kfztk:
+// the room form's grid.
+Table OpenRooms(DbSession &session, const QStringList &columns);
 
 // Every type in the order added: the room form's list.
 std::vector<RoomType> ListRoomTypes(DbSession &session);
+// The same rows as an opened table, every column read: the type form's grid.
+Table OpenRoomTypes(DbSession &session);
 
 struct RoomTypeSaveResult {
     QString message;       // refusal or success text

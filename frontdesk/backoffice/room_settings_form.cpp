@@ -1,7 +1,6 @@
 #include "frontdesk/backoffice/room_settings_form.h"
 
 #include "common/message_service.h"
-#include "common/db/table.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -176,7 +175,6 @@ void RoomSettingsForm::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     rooms_->clear();
-    emit closed();
 }
 
 void RoomSettingsForm::reloadTypes()
@@ -189,11 +187,7 @@ void RoomSettingsForm::reloadTypes()
 
 void RoomSettingsForm::reloadRooms(const QString &currentNumber)
 {
-    Table rooms(session_, QStringLiteral("kfztk"));
-    rooms.setColumns(kGridColumns);
-    rooms.setSort({{QStringLiteral("客房号"), true}});
-    rooms.open();
-    rooms_->setRows(std::move(rooms));
+    rooms_->setRows(OpenRooms(session_, kGridColumns));
     int current = rooms_->rowCount() > 0 ? 0 : -1;
     for (int row = 0; row < rooms_->rowCount() && !currentNumber.isEmpty(); ++row) {
         if (rooms_->index(row, kNumber).data().toString() == currentNumber)
@@ -271,9 +265,11 @@ void RoomSettingsForm::save()
             return;
         }
         reloadRooms(result.number);
-        if (result.keptOccupied) {
-            state_->setCurrentText(RoomState::kOccupied);
-            messages_.information(RoomSettingsMessages::kGuestKeepsOccupied);
+        if (!result.keptMessage.isEmpty()) {
+            // A state the box does not offer (开房中) leaves it as chosen.
+            if (kStates.contains(result.state))
+                state_->setCurrentText(result.state);
+            messages_.information(result.keptMessage);
         }
         if (result.added)
             resetForNextRoom();

@@ -22,10 +22,6 @@ public:
     void save();
     void deleteCurrentRoom();
 
-signals:
-    // The form was closed: the board rereads its rooms.
-    void closed();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

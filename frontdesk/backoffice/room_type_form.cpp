@@ -1,6 +1,5 @@
 #include "frontdesk/backoffice/room_type_form.h"
 
-#include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
@@ -81,13 +80,9 @@ void RoomTypeForm::closeEvent(QCloseEvent *event)
 
 void RoomTypeForm::reload(const QString &currentName)
 {
-    Table types(session_, QStringLiteral("fjlx"));
-    types.setColumns(kGridColumns);
-    types.setSort({{QStringLiteral("ID"), true}});
-    types.open();
     // Reading the grid again must not load a row over what was typed.
     const QSignalBlocker quiet(grid_->selectionModel());
-    types_->setRows(std::move(types));
+    types_->setRows(OpenRoomTypes(session_));
     int current = types_->rowCount() > 0 ? 0 : -1;
     for (int row = 0; row < types_->rowCount() && !currentName.isEmpty(); ++row) {
         if (types_->index(row, 0).data().toString() == currentName)

@@ -46,6 +46,18 @@ QLineEdit *field(const QString &name, QWidget *parent)
     return edit;
 }
 
+// The editors work in local time; a naive business time is shown and read
+// back as the same wall time, never converted from UTC.
+void showWallTime(QDateTimeEdit *edit, const QDateTime &naive)
+{
+    edit->setDateTime(QDateTime(naive.date(), naive.time()));
+}
+
+QDateTime wallTime(const QDateTimeEdit *edit)
+{
+    return TextFormats::naiveDateTime(edit->date(), edit->time());
+}
+
 } // namespace
 
 TForm15::TForm15(FrontDeskContext &context, QWidget *parent)
@@ -87,6 +99,8 @@ TForm15::TForm15(FrontDeskContext &context, QWidget *parent)
     auto *modifyButton = NamedButton(QStringLiteral("修 改 "), QStringLiteral("ModifyButton"), this);
     auto *deleteButton = NamedButton(QStringLiteral("删 除 "), QStringLiteral("DeleteButton"), this);
     confirm_ = NamedButton(QStringLiteral("确 定 "), QStringLiteral("ConfirmButton"), this);
+    // Enter on the focused button confirms, as the remark's Enter leads there.
+    confirm_->setAutoDefault(true);
     auto *buttons = new QGridLayout;
     buttons->addWidget(newButton, 0, 0);
     buttons->addWidget(modifyButton, 0, 1);
@@ -226,8 +240,8 @@ void TForm15::showEvent(QShowEvent *event)
         count_->setValue(1);
         price_->setText(QStringLiteral("0.00"));
         const QDateTime now = context_.clock->now();
-        arrival_->setDateTime(now);
-        departure_->setDateTime(now.addDays(1));
+        showWallTime(arrival_, now);
+        showWallTime(departure_, now.addDays(1));
     });
 }
 
@@ -244,7 +258,6 @@ void TForm15::closeEvent(QCloseEvent *event)
     }
     typeModel_->clear();
     QWidget::closeEvent(event);
-    emit closed();
 }
 
 void TForm15::reload(std::optional<qint64> keep)
@@ -346,6 +359,12 @@ void TForm15::startNew()
 
 void TForm15::startModify()
 {
+    // A new reservation being typed stays new: confirming it must not
+    // overwrite the reservation of the current tile.
+    if (mode_ == Mode::New) {
+        name_->setFocus();
+        return;
+    }
     if (!current_)
         return;
     mode_ = Mode::Modify;
@@ -366,7 +385,7 @@ void TForm15::confirm()
         const SaveReservationResult result = SaveReservation(*session, mode, current_.value_or(0), fields, stamp);
         if (!result.saved) {
             showStamp();
-            context_.messages->information(result.message);
+            showRefusal(result.message);
             return;
         }
         // A second confirm of the same reservation modifies it.
@@ -375,6 +394,18 @@ void TForm15::confirm()
         number_->setText(QString::number(result.number));
         context_.messages->information(result.message);
     });
+}
+
+void TForm15::showRefusal(const QString &message)
+{
+    context_.messages->information(message);
+    if (message != ReservationMessages::kGone)
+        return;
+    // Another desk deleted the reservation shown: list what is left.
+    mode_ = Mode::Browse;
+    setFieldsEditable(false);
+    current_.reset();
+    reload(std::nullopt);
 }
 
 void TForm15::deleteReservation()
@@ -411,10 +442,10 @@ void TForm15::addRoomType()
             return;
         }
         row.price = *price;
-        row.arrival = TextFormats::naiveDateTime(arrival_->date(), arrival_->time());
-        row.departure = TextFormats::naiveDateTime(departure_->date(), departure_->time());
+        row.arrival = wallTime(arrival_);
+        row.departure = wallTime(departure_);
         if (const std::optional<QString> refused = AddReservedRoomType(*session, *current_, row)) {
-            context_.messages->information(*refused);
+            showRefusal(*refused);
             return;
         }
         count_->setValue(1);

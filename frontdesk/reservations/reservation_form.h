@@ -43,11 +43,6 @@ public:
     // The reservation whose fields and room types are shown.
     std::optional<qint64> currentNumber() const { return current_; }
 
-signals:
-    // The form closed (a refused close does not count): the board reloads
-    // its reservation tab.
-    void closed();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -63,6 +58,9 @@ private:
     void clearFields();
     void setFieldsEditable(bool editable);
     void showStamp();
+    // Shows an operation's refusal; one for a reservation another desk
+    // deleted also lists the valid reservations again.
+    void showRefusal(const QString &message);
 
     FrontDeskContext &context_;
     std::function<QString()> boardSelection_;

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -187,30 +186,47 @@ TEST_F(RoomSettingsFormTest, EnterMovesTheFocusAsListed)
     }
 }
 
-TEST_F(RoomSettingsFormTest, AnOccupiedRoomIsKeptAndCannotBeDeleted)
+TEST_F(RoomSettingsFormTest, ARoomInUseIsKeptAndCannotBeDeleted)
 {
-    AddInHouseOrder(db.session(), 10001, "张三", "现金", "500", {blanks(6) + "101"});
-    form->close();
-    QSignalSpy closed(form.get(), &RoomSettingsForm::closed);
-    EXPECT_EQ(closed.count(), 0);
-    form->show();
+    struct Case {
+        const char *label;
+        QString state;     // the room's state while in use
+        QString kept;      // the save's message
+        QString refused;   // the delete's message
+        QString chosen;    // the state box afterwards
+    };
+    const Case cases[] = {
+        {"in-house guest", "有客", kGuestKeepsOccupied, kGuestRefusesDelete, "有客"},
+        // Not a state to choose: the box keeps the chosen one.
+        {"held by a check-in form", "开房中", kHeldKeepsState, kHeldRefusesDelete, "清洁"},
+    };
+    const QString room = blanks(6) + "101";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        db.session().exec(QStringLiteral("DELETE FROM \"krrzk\""));
+        db.session().exec(QStringLiteral("DELETE FROM \"kfztk\""));
+        if (c.state == "有客")
+            AddInHouseOrder(db.session(), 10001, "张三", "现金", "500", {room});
+        else
+            AddRoom(db.session(), room, c.state);
+        form->close();
+        form->show();
 
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-    type->setCurrentIndex(0);
-    code->setText("A1");
-    state->setCurrentText("清洁");
-    click("SaveButton");
-    EXPECT_EQ(messages.shown, QStringList({kGuestKeepsOccupied}));
-    EXPECT_EQ(state->currentText(), "有客");
-    EXPECT_EQ(gridColumn(4), QStringList({"有客"}));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        type->setCurrentIndex(0);
+        code->setText("A1");
+        state->setCurrentText("清洁");
+        messages.shown.clear();
+        click("SaveButton");
+        EXPECT_EQ(messages.shown, QStringList({c.kept}));
+        EXPECT_EQ(state->currentText(), c.chosen);
+        EXPECT_EQ(gridColumn(4), QStringList({c.state}));
 
-    messages.shown.clear();
-    click("DeleteButton");
-    EXPECT_EQ(messages.shown, QStringList({kGuestRefusesDelete}));
-    EXPECT_EQ(gridColumn(0), QStringList({blanks(6) + "101"}));
-
-    click("CloseButton");
-    EXPECT_EQ(closed.count(), 1);
+        messages.shown.clear();
+        click("DeleteButton");
+        EXPECT_EQ(messages.shown, QStringList({c.refused}));
+        EXPECT_EQ(gridColumn(0), QStringList({room}));
+    }
 }
 
 TEST(RoomTypeFormTest, AddsChangesAndLoadsTheCurrentRow)

@@ -1,6 +1,9 @@
 #include "frontdesk/backoffice/room_settings.h"
 
+#include "common/db/db_error.h"
 #include "common/db/db_session.h"
+#include "common/db/table.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 #include "frontdesk/backoffice/tests/room_values.h"
@@ -85,6 +88,14 @@ TEST(SaveRoom, StoresThePaddedNumberInBoardOrder)
     }
     EXPECT_EQ(roomNumbers(db.session()),
               QStringList({blanks(8) + "8", blanks(7) + "12", blanks(6) + "101", blanks(2) + "东楼101", "123456789"}));
+    // The form's listing, in the same order.
+    Table listed = OpenRooms(db.session(), {"客房号", "客房代码"});
+    QStringList listedNumbers;
+    for (listed.first(); !listed.atEnd(); listed.next()) {
+        listedNumbers << listed.text("客房号");
+        EXPECT_EQ(listed.text("客房代码"), "A1");
+    }
+    EXPECT_EQ(listedNumbers, roomNumbers(db.session()));
 
     const std::optional<StoredRoom> r = stored(db.session(), blanks(6) + "101");
     ASSERT_TRUE(r);
@@ -147,7 +158,8 @@ TEST(SaveRoom, ExistingNumberChangesThatRoomAndResetsItsFlags)
 
     EXPECT_FALSE(result.refusal);
     EXPECT_FALSE(result.added);
-    EXPECT_FALSE(result.keptOccupied);
+    EXPECT_EQ(result.keptMessage, "");
+    EXPECT_EQ(result.state, "维修中");
     EXPECT_EQ(roomNumbers(db.session()), QStringList({blanks(6) + "101"}));
     const std::optional<StoredRoom> r = stored(db.session(), blanks(6) + "101");
     ASSERT_TRUE(r);
@@ -193,33 +205,86 @@ TEST(SaveRoom, SavesAndDeletesKeepTheStateCountsRight)
     }
 }
 
-TEST(SaveRoom, ARoomWithAGuestStaysOccupiedAndCannotBeDeleted)
+// A room in use keeps its state through a save and cannot be deleted: one
+// with an in-house guest, and one a check-in form holds on some desk.
+TEST(SaveRoom, ARoomInUseKeepsItsStateAndCannotBeDeleted)
 {
-    TestDatabase db;
+    struct Case {
+        const char *label;
+        QString state;          // the room's state while in use
+        QString kept;           // the save's message
+        QString refused;        // the delete's message
+        RoomStateCounts counts; // being cleaned, clean, repair, occupied
+    };
+    const Case cases[] = {
+        {"in-house guest", RoomState::kOccupied, kGuestKeepsOccupied, kGuestRefusesDelete, {0, 0, 0, 1}},
+        {"held by a check-in form", RoomState::kHeld, kHeldKeepsState, kHeldRefusesDelete, {0, 0, 0, 0}},
+    };
     const QString number = blanks(6) + "101";
-    AddInHouseOrder(db.session(), 10001, "张三", "现金", "500", {number});
-    RecountRoomStates(db.session());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        if (c.state == RoomState::kOccupied)
+            AddInHouseOrder(db.session(), 10001, "张三", "现金", "500", {number});
+        else
+            AddRoom(db.session(), number, c.state);
+        RecountRoomStates(db.session());
 
-    const RoomSaveResult saved = SaveRoom(db.session(), room("101", RoomState::kClean), picture);
-    EXPECT_FALSE(saved.refusal);
-    EXPECT_FALSE(saved.added);
-    EXPECT_TRUE(saved.keptOccupied);
-    EXPECT_EQ(stored(db.session(), number)->state, "有客");
-    EXPECT_EQ(stored(db.session(), number)->picture, picture("有客"));
-    EXPECT_EQ(stored(db.session(), number)->code, "A1");   // the rest is saved
-    EXPECT_EQ(ReadRoomStateCounts(db.session()), (RoomStateCounts{0, 0, 0, 1}));
+        const RoomSaveResult saved = SaveRoom(db.session(), room("101", RoomState::kClean), picture);
+        EXPECT_FALSE(saved.refusal);
+        EXPECT_FALSE(saved.added);
+        EXPECT_EQ(saved.keptMessage, c.kept);
+        EXPECT_EQ(saved.state, c.state);
+        EXPECT_EQ(stored(db.session(), number)->state, c.state);
+        EXPECT_EQ(stored(db.session(), number)->picture, picture(c.state));
+        EXPECT_EQ(stored(db.session(), number)->code, "A1");   // the rest is saved
+        EXPECT_EQ(ReadRoomStateCounts(db.session()), c.counts);
 
-    // Saving it as occupied is no news.
-    EXPECT_FALSE(SaveRoom(db.session(), room("101", RoomState::kOccupied), picture).keptOccupied);
+        // Saving it in the state it is in is no news.
+        EXPECT_EQ(SaveRoom(db.session(), room("101", c.state), picture).keptMessage, "");
 
-    EXPECT_EQ(DeleteRoom(db.session(), number), std::optional<QString>(kGuestRefusesDelete));
-    EXPECT_EQ(roomNumbers(db.session()), QStringList({number}));
+        EXPECT_EQ(DeleteRoom(db.session(), number), std::optional<QString>(c.refused));
+        EXPECT_EQ(roomNumbers(db.session()), QStringList({number}));
 
-    // Once the guest has left, it goes.
-    db.session().exec(QStringLiteral("DELETE FROM \"krrzk\""));
-    EXPECT_EQ(DeleteRoom(db.session(), number), std::nullopt);
-    EXPECT_TRUE(roomNumbers(db.session()).isEmpty());
-    EXPECT_EQ(DeleteRoom(db.session(), number), std::nullopt);   // gone already
+        // Once the guest has left, or the check-in form let the room go, it goes.
+        db.session().exec(QStringLiteral("DELETE FROM \"krrzk\""));
+        if (c.state == RoomState::kHeld)
+            SetRoomState(db.session(), number, RoomState::kClean);
+        EXPECT_EQ(DeleteRoom(db.session(), number), std::nullopt);
+        EXPECT_TRUE(roomNumbers(db.session()).isEmpty());
+        EXPECT_EQ(DeleteRoom(db.session(), number), std::nullopt);   // gone already
+    }
+}
+
+// The room and the counts per state are written together: a failure in the
+// recount leaves the room as it was.
+TEST(SaveRoom, AFailureInsideASaveOrDeleteLeavesRoomsAndCountsAsBefore)
+{
+    const struct {
+        const char *name;
+        std::function<void(DbSession &)> step;
+    } cases[] = {
+        {"add", [](DbSession &s) { SaveRoom(s, room("102")); }},
+        {"change", [](DbSession &s) { SaveRoom(s, room("101", RoomState::kRepair)); }},
+        {"delete", [](DbSession &s) { DeleteRoom(s, blanks(6) + "101"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        ASSERT_FALSE(SaveRoom(db.session(), room("101")).refusal);
+        const QStringList tables = {"kfztk", "kfztktj"};
+        std::vector<QStringList> before;
+        for (const QString &t : tables)
+            before.push_back(TableRowsAsText(db.session(), t));
+
+        FailEvery(db, "kfztktj", "UPDATE");
+        EXPECT_THROW(c.step(db.session()), DbError);
+        EXPECT_EQ(db.session().transactionDepth(), 0);
+        for (int i = 0; i < tables.size(); ++i) {
+            SCOPED_TRACE(tables[i].toStdString());
+            EXPECT_EQ(TableRowsAsText(db.session(), tables[i]), before[size_t(i)]);
+        }
+    }
 }
 
 // Both desks add room 101 at once: one row, and the other desk is told.

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/counters.h"
 #include "common/message_service.h"
+#include "common/tests/support/local_time_zone.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/tile_grid.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -54,9 +54,19 @@ protected:
         e->insert(text);
     }
     TileGrid *tiles() { return child<TileGrid>("reservationTiles"); }
+    QString name() { return child<QLineEdit>("NameEdit")->text(); }
     QString lastShown() { return messages.shown.isEmpty() ? QString() : messages.shown.last(); }
     qint64 counter() { return Counters::Current(db.session(), "ywdbh", "预订单号"); }
     int heads() { return db.session().scalar("SELECT COUNT(*) FROM ydk").toInt(); }
+
+    // Written as another desk would, with a room type so the form may close.
+    qint64 reservationOfAnotherDesk(const QString &name)
+    {
+        const qint64 n =
+            SaveReservation(db.session(), ReservationMode::New, 0, {name, "", "", ""}, {clock.now(), "乙"}).number;
+        EXPECT_FALSE(AddReservedRoomType(db.session(), n, {0, n, "标准间", 1, Amount(), clock.now(), clock.now()}));
+        return n;
+    }
 
     qint64 newReservation(const QString &name)
     {
@@ -169,14 +179,12 @@ TEST_F(ReservationForm, RoomTypesAreAddedThroughTheStripToTheCurrentReservation)
 
 TEST_F(ReservationForm, ClosingWaitsForARoomTypeAndDeletingTheLastReservationClearsTheForm)
 {
-    QSignalSpy closed(form.get(), &TForm15::closed);
     form->show();
     const qint64 number = newReservation("王芳");
 
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(lastShown(), ReservationMessages::kCloseWithoutRoomType);
-    EXPECT_EQ(closed.count(), 0);
 
     messages.answers = {MessageService::kNo};
     click("DeleteButton");
@@ -193,7 +201,6 @@ TEST_F(ReservationForm, ClosingWaitsForARoomTypeAndDeletingTheLastReservationCle
     EXPECT_EQ(child<QLabel>("RegisteredLabel")->text(), "");
 
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(closed.count(), 1);
 }
 
 TEST_F(ReservationForm, ShowMakesTheBoardsReservationCurrentAndNeverListsDeletedOnes)
@@ -225,6 +232,113 @@ TEST_F(ReservationForm, ShowMakesTheBoardsReservationCurrentAndNeverListsDeleted
     EXPECT_EQ(child<QLineEdit>("NameEdit")->text(), "二号");
     EXPECT_TRUE(child<QLineEdit>("NameEdit")->isReadOnly());
     EXPECT_EQ(child<QLineEdit>("NumberEdit")->text(), QString::number(numbers[1]));
+}
+
+TEST_F(ReservationForm, ModifyPressedDuringNewStillCreatesANewReservation)
+{
+    const qint64 old = reservationOfAnotherDesk("老客");
+    form->show();
+    ASSERT_EQ(form->currentNumber(), old);
+
+    click("NewButton");
+    type("NameEdit", "新客");
+    click("ModifyButton");
+    EXPECT_EQ(form->mode(), TForm15::Mode::New);
+    EXPECT_EQ(name(), "新客");
+    EXPECT_FALSE(child<QLineEdit>("NameEdit")->isReadOnly());
+    click("ConfirmButton");
+
+    EXPECT_EQ(lastShown(), ReservationMessages::kCreated);
+    EXPECT_EQ(heads(), 2);
+    const std::vector<Reservation> list = ListValidReservations(db.session());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].number, old);
+    EXPECT_EQ(list[0].name, "老客");
+    EXPECT_EQ(list[1].name, "新客");
+    EXPECT_EQ(form->currentNumber(), list[1].number);
+}
+
+// The editors show the clock's wall time, and a room type added with them
+// stores it, whatever the workstation's zone.
+TEST_F(ReservationForm, DefaultArrivalAndDepartureAreTheClocksWallTime)
+{
+    const LocalTimeZone zone("Asia/Shanghai");
+    const qint64 number = reservationOfAnotherDesk("时区");
+    form->show();
+    ASSERT_EQ(form->currentNumber(), number);
+    auto *arrival = child<QDateTimeEdit>("ArrivalEdit");
+    auto *departure = child<QDateTimeEdit>("DepartureEdit");
+    EXPECT_EQ(arrival->text(), "2026-12-17 9:30:00");
+    EXPECT_EQ(departure->text(), "2026-12-18 9:30:00");
+
+    click("AddTypeButton");
+    const std::vector<ReservedRoomType> rows = ListReservedRoomTypes(db.session(), number);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].arrival, TextFormats::naiveDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    EXPECT_EQ(rows[1].departure, TextFormats::naiveDateTime(QDate(2026, 12, 18), QTime(9, 30)));
+}
+
+TEST_F(ReservationForm, EnterOnTheFocusedConfirmButtonConfirms)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    click("NewButton");
+    type("NameEdit", "回车");
+    QLineEdit *remark = child<QLineEdit>("RemarkEdit");
+    remark->setFocus();
+    QTest::keyClick(remark, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), child<QPushButton>("ConfirmButton"));
+    QTest::keyClick(child<QPushButton>("ConfirmButton"), Qt::Key_Return);
+    EXPECT_EQ(lastShown(), ReservationMessages::kCreated);
+    EXPECT_EQ(heads(), 1);
+}
+
+// Another desk deleted the reservation shown: the refusal is followed by the
+// list as it now stands.
+TEST_F(ReservationForm, ARefusalForADeletedReservationListsTheRemainingOnes)
+{
+    const struct {
+        const char *name;
+        const char *button;   // the step refused
+        bool another;         // a second reservation stays valid
+    } cases[] = {
+        {"confirm, another remains", "ConfirmButton", true},
+        {"confirm, none remains", "ConfirmButton", false},
+        {"room type added, another remains", "AddTypeButton", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Reservation &r : ListValidReservations(db.session()))
+            ASSERT_TRUE(CancelReservation(db.session(), r.number));
+        const qint64 gone = reservationOfAnotherDesk("被删");
+        const qint64 kept = c.another ? reservationOfAnotherDesk("留下") : 0;
+        form->show();
+        ASSERT_EQ(form->currentNumber(), gone);
+
+        click("ModifyButton");
+        type("NameEdit", "改名");
+        ASSERT_TRUE(CancelReservation(db.session(), gone));
+        click(c.button);
+
+        EXPECT_EQ(lastShown(), ReservationMessages::kGone);
+        EXPECT_EQ(form->mode(), TForm15::Mode::Browse);
+        EXPECT_TRUE(child<QLineEdit>("NameEdit")->isReadOnly());
+        if (c.another) {
+            ASSERT_EQ(tiles()->count(), 1);
+            EXPECT_EQ(tiles()->captionFor(0), "留下");
+            EXPECT_EQ(tiles()->currentRow(), 0);
+            EXPECT_EQ(form->currentNumber(), kept);
+            EXPECT_EQ(name(), "留下");
+            EXPECT_EQ(child<QTableView>("RoomTypeGrid")->model()->rowCount(), 1);
+        } else {
+            EXPECT_EQ(tiles()->count(), 0);
+            EXPECT_EQ(form->currentNumber(), std::nullopt);
+            EXPECT_EQ(name(), "");
+            EXPECT_EQ(child<QLineEdit>("NumberEdit")->text(), "");
+        }
+        EXPECT_TRUE(form->close());
+    }
 }
 
 } // namespace

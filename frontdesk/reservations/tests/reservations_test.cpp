@@ -2,12 +2,11 @@
 
 #include "common/db/counters.h"
 #include "common/db/db_error.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 
 #include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,37 +24,6 @@ ReservedRoomType roomType(const QString &type = QStringLiteral("标准间"), int
     row.arrival = TextFormats::naiveDateTime(QDate(2026, 3, 8), QTime(14, 0, 0));
     row.departure = TextFormats::naiveDateTime(QDate(2026, 3, 9), QTime(12, 0, 0));
     return row;
-}
-
-// Every value of every row, as text, so a test can say "nothing changed".
-QStringList dump(DbSession &session, const QString &table)
-{
-    QSqlQuery query = session.exec(QStringLiteral("SELECT * FROM %1 ORDER BY \"ID\"").arg(table));
-    QStringList rows;
-    while (session.next(query)) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-// Makes every `event` (INSERT, UPDATE, DELETE) on `table` fail, the way a
-// lost connection or a constraint would in the middle of an operation.
-void failEvery(TestDatabase &db, const QString &table, const QString &event)
-{
-    if (db.engine() == DbEngine::Sqlite) {
-        db.session().exec(QStringLiteral("CREATE TRIGGER forced_failure BEFORE %1 ON %2 "
-                                         "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")
-                              .arg(event, table));
-        return;
-    }
-    db.session().exec(QStringLiteral("CREATE FUNCTION forced_failure() RETURNS trigger LANGUAGE plpgsql AS "
-                                     "$$ BEGIN RAISE EXCEPTION 'forced failure'; END $$"));
-    db.session().exec(QStringLiteral("CREATE TRIGGER forced_failure BEFORE %1 ON %2 FOR EACH ROW "
-                                     "EXECUTE FUNCTION forced_failure()")
-                          .arg(event, table));
 }
 
 class Reservations : public ::testing::Test {
@@ -142,7 +110,7 @@ TEST_F(Reservations, NewNeverOverwritesAReservationOfTheSameNameOrNumber)
 TEST_F(Reservations, AnEmptyNameIsRefusedAndChangesNothing)
 {
     const qint64 number = create("钱七");
-    const QStringList before = dump(db.session(), "ydk");
+    const QStringList before = TableRowsAsText(db.session(), "ydk");
     const qint64 drawn = counter();
     const struct {
         const char *name;
@@ -157,7 +125,7 @@ TEST_F(Reservations, AnEmptyNameIsRefusedAndChangesNothing)
             SaveReservation(db.session(), c.mode, number, {c.text, "1", "2", "3"}, {kLater, "王五"});
         EXPECT_FALSE(r.saved);
         EXPECT_EQ(r.message, ReservationMessages::kNameEmpty);
-        EXPECT_EQ(dump(db.session(), "ydk"), before);
+        EXPECT_EQ(TableRowsAsText(db.session(), "ydk"), before);
         EXPECT_EQ(counter(), drawn);
     }
 }
@@ -276,13 +244,13 @@ TEST_F(Reservations, ACancelledReservationLosesItsRoomTypesAndIsNeverListedAgain
     EXPECT_EQ(numbers(ListValidReservations(db.session())), QList<qint64>{b});
 
     // A second delete, or a modify, of the deleted one changes nothing.
-    const QStringList before = dump(db.session(), "ydk");
+    const QStringList before = TableRowsAsText(db.session(), "ydk");
     EXPECT_FALSE(CancelReservation(db.session(), a));
     const SaveReservationResult modified =
         SaveReservation(db.session(), ReservationMode::Modify, a, {"复活", "", "", ""}, {kLater, "王五"});
     EXPECT_FALSE(modified.saved);
     EXPECT_EQ(modified.message, ReservationMessages::kGone);
-    EXPECT_EQ(dump(db.session(), "ydk"), before);
+    EXPECT_EQ(TableRowsAsText(db.session(), "ydk"), before);
 
     const qint64 c = create("王三");
     EXPECT_EQ(numbers(ListValidReservations(db.session())), (QList<qint64>{b, c}));
@@ -338,14 +306,14 @@ TEST(ReservationTransactions, AFailureInsideATransactionLeavesEveryTableAsBefore
         const QStringList tables = {"ywdbh", "ydk", "ydfxk"};
         std::vector<QStringList> before;
         for (const QString &t : tables)
-            before.push_back(dump(fresh.session(), t));
+            before.push_back(TableRowsAsText(fresh.session(), t));
 
-        failEvery(fresh, c.table, c.event);
+        FailEvery(fresh, c.table, c.event);
         EXPECT_THROW(c.step(fresh.session(), made.number), DbError);
         EXPECT_EQ(fresh.session().transactionDepth(), 0);
         for (int i = 0; i < tables.size(); ++i) {
             SCOPED_TRACE(tables[i].toStdString());
-            EXPECT_EQ(dump(fresh.session(), tables[i]), before[size_t(i)]);
+            EXPECT_EQ(TableRowsAsText(fresh.session(), tables[i]), before[size_t(i)]);
         }
     }
 }
