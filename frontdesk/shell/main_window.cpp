@@ -480,6 +480,8 @@ void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
     form->setEnabled(true);
     form->show();
     form->raise();
+    // Keys go to the form, also where no window manager hands it the focus.
+    form->activateWindow();
     setEnabled(false);
 }
 

@@ -1,0 +1,152 @@
+#include "common/ui/widget_messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BoxCounts {
+    int windowsMade = 0;   // native windows created (the id set from none)
+    int shows = 0;
+    int paints = 0;
+};
+
+// Counts, for every message box, the events that tell how its window was made,
+// shown and drawn.
+class BoxEvents : public QObject {
+public:
+    BoxEvents() { qApp->installEventFilter(this); }
+    ~BoxEvents() override { qApp->removeEventFilter(this); }
+
+    BoxCounts counts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (!box)
+            return false;
+        if (event->type() == QEvent::WinIdChange && box->internalWinId() != 0)
+            ++counts.windowsMade;
+        else if (event->type() == QEvent::Show)
+            ++counts.shows;
+        else if (event->type() == QEvent::Paint)
+            ++counts.paints;
+        return false;
+    }
+};
+
+struct SeenBox {
+    bool found = false;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    QWidget *owner = nullptr;
+    bool active = false;
+    bool modal = false;
+    bool onTop = false;
+    BoxCounts counts;   // as they stood when the box was answered
+};
+
+// Waits for the box to show, take the focus and be drawn, notes what it
+// shows, then clicks the button with the given text.
+void AnswerBox(QTimer &look, const QString &answer, SeenBox &seen, const BoxEvents &events)
+{
+    look.setInterval(20);
+    int waited = 0;
+    QObject::connect(&look, &QTimer::timeout, [=, &look, &seen, &events]() mutable {
+        QMessageBox *box = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && qobject_cast<QMessageBox *>(window))
+                box = static_cast<QMessageBox *>(window);
+        }
+        if (!box)
+            return;
+        if ((QApplication::activeWindow() != box || events.counts.paints == 0) && ++waited < 50)
+            return;
+        look.stop();
+        seen.found = true;
+        seen.text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons << button->text();
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.owner = box->parentWidget();
+        seen.active = QApplication::activeWindow() == box;
+        seen.modal = QApplication::activeModalWidget() == box;
+        seen.onTop = box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.counts = events.counts;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+        // A box not answered above is closed, so the test ends.
+        if (box->isVisible())
+            box->reject();
+    });
+    look.start();
+}
+
+} // namespace
+
+// The box is made and shown once, with the window that was in use as its
+// owner, and is drawn before it is answered; a window flag changed after
+// show() would hide it and make its native window again.
+TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
+{
+    struct Case {
+        const char *label;
+        bool question;
+        const char *answer;
+        QStringList buttons;
+        const char *defaultButton;
+        int result;   // of a question
+    };
+    const Case cases[] = {
+        {"information", false, "确定", {QStringLiteral("确定")}, "", 0},
+        {"question answered yes", true, "是", {QStringLiteral("是"), QStringLiteral("否")}, "是", MessageService::kYes},
+        {"question answered no", true, "否", {QStringLiteral("是"), QStringLiteral("否")}, "是", MessageService::kNo},
+    };
+
+    QWidget fallback;
+    QWidget inUse;
+    inUse.show();
+    inUse.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&inUse));
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        inUse.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&inUse));
+        WidgetMessages messages(&fallback);
+        BoxEvents events;
+        SeenBox seen;
+        QTimer look;
+        AnswerBox(look, QString::fromUtf8(c.answer), seen, events);
+        const QString text = QStringLiteral("客房号不能为空!");
+        int result = 0;
+        if (c.question)
+            result = messages.question(text);
+        else
+            messages.information(text);
+
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.text, text);
+        EXPECT_EQ(seen.buttons, c.buttons);
+        EXPECT_EQ(seen.defaultButton, QString::fromUtf8(c.defaultButton));
+        EXPECT_EQ(seen.owner, &inUse);
+        EXPECT_TRUE(seen.active);
+        EXPECT_TRUE(seen.modal);
+        EXPECT_TRUE(seen.onTop);
+        EXPECT_EQ(seen.counts.windowsMade, 1);
+        EXPECT_EQ(seen.counts.shows, 1);
+        EXPECT_GT(seen.counts.paints, 0);
+        if (c.question) {
+            EXPECT_EQ(result, c.result);
+        }
+    }
+}
