@@ -111,12 +111,66 @@ TableDef frontDeskCashTable()
             {}};
 }
 
+// One settled room line per room, written at check-out.
+TableDef settledRoomTable()
+{
+    TableDef t{QStringLiteral("tfzk"), {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}}, {}, {}};
+    t = withColumns(t, {text(QStringLiteral("开房日期")), text(QStringLiteral("开房时间")),
+                        text(QStringLiteral("客人姓名")), text(QStringLiteral("房间号")),
+                        text(QStringLiteral("房间类型")), decimal(QStringLiteral("开房价")),
+                        text(QStringLiteral("计费方式")), decimal(QStringLiteral("预收款")),
+                        text(QStringLiteral("退房日期")), text(QStringLiteral("退房时间")),
+                        decimal(QStringLiteral("在住时间")), decimal(QStringLiteral("房费")),
+                        decimal(QStringLiteral("房间消费商品价")), decimal(QStringLiteral("电话费")),
+                        decimal(QStringLiteral("房间设施损坏赔偿")), decimal(QStringLiteral("应收款")),
+                        text(QStringLiteral("备注")), text(QStringLiteral("付款方式")),
+                        text(QStringLiteral("签单单位")), text(QStringLiteral("开户银行")),
+                        text(QStringLiteral("信用卡号")), text(QStringLiteral("支票账号")),
+                        text(QStringLiteral("开房操作员")), text(QStringLiteral("退房操作员")),
+                        text(QStringLiteral("查房人员")),
+                        // The quantity recomputed from the stored times, as
+                        // general-format text, beside the operator's values.
+                        text(QStringLiteral("系统计时")), decimal(QStringLiteral("系统房费")),
+                        text(QStringLiteral("费用改动")), integer(QStringLiteral("打印位置")), queryMark()});
+    return t;
+}
+
+// One business bill per closed order, with the write-off columns of the
+// bad-debt, on-account and signed-bill forms.
+TableDef businessBillTable()
+{
+    // Check-out leaves some amounts unwritten; they must read as 0.
+    const auto zero = [](const QString &name) { return ColumnDef{name, ColumnType::Decimal, true, 0}; };
+    TableDef t{QStringLiteral("ywdzk"), {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}}, {}, {}};
+    t = withColumns(t, {text(QStringLiteral("结算日期")), text(QStringLiteral("结算时间")),
+                        text(QStringLiteral("客人姓名")), text(QStringLiteral("证件类型")),
+                        text(QStringLiteral("证件号码")), text(QStringLiteral("性别")),
+                        text(QStringLiteral("国籍")), text(QStringLiteral("地址")),
+                        text(QStringLiteral("结算备注")), text(QStringLiteral("结算操作员")),
+                        text(QStringLiteral("付款方式")), text(QStringLiteral("信用卡号")),
+                        text(QStringLiteral("支票账号")), text(QStringLiteral("开户银行")),
+                        text(QStringLiteral("签单单位")), zero(QStringLiteral("应收金额")),
+                        zero(QStringLiteral("实收金额")), zero(QStringLiteral("呆账金额")),
+                        zero(QStringLiteral("挂账金额")),
+                        // Empty until a bill is printed at check-out: a reprint
+                        // must not take it for 0.
+                        decimal(QStringLiteral("合计预收款"))});
+    for (const QString &kind : {QStringLiteral("呆账"), QStringLiteral("挂账"), QStringLiteral("签单")}) {
+        t = withColumns(t, {{kind + QStringLiteral("核销"), ColumnType::Text, false, QStringLiteral("  ?")},
+                            text(kind + QStringLiteral("核销日期")), text(kind + QStringLiteral("核销时间")),
+                            text(kind + QStringLiteral("核销操作员")), text(kind + QStringLiteral("核销备注"))});
+    }
+    t = withColumns(t, {queryMark()});
+    t.uniques = {{QStringLiteral("业务单编号")}};
+    return t;
+}
+
 } // namespace
 
 std::vector<TableDef> StayTables()
 {
     return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
-            frontDeskCashTable()};
+            frontDeskCashTable(), settledRoomTable(), businessBillTable()};
 }
 
 } // namespace ServerTableGroups

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLineF>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -26,11 +27,18 @@ public:
     QStringList pages{QString()};
     QList<QList<Text>> texts{{}};
     QList<QList<QRectF>> outlines{{}};
+    // Stroked lines with their pen width, in device pixels.
+    struct Line {
+        QLineF line;
+        qreal width;
+    };
+    QList<QList<Line>> lines{{}};
     void newPage()
     {
         pages << QString();
         texts << QList<Text>();
         outlines << QList<QRectF>();
+        lines << QList<Line>();
     }
 
     int metric(PaintDeviceMetric m) const override
@@ -68,7 +76,19 @@ private:
             for (int i = 0; i < count; ++i)
                 outline(rects[i]);
         }
-        void drawLines(const QLineF *, int) override {}
+        void drawLines(const QLineF *lines, int count) override
+        {
+            const QTransform transform = painter()->combinedTransform();
+            for (int i = 0; i < count; ++i)
+                device_->lines.last() << Line{transform.map(lines[i]), painter()->pen().widthF() * transform.m22()};
+        }
+        void drawLines(const QLine *lines, int count) override
+        {
+            for (int i = 0; i < count; ++i) {
+                const QLineF line(lines[i]);
+                drawLines(&line, 1);
+            }
+        }
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF &p, const QTextItem &item) override

@@ -1,5 +1,6 @@
 #include "common/db/db_error.h"
 #include "common/db/table.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/db/unit_of_work.h"
@@ -8,16 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void addRow(DbSession &s, const QString &table, const RowValues &values)
-{
-    Table t(s, table);
-    t.open();
-    t.append();
-    for (const auto &[column, value] : values)
-        t.set(column, value);
-    t.post();
-}
 
 qint64 rowCount(DbSession &s, const QString &table)
 {
@@ -29,21 +20,21 @@ qint64 rowCount(DbSession &s, const QString &table)
 TEST(StayTables, ARoomIsInAtMostOneInHouseRow)
 {
     TestDatabase db;
-    addRow(db.session(), "krrzk", {{"业务单编号", 30001}, {"所开房间号", "101"}});
+    AddRow(db.session(), "krrzk", {{"业务单编号", 30001}, {"所开房间号", "101"}});
     {
         // Another workstation checks the same room into another order.
         auto other = db.openSession();
         UnitOfWork work(*other);
-        addRow(*other, "zzkrk", {{"业务单编号", 30002}});
-        EXPECT_THROW(addRow(*other, "krrzk", {{"业务单编号", 30002}, {"所开房间号", "101"}}), DbError);
+        AddRow(*other, "zzkrk", {{"业务单编号", 30002}});
+        EXPECT_THROW(AddRow(*other, "krrzk", {{"业务单编号", 30002}, {"所开房间号", "101"}}), DbError);
     }
     EXPECT_EQ(rowCount(db.session(), "krrzk"), 1);
     EXPECT_EQ(rowCount(db.session(), "zzkrk"), 0);
 
-    addRow(db.session(), "krrzk", {{"业务单编号", 30001}, {"所开房间号", "102"}});
+    AddRow(db.session(), "krrzk", {{"业务单编号", 30001}, {"所开房间号", "102"}});
     EXPECT_EQ(rowCount(db.session(), "krrzk"), 2);
-    addRow(db.session(), "zzkrk", {{"业务单编号", 30001}});
-    EXPECT_THROW(addRow(db.session(), "zzkrk", {{"业务单编号", 30001}}), DbError);
+    AddRow(db.session(), "zzkrk", {{"业务单编号", 30001}});
+    EXPECT_THROW(AddRow(db.session(), "zzkrk", {{"业务单编号", 30001}}), DbError);
 
     Table rooms(db.session(), "krrzk");
     rooms.open();
@@ -54,7 +45,7 @@ TEST(StayTables, OpenStayIsFoundByItsMark)
 {
     TestDatabase db;
     const RowValues stay = {{"业务单编号", 30001}, {"所开房间号", "101"}, {"开房日期", "2024-3-1"}, {"开房时间", "14:00:00"}};
-    addRow(db.session(), "rzjl", stay);
+    AddRow(db.session(), "rzjl", stay);
     {
         Table t(db.session(), "rzjl");
         t.open();
@@ -64,9 +55,9 @@ TEST(StayTables, OpenStayIsFoundByItsMark)
     }
     RowValues again = stay;
     again[3].second = "20:00:00";
-    addRow(db.session(), "rzjl", again);
+    AddRow(db.session(), "rzjl", again);
     // The same stay twice would leave check-out unable to tell them apart.
-    EXPECT_THROW(addRow(db.session(), "rzjl", again), DbError);
+    EXPECT_THROW(AddRow(db.session(), "rzjl", again), DbError);
 
     Table open(db.session(), "rzjl");
     open.setFilter(OpenStayFilter(30001, "101"));

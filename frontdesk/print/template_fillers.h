@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/money/amount.h"
+#include "frontdesk/print/template_page.h"
+
+#include <QString>
+
+class DbSession;
+
+// What each printing form sends to the printer, filled from the stored rows
+// of one order after the form's commit. A payment kind other than 现金,
+// 信用卡, 支票, 会员卡 and 签单 prints nothing (an empty print). Rows that
+// cannot be filled (no such order, more than seven rooms, an unreadable
+// amount) throw DbError: the totals count every room, so none is dropped.
+namespace TemplateFillers {
+
+// The main window's captions at the time of printing.
+struct PrintStamp {
+    QString operatorCaption;   // its first 8 characters are printed
+    QString dateCaption;
+    QString timeCaption;
+};
+
+// Check-in confirmation: the check-in sheet, or three copies of the
+// three-part sheet for a signed-bill order.
+TemplatePrint checkIn(DbSession &session, qint64 order, const PrintStamp &stamp);
+
+// Add room: the check-in sheet of the whole order, or for a signed-bill
+// order three passes of the added rooms over the three-part sheet, in the
+// rows after the `roomsBefore` check-in records the order had before.
+TemplatePrint addRoom(DbSession &session, qint64 order, int roomsBefore, const PrintStamp &stamp);
+
+// Prepayment top-up: the check-in sheet with the raised prepayment.
+TemplatePrint topUp(DbSession &session, qint64 order, const PrintStamp &stamp);
+
+// What the check-out form knows besides the stored rows.
+struct CheckOutFigures {
+    Amount prepaymentShown;   // P of the form
+    Amount workListDue;       // D, the work list's total due
+    bool settledOffCash = false;   // "客人未补款，挂账" or "客人未退款，呆账" ticked
+};
+
+// Check-out of a whole order: the bill, or three signed-bill passes.
+TemplatePrint checkOut(DbSession &session, qint64 order, const CheckOutFigures &figures, const PrintStamp &stamp);
+
+// Bill reprint, from the stored bill row and its settled room lines.
+TemplatePrint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
+
+// Check-in sheet reprint, from the order's check-in records.
+TemplatePrint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
+
+} // namespace TemplateFillers
