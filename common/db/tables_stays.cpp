@@ -116,7 +116,8 @@ TableDef settledRoomTable()
 {
     TableDef t{QStringLiteral("tfzk"), {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}}, {}, {}};
     t = withColumns(t, {text(QStringLiteral("开房日期")), text(QStringLiteral("开房时间")),
-                        text(QStringLiteral("客人姓名")), text(QStringLiteral("房间号")),
+                        text(QStringLiteral("客人姓名")), text(QStringLiteral("地址")),
+                        text(QStringLiteral("会员卡号")), text(QStringLiteral("房间号")),
                         text(QStringLiteral("房间类型")), decimal(QStringLiteral("开房价")),
                         text(QStringLiteral("计费方式")), decimal(QStringLiteral("预收款")),
                         text(QStringLiteral("退房日期")), text(QStringLiteral("退房时间")),

@@ -55,7 +55,10 @@ bool TemplatePrinter::preparePage(QPrinter &printer)
     const QPageLayout page(paper, QPageLayout::Portrait, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                            QPageLayout::Millimeter);
     printer.setCopyCount(1);
-    return printer.setPageLayout(page);
+    printer.setPageLayout(page);
+    // A printer may raise the margins to what it can reach; positions are
+    // measured from the sheet's corner, so only the sheet itself must hold.
+    return printer.pageLayout().pageSize().isEquivalentTo(paper);
 }
 
 QRectF TemplatePrinter::paperRect(const QPrinter &printer)

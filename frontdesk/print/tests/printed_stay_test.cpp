@@ -75,3 +75,45 @@ TEST_F(PrintedStayTest, SignedBillCheckInPrintsThreeCopiesToOnePdf)
     const QString raw = QString::fromLatin1(pdf.readAll());
     EXPECT_EQ(raw.count(QRegularExpression(QStringLiteral("/Type /Page(?!s)"))), 3);
 }
+
+TEST_F(PrintedStayTest, ReprintedBillShowsLinesTotalsAndTheRefund)
+{
+    addBill("现金", {{"101", "天", "3", "300", "20", "5", "0", "325", 1}},
+            {{"应收金额", "325"}, {"合计预收款", "500"}});
+    const QStringList texts = pageTexts(TemplateFillers::billReprint(s(), kOrder, kStamp));
+    ASSERT_EQ(texts.size(), 1);
+    for (const char *shown : {"旅 客 退 房 结 账 单", "30001", "韩梅梅", "赵六", "2024-3-6       11:02:03", "￥180元/天",
+                              "3天", "￥300", "￥20", "￥5", "￥325", "￥500", "退款：", "￥-175"})
+        EXPECT_TRUE(texts[0].contains(QString::fromUtf8(shown))) << shown;
+}
+
+// The overlays print their values on the three sheets and nothing of the
+// sheet itself.
+TEST_F(PrintedStayTest, SignedBillCheckOutOverlaysOnlyItsValues)
+{
+    addBill("签单", {{"101", "天", "3", "300", "0", "0", "0", "300", 1}},
+            {{"应收金额", "300"}, {"实收金额", "100"}});
+    TemplateFillers::CheckOutFigures figures;
+    const QStringList texts = pageTexts(TemplateFillers::checkOut(s(), kOrder, figures, kStamp));
+    ASSERT_EQ(texts.size(), 3);
+    for (const QString &page : texts) {
+        for (const char *shown : {"3天", "￥300", "￥100", "￥200", kStampOperator.toUtf8().constData()})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown;
+        EXPECT_FALSE(page.contains(QStringLiteral("合计金额")));
+    }
+}
+
+TEST_F(PrintedStayTest, AddRoomOverlayPrintsOnlyTheNewRooms)
+{
+    addOrder("签单");
+    addRooms("签单", rooms(2));
+    addRooms("签单", rooms(1, 803), 3);
+    const QStringList texts = pageTexts(TemplateFillers::addRoom(s(), kOrder, 2, kStamp));
+    ASSERT_EQ(texts.size(), 3);
+    for (const QString &page : texts) {
+        EXPECT_TRUE(page.contains(QStringLiteral("803")));
+        EXPECT_TRUE(page.contains(QStringLiteral("￥180元/天")));
+        EXPECT_FALSE(page.contains(QStringLiteral("801")));
+        EXPECT_FALSE(page.contains(QStringLiteral("房间号")));
+    }
+}
