@@ -13,7 +13,9 @@ TableDef roomTable()
              text(QStringLiteral("客房状态")), blob(QStringLiteral("客房状态图")), text(QStringLiteral("客房代码")),
              {QStringLiteral("长途开通"), ColumnType::Text, true, QStringLiteral("否")},
              computed({QStringLiteral("费用不足"), ColumnType::Text, true, QStringLiteral("否")}),
-             text(QStringLiteral("刷卡参数")), decimal(QStringLiteral("保洁工费"))},
+             text(QStringLiteral("刷卡参数")), decimal(QStringLiteral("保洁工费")),
+             // Which workstation's form holds the room while it is 开房中.
+             text(QStringLiteral("开房占用"))},
             {{QStringLiteral("客房号")}},
             {}};
 }

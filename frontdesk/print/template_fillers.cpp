@@ -4,6 +4,7 @@
 #include "common/db/table.h"
 #include "frontdesk/print/print_templates.h"
 #include "frontdesk/print/template_fill.h"
+#include "frontdesk/stay/stay_values.h"
 
 #include <algorithm>
 #include <array>
@@ -17,15 +18,14 @@ using PrintTemplates::Column;
 using namespace TemplateFill;
 
 const QString kOrder = QStringLiteral("业务单编号");
-const QString kSigned = QStringLiteral("签单");
 
 enum class PaymentKind { Cash, Signed, Other };
 
 PaymentKind paymentKind(const QString &payment)
 {
-    static const std::array<QString, 4> cashKinds = {QStringLiteral("现金"), QStringLiteral("信用卡"),
-                                                     QStringLiteral("支票"), QStringLiteral("会员卡")};
-    if (payment == kSigned)
+    static const std::array<QString, 4> cashKinds = {StayValue::kCash, StayValue::kCreditCard, StayValue::kCheque,
+                                                     StayValue::kMemberCard};
+    if (payment == StayValue::kSigned)
         return PaymentKind::Signed;
     if (std::find(cashKinds.begin(), cashKinds.end(), payment) != cashKinds.end())
         return PaymentKind::Cash;

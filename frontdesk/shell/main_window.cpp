@@ -15,6 +15,7 @@
 #include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/backoffice/room_settings_form.h"
 #include "frontdesk/backoffice/room_type_form.h"
+#include "frontdesk/cards/lock_settings_form.h"
 #include "frontdesk/reservations/reminder_form.h"
 #include "frontdesk/reservations/reservation_form.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
@@ -428,6 +429,9 @@ void TForm1::wireForms()
         if (reminder->isVisible())
             reminder->list(ReminderKind::Today);
         OpenChildForm(reminder);
+    });
+    setCommandOpener(QStringLiteral("actLockSettings"), [this] {
+        OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));
     });
 }
 

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<QWidget> rooms_;
     std::unique_ptr<QWidget> roomTypes_;
     std::unique_ptr<QWidget> reminder_;
+    std::unique_ptr<QWidget> lockSettings_;
     QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;

@@ -8,6 +8,11 @@ inline const QString kDaily = QStringLiteral("天");
 inline const QString kHourly = QStringLiteral("小时");
 inline const QString kYes = QStringLiteral("是");
 inline const QString kNo = QStringLiteral("否");
+// Payment ways.
 inline const QString kCash = QStringLiteral("现金");
+inline const QString kSigned = QStringLiteral("签单");
+inline const QString kCreditCard = QStringLiteral("信用卡");
+inline const QString kCheque = QStringLiteral("支票");
+inline const QString kMemberCard = QStringLiteral("会员卡");
 inline const QString kResidentId = QStringLiteral("身份证");
 } // namespace StayValue

@@ -468,7 +468,7 @@ TEST(MainWindow, SettingsAndReservationFormsOpenOverTheDisabledWindow)
         const char *form;
     } cases[] = {
         {"actSigningUnits", "Form11"},  {"actRooms", "RoomSettingsForm"}, {"actRoomTypes", "RoomTypeForm"},
-        {"actReservations", "Form15"},  {"actReservationReminder", "Form60"},
+        {"actReservations", "Form15"},  {"actReservationReminder", "Form60"}, {"actLockSettings", "Form62"},
     };
     ShellFixture f;
     f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));

@@ -1,0 +1,245 @@
+#include "frontdesk/checkin/check_in.h"
+
+#include "common/db/counters.h"
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
+#include "common/records/members.h"
+#include "common/records/signing_units.h"
+#include "frontdesk/stay/guest_file.h"
+#include "frontdesk/stay/stay_values.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+const QString kRooms = QStringLiteral("kfztk");
+const QString kHolderColumn = QStringLiteral("开房占用");
+
+// The rooms `holder` holds now, by room number.
+QStringList RoomsHeldBy(DbSession &session, const QString &holder)
+{
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY %1")
+                                       .arg(SqlColumn(kRooms, QStringLiteral("客房号")), SqlTable(kRooms),
+                                            SqlColumn(kRooms, QStringLiteral("客房状态")),
+                                            SqlColumn(kRooms, kHolderColumn)),
+                                   {RoomState::kHeld, holder});
+    QStringList rooms;
+    while (session.next(query))
+        rooms << query.value(0).toString();
+    return rooms;
+}
+
+// Moves one room from `from` (held by `holder` when given) to `to`, setting
+// or clearing the holder; false when the room is no longer in that state.
+bool MoveRoomState(DbSession &session, const QString &room, const QString &from, const QString &fromHolder,
+                   const QString &to, const QString &toHolder, const StatePictureSource &pictures,
+                   const QStringList &alsoSet = {}, const QVariantList &alsoValues = {})
+{
+    QStringList sets = {SqlColumn(kRooms, QStringLiteral("客房状态")) + QStringLiteral(" = ?"),
+                        SqlColumn(kRooms, kHolderColumn) + QStringLiteral(" = ?")};
+    QVariantList values = {to, toHolder.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(toHolder)};
+    if (pictures) {
+        sets << SqlColumn(kRooms, QStringLiteral("客房状态图")) + QStringLiteral(" = ?");
+        values << pictures(to);
+    }
+    for (int i = 0; i < alsoSet.size(); ++i) {
+        sets << SqlColumn(kRooms, alsoSet[i]) + QStringLiteral(" = ?");
+        values << alsoValues[i];
+    }
+    QString where = QStringLiteral("%1 = ? AND %2 = ?")
+                        .arg(SqlColumn(kRooms, QStringLiteral("客房号")), SqlColumn(kRooms, QStringLiteral("客房状态")));
+    values << room << from;
+    if (!fromHolder.isEmpty()) {
+        where += QStringLiteral(" AND %1 = ?").arg(SqlColumn(kRooms, kHolderColumn));
+        values << fromHolder;
+    }
+    return session.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(SqlTable(kRooms), sets.join(QStringLiteral(", ")), where),
+                        values)
+               .numRowsAffected() == 1;
+}
+
+// The guest and payment columns every stay row of the check-in carries;
+// the payment way decides which payment columns are written at all.
+void SetGuestAndPayment(Table &t, const CheckInInput &in)
+{
+    t.set(QStringLiteral("客人姓名"), in.name);
+    t.set(QStringLiteral("证件类型"), in.idType);
+    t.set(QStringLiteral("证件号码"), in.idNumber);
+    t.set(QStringLiteral("性别"), in.sex);
+    t.set(QStringLiteral("国籍"), in.origin);
+    t.set(QStringLiteral("性质"), in.kind);
+    t.set(QStringLiteral("付款方式"), in.paymentWay);
+    t.set(QStringLiteral("地址"), in.address);
+    const bool isSigned = in.paymentWay == StayValue::kSigned;
+    t.set(QStringLiteral("预收款"), isSigned ? Amount() : in.prepayment);
+    if (isSigned)
+        t.set(QStringLiteral("签单单位"), in.signingUnit);
+    else if (in.paymentWay != StayValue::kMemberCard)
+        t.set(QStringLiteral("签单单位"), QStringLiteral(" "));
+    if (in.paymentWay == StayValue::kCreditCard || in.paymentWay == StayValue::kCheque)
+        t.set(QStringLiteral("开户银行"), in.bank);
+    if (in.paymentWay == StayValue::kCreditCard)
+        t.set(QStringLiteral("信用卡号"), in.number);
+    if (in.paymentWay == StayValue::kCheque)
+        t.set(QStringLiteral("支票账号"), in.number);
+    if (in.paymentWay == StayValue::kMemberCard)
+        t.set(QStringLiteral("会员卡号"), in.number);
+}
+
+void SetRoomStay(Table &t, const CheckInInput &in, const CheckInRoom &room, const CashStamp &stamp)
+{
+    t.set(QStringLiteral("开房备注"), in.remark);
+    t.set(QStringLiteral("开房操作员"), stamp.operatorCaption.left(8));
+    t.set(QStringLiteral("开房日期"), stamp.date);
+    t.set(QStringLiteral("开房时间"), stamp.time);
+    t.set(QStringLiteral("所开房间号"), room.room);
+    t.set(QStringLiteral("房间类型"), room.roomType);
+    t.set(QStringLiteral("开房价"), room.agreedPrice);
+    t.set(QStringLiteral("计费方式"), room.hourly ? StayValue::kHourly : StayValue::kDaily);
+    t.set(QStringLiteral("预住时间"), room.plannedStay);
+}
+
+// A table opened for appending only: no row is read.
+void OpenForAppend(Table &t)
+{
+    t.setFilter(Filter::equals(QStringLiteral("ID"), 0));
+    t.open();
+}
+
+// Signing units and member cards named by the payment must exist.
+QString UnknownPayerProblem(DbSession &session, const CheckInInput &in)
+{
+    if (in.paymentWay == StayValue::kSigned && !FindSigningUnitByName(session, in.signingUnit))
+        return CheckInMessage::kNoSigningUnit;
+    if (in.paymentWay == StayValue::kMemberCard && !FindMemberByCard(session, in.number))
+        return CheckInMessage::kUnknownMemberCard;
+    return {};
+}
+
+} // namespace
+
+QString RoomHolder(const QString &workstation, const QString &form)
+{
+    return workstation + QLatin1Char('/') + form;
+}
+
+bool HoldRoom(DbSession &session, const QString &room, const QString &holder, const StatePictureSource &pictures)
+{
+    UnitOfWork work(session);
+    LockOrder(session).rooms({room});
+    const bool held = MoveRoomState(session, room, RoomState::kClean, {}, RoomState::kHeld, holder, pictures);
+    work.commit();
+    return held;
+}
+
+int ReleaseHolds(DbSession &session, const QString &holder, const QStringList &rooms, const StatePictureSource &pictures)
+{
+    UnitOfWork work(session);
+    QStringList targets = rooms.isEmpty() ? RoomsHeldBy(session, holder) : rooms;
+    targets.sort();
+    LockOrder(session).rooms(targets);
+    int released = 0;
+    for (const QString &room : targets)
+        released += MoveRoomState(session, room, RoomState::kHeld, holder, RoomState::kClean, {}, pictures) ? 1 : 0;
+    work.commit();
+    return released;
+}
+
+QString CheckInInputProblem(const CheckInInput &in)
+{
+    if (in.name.isEmpty())
+        return CheckInMessage::kNoName;
+    if (in.rooms.empty())
+        return CheckInMessage::kNoRooms;
+    if (in.paymentWay == StayValue::kSigned
+        && (in.signingUnit.isEmpty() || in.signingUnit == CheckInMessage::kSigningUnitPrompt))
+        return CheckInMessage::kNoSigningUnit;
+    if (in.paymentWay == StayValue::kCreditCard && (in.bank.isEmpty() || in.number.isEmpty()))
+        return CheckInMessage::kNoBankCard;
+    if (in.paymentWay == StayValue::kCheque && (in.bank.isEmpty() || in.number.isEmpty()))
+        return CheckInMessage::kNoCheque;
+    if (in.paymentWay == StayValue::kMemberCard && in.number.isEmpty())
+        return CheckInMessage::kNoMemberCard;
+    return {};
+}
+
+CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const QString &holder,
+                             const CashStamp &stamp, const StatePictureSource &pictures)
+{
+    CheckInResult result;
+    result.message = CheckInInputProblem(in);
+    if (!result.message.isEmpty())
+        return result;
+    try {
+        UnitOfWork work(session);
+        result.message = UnknownPayerProblem(session, in);
+        if (!result.message.isEmpty())
+            return result;
+        const qint64 order = Counters::Draw(session, QStringLiteral("ywdbh"), QStringLiteral("业务单编号"));
+
+        QStringList sorted;
+        for (const CheckInRoom &r : in.rooms)
+            sorted << r.room;
+        sorted.sort();
+        LockOrder locks(session);
+        locks.rooms(sorted);
+        // Exactly this form's rooms, and only while it still holds them.
+        for (const QString &room : sorted) {
+            if (!MoveRoomState(session, room, RoomState::kHeld, holder, RoomState::kOccupied, {}, pictures,
+                               {QStringLiteral("长途开通")}, {StayValue::kNo}))
+                throw DbError(QStringLiteral("客房 %1 已不由本窗体占用").arg(room));
+        }
+        locks.orders({order});
+        locks.inHouseRooms(sorted);
+        locks.history({order});
+
+        Table inHouse(session, QStringLiteral("krrzk"));
+        Table history(session, QStringLiteral("rzjl"));
+        OpenForAppend(inHouse);
+        OpenForAppend(history);
+        const GuestRecord guest{in.name, in.idType, in.idNumber, in.sex, in.origin, in.address, {}, {}};
+        const auto appendStay = [&](Table &t, const CheckInRoom &room) {
+            t.append();
+            SetGuestAndPayment(t, in);
+            t.set(QStringLiteral("业务单编号"), order);
+            SetRoomStay(t, in, room, stamp);
+        };
+        int position = 0;
+        for (const CheckInRoom &room : in.rooms) {
+            ++position;
+            appendStay(inHouse, room);
+            inHouse.post();
+            FileGuestIfMissing(session, guest);
+            appendStay(history, room);
+            history.set(QStringLiteral("打印位置"), position);
+            history.post();
+            result.stays.push_back({room.room, stamp.date, stamp.time, position});
+        }
+
+        Table orders(session, QStringLiteral("zzkrk"));
+        OpenForAppend(orders);
+        orders.append();
+        SetGuestAndPayment(orders, in);
+        orders.set(QStringLiteral("业务单编号"), order);
+        orders.set(QStringLiteral("开房日期"), stamp.date);
+        orders.set(QStringLiteral("开房时间"), stamp.time);
+        orders.post();
+
+        if (in.paymentWay != StayValue::kSigned)
+            PostCashEntry(session, FrontDeskCashLedger(), CashKind::kCheckIn, in.prepayment, order, stamp);
+        work.commit();
+        result.confirmed = true;
+        result.order = order;
+        result.tripleSheet = in.paymentWay == StayValue::kSigned;
+        return result;
+    } catch (const DbError &e) {
+        qWarning() << "ConfirmCheckIn:" << e.text();
+        return CheckInResult{false, CheckInMessage::kFailed, 0, false, {}};
+    }
+}

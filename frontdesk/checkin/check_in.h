@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/money/amount.h"
+#include "common/money/cash_ledger.h"
+#include "frontdesk/shell/room_states.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class DbSession;
+
+namespace CheckInMessage {
+inline const QString kNoName = QStringLiteral("请输入入住客人的姓名!");
+inline const QString kNoRooms = QStringLiteral("请在左边列表中选择清洁状态房间并点击移入!");
+inline const QString kNoSigningUnit = QStringLiteral("请选择或输入签单客户所属单位!");
+inline const QString kNoBankCard = QStringLiteral("请输入银行卡相关信息!");
+inline const QString kNoCheque = QStringLiteral("请输入支票相关信息!");
+inline const QString kNoMemberCard = QStringLiteral("请输入会员卡卡号!");
+// A member-card payment must name a card on file: otherwise the stay runs
+// on credit of a member who does not exist.
+inline const QString kUnknownMemberCard = QStringLiteral("无此会员卡号,请重新输入会员卡卡号!");
+inline const QString kFailed =
+    QStringLiteral("数据有错,登记入住失败,请检查所录入的数据是否有误并重新登记入住!");
+// The signing-unit list's text before a unit is chosen.
+inline const QString kSigningUnitPrompt = QStringLiteral("请选择签单单位名称");
+} // namespace CheckInMessage
+
+// One picked room of the work list.
+struct CheckInRoom {
+    QString room;            // 客房号
+    QString roomType;        // 房间类型
+    Amount standardPrice;    // 房间单价, or 钟点房价 when hourly
+    Amount agreedPrice;      // the stay's 开房价
+    bool hourly = false;     // 计费方式 "小时", else "天"
+    int plannedStay = 1;     // 预住时间, days or hours
+    int discountRate = 100;  // per cent, as the agreed price was derived
+};
+
+struct CheckInInput {
+    QString name;
+    QString idType;
+    QString idNumber;
+    QString sex;             // "男" or "女"
+    QString origin;          // 籍贯, stored as 国籍
+    QString kind;            // 性质
+    QString address;
+    QString remark;          // 开房备注
+    QString paymentWay;      // one of PaymentWay
+    QString signingUnit;     // the signing-unit text (签单)
+    QString bank;            // 开户银行 (信用卡, 支票)
+    QString number;          // card, cheque or member-card number field
+    Amount prepayment;
+    std::vector<CheckInRoom> rooms;   // work-list order
+};
+
+// Who holds rooms in 开房中: a workstation and one open form on it.
+QString RoomHolder(const QString &workstation, const QString &form);
+
+// Takes a clean room for this holder (清洁 → 开房中); false when the room
+// is no longer clean, say another desk took it first.
+bool HoldRoom(DbSession &session, const QString &room, const QString &holder,
+              const StatePictureSource &pictures = {});
+
+// Returns this holder's held rooms to 清洁: `rooms` only, or all of them
+// when empty. Another holder's rooms stay held. Returns how many.
+int ReleaseHolds(DbSession &session, const QString &holder, const QStringList &rooms = {},
+                 const StatePictureSource &pictures = {});
+
+// The first of the form's checks that fails, in the order the operator
+// meets them; empty when the input may be confirmed.
+QString CheckInInputProblem(const CheckInInput &input);
+
+// A room stay as committed, for the key cards that follow the commit.
+struct CommittedStay {
+    QString room;
+    QString openDate;   // 开房日期
+    QString openTime;   // 开房时间
+    int printPosition = 0;
+};
+
+struct CheckInResult {
+    bool confirmed = false;
+    QString message;      // why not, the text to show; empty when confirmed
+    qint64 order = 0;     // 业务单编号, drawn inside the transaction
+    // Signed bills print the triple sheet three times, the others the
+    // check-in sheet once.
+    bool tripleSheet = false;
+    std::vector<CommittedStay> stays;   // work-list order
+};
+
+// Confirms the check-in after the operator said yes: the checks, then one
+// transaction that draws the order number, turns exactly the input's rooms
+// held by `holder` into 有客 and writes the stay rows, the guest file and
+// the prepayment. A room not held by `holder` any more fails the whole
+// check-in and writes nothing. Print and key cards come after, from the
+// result. `stamp` carries the date and time captions, read once for every
+// row of the check-in, and the operator caption.
+CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &input, const QString &holder,
+                             const CashStamp &stamp, const StatePictureSource &pictures = {});
