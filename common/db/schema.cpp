@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -105,17 +106,44 @@ QString literalSql(const ColumnDef &column, DbEngine engine)
 
 } // namespace
 
+namespace {
+
+QString columnSql(const ColumnDef &c, DbEngine engine)
+{
+    QString line = QuoteIdentifier(c.name) + QLatin1Char(' ') + typeSql(c.type, engine);
+    if (c.notNull && c.type != ColumnType::Key)
+        line += QStringLiteral(" NOT NULL");
+    if (!c.defaultValue.isNull())
+        line += QStringLiteral(" DEFAULT ") + literalSql(c, engine);
+    return line;
+}
+
+std::vector<std::pair<QString, bool>> storedColumns(DbSession &session, const QString &table);
+
+// A table made by an earlier version gets the columns added since, each
+// with its default; rows already there take that default.
+void addMissingColumns(DbSession &session, const TableDef &table)
+{
+    QSet<QString> stored;
+    for (const auto &[name, nullable] : storedColumns(session, table.name))
+        stored.insert(name);
+    for (const ColumnDef &c : table.columns) {
+        if (stored.contains(c.name))
+            continue;
+        if (c.notNull && c.defaultValue.isNull())
+            throw DbError(QStringLiteral("表 %1 缺少必填列 %2，无法补上").arg(table.name, c.name));
+        session.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                         .arg(QuoteIdentifier(table.name), columnSql(c, session.engine())));
+    }
+}
+
+} // namespace
+
 QString CreateTableSql(const TableDef &table, DbSession &session)
 {
     QStringList parts;
-    for (const ColumnDef &c : table.columns) {
-        QString line = QuoteIdentifier(c.name) + QLatin1Char(' ') + typeSql(c.type, session.engine());
-        if (c.notNull && c.type != ColumnType::Key)
-            line += QStringLiteral(" NOT NULL");
-        if (!c.defaultValue.isNull())
-            line += QStringLiteral(" DEFAULT ") + literalSql(c, session.engine());
-        parts << line;
-    }
+    for (const ColumnDef &c : table.columns)
+        parts << columnSql(c, session.engine());
     for (const QStringList &unique : table.uniques) {
         QStringList quoted;
         for (const QString &name : unique)
@@ -129,8 +157,10 @@ QString CreateTableSql(const TableDef &table, DbSession &session)
 void CreateServerSchema(DbSession &session)
 {
     UnitOfWork work(session);
-    for (const TableDef &table : ServerTables())
+    for (const TableDef &table : ServerTables()) {
         session.exec(CreateTableSql(table, session));
+        addMissingColumns(session, table);
+    }
     for (const TableDef &table : ServerTables()) {
         if (table.initialRows.empty())
             continue;

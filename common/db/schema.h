@@ -56,8 +56,9 @@ QString SqlColumn(const QString &table, const QString &column);
 
 // CREATE TABLE text for one engine.
 QString CreateTableSql(const TableDef &table, DbSession &session);
-// Creates every server table that does not exist yet and fills the empty
-// ones that have initial rows, in one transaction.
+// Creates every server table that does not exist yet, adds to existing ones
+// the columns defined since (with their defaults), and fills the empty ones
+// that have initial rows, in one transaction.
 void CreateServerSchema(DbSession &session);
 // Gives an existing table the NOT NULL its definition asks for, where an
 // older definition created the table without it. A row holding NULL there

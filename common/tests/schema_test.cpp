@@ -75,3 +75,23 @@ TEST(Schema, RequiredColumnsNeverLoseAColumnTheDefinitionDoesNotKnow)
     }
     EXPECT_EQ(db.session().scalar("SELECT \"经手人\" FROM dqxjk").toString(), "张三");
 }
+
+// A database made by an earlier version, before a column existed, gets it
+// with its default, also on the rows it already holds.
+TEST(Schema, AnOlderTableGetsTheColumnsAddedSince)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    s.exec("INSERT INTO kfztk (\"客房号\", \"客房状态\") VALUES ('  101', '清洁')");
+    s.exec("ALTER TABLE kfztk DROP COLUMN \"长途开通\"");
+    s.exec("ALTER TABLE kfztk DROP COLUMN \"刷卡参数\"");
+
+    CreateServerSchema(s);
+    CreateServerSchema(s);   // nothing left to add
+
+    Table rooms(s, "kfztk");
+    rooms.open();
+    ASSERT_EQ(rooms.count(), 1);
+    EXPECT_EQ(rooms.text("长途开通"), QStringLiteral("否"));
+    EXPECT_TRUE(rooms.value("刷卡参数").isNull());
+}
