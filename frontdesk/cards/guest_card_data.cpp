@@ -1,6 +1,7 @@
 #include "frontdesk/cards/guest_card_data.h"
 
 #include "common/text/text_formats.h"
+#include "frontdesk/stay/stay_values.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -25,12 +26,12 @@ GuestCardData BuildGuestCardData(const QString &startDate, const QString &startT
 
     QDateTime end;
     GuestCardData card;
-    if (billingMode == QStringLiteral("天")) {
+    if (billingMode == StayValue::kDaily) {
         const bool beforeSix = start->time() < QTime(6, 0);
         const QDate endDate = start->date().addDays(beforeSix ? plannedStay - 1 : plannedStay);
         end = TextFormats::naiveDateTime(endDate, QTime(12, 0));
         card.endTime = QStringLiteral("12:00:00");
-    } else if (billingMode == QStringLiteral("小时")) {
+    } else if (billingMode == StayValue::kHourly) {
         end = start->addSecs(qint64(plannedStay) * 3600);
         card.endTime = TextFormats::longTime(end.time());
     } else {

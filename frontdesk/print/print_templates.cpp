@@ -90,7 +90,7 @@ Item hline(int number, int x, int y, int width, int height, int pen = 1)
     return shape(number, ItemKind::HorizontalLine, x, y, width, height, pen);
 }
 
-// Column rules of the bill and the three-part sheet, each 176 high.
+// Column rules of the bill and the triple sheet, each 176 high.
 void columnRules(QList<Item> &items, const QList<int> &numbers, int top)
 {
     const int xs[] = {136, 216, 272, 328, 442, 544, 640};
@@ -112,7 +112,7 @@ void rows(QList<Item> &items, const QList<int> &ys, const QList<RowColumn> &colu
             items << slot(c.names[r], c.x, ys[r], c.size);
 }
 
-const QList<int> kThreePartRowYs{128, 149, 170, 191, 212, 233, 254};
+const QList<int> kTripleRowYs{128, 149, 170, 191, 212, 233, 254};
 
 const QList<RowColumn> &checkInRows()
 {
@@ -140,7 +140,7 @@ const QList<RowColumn> &billRows()
     return columns;
 }
 
-const QList<RowColumn> &threePartRows()
+const QList<RowColumn> &tripleRows()
 {
     static const QList<RowColumn> columns{
         {Column::Room, 56, 10, labels({194, 195, 196, 198, 201, 202, 203})},
@@ -182,7 +182,7 @@ const QList<RowColumn> &rowColumns(TemplateReport report)
     switch (report) {
     case TemplateReport::CheckInSheet: return checkInRows();
     case TemplateReport::Bill: return billRows();
-    case TemplateReport::ThreePartSheet: return threePartRows();
+    case TemplateReport::TripleSheet: return tripleRows();
     case TemplateReport::SignedBill: return signedBillRows();
     case TemplateReport::AddRoomSheet: return addRoomRows();
     }
@@ -266,9 +266,9 @@ Layout bill()
     return l;
 }
 
-Layout threePartSheet()
+Layout tripleSheet()
 {
-    Layout l{TemplateReport::ThreePartSheet, QStringLiteral("QuickRep3"), QStringLiteral("签单旅客入住登记结算单"), {}};
+    Layout l{TemplateReport::TripleSheet, QStringLiteral("QuickRep3"), QStringLiteral("签单旅客入住登记结算单"), {}};
     auto &i = l.items;
     i << song(88, 192, 19, 18, true, QStringLiteral("XXXXXX大酒店签单旅客入住登记结算单"))
       << arial(187, 64, 56, 10, true, QStringLiteral("业务单编号:"))
@@ -306,25 +306,25 @@ Layout threePartSheet()
       << slot(label(190), 472, 301, 8, false) << slot(label(18), 280, 276) << slot(label(7), 472, 276)
       << slot(label(366), 656, 276) << slot(label(211), 136, 317, 8, false)
       << slot(label(249), 472, 317, 8, false);
-    rows(i, kThreePartRowYs, threePartRows());
+    rows(i, kTripleRowYs, tripleRows());
     return l;
 }
 
-// The overlays print onto the three-part sheet: its positions, nothing else.
+// The overlays print onto the triple sheet: its positions, nothing else.
 Layout signedBill()
 {
     Layout l{TemplateReport::SignedBill, QStringLiteral("QuickRep4"), QStringLiteral("签单结账单"), {}};
     auto &i = l.items;
     i << slot(label(21), 280, 276) << slot(label(20), 472, 276) << slot(label(333), 656, 276)
       << slot(label(343), 136, 317, 8, false) << slot(label(345), 472, 317, 8, false);
-    rows(i, kThreePartRowYs, signedBillRows());
+    rows(i, kTripleRowYs, signedBillRows());
     return l;
 }
 
 Layout addRoomSheet()
 {
     Layout l{TemplateReport::AddRoomSheet, QStringLiteral("QuickRep5"), QStringLiteral("签单加房单"), {}};
-    rows(l.items, kThreePartRowYs, addRoomRows());
+    rows(l.items, kTripleRowYs, addRoomRows());
     return l;
 }
 
@@ -332,7 +332,7 @@ const std::map<TemplateReport, Layout> &layouts()
 {
     static const std::map<TemplateReport, Layout> all{
         {TemplateReport::CheckInSheet, checkInSheet()},   {TemplateReport::Bill, bill()},
-        {TemplateReport::ThreePartSheet, threePartSheet()}, {TemplateReport::SignedBill, signedBill()},
+        {TemplateReport::TripleSheet, tripleSheet()}, {TemplateReport::SignedBill, signedBill()},
         {TemplateReport::AddRoomSheet, addRoomSheet()},
     };
     return all;
@@ -348,7 +348,7 @@ const Layout &layout(TemplateReport report)
 const QList<TemplateReport> &allReports()
 {
     static const QList<TemplateReport> reports{TemplateReport::CheckInSheet, TemplateReport::Bill,
-                                               TemplateReport::ThreePartSheet, TemplateReport::SignedBill,
+                                               TemplateReport::TripleSheet, TemplateReport::SignedBill,
                                                TemplateReport::AddRoomSheet};
     return reports;
 }

@@ -174,7 +174,7 @@ TemplatePage checkInSheet(qint64 order, const QString &guest, Amount prepayment,
     return page;
 }
 
-// Room and price of rows `first`.. of a page (the three-part sheet or its
+// Room and price of rows `first`.. of a page (the triple sheet or its
 // add-room overlay).
 void fillRoomAndPrice(TemplatePage &page, const std::vector<StayRow> &rows, int first)
 {
@@ -186,7 +186,7 @@ void fillRoomAndPrice(TemplatePage &page, const std::vector<StayRow> &rows, int 
     }
 }
 
-struct ThreePartHeader {
+struct TripleHeader {
     QString guest;
     QString signingUnit;
     QString checkInTime;
@@ -194,14 +194,14 @@ struct ThreePartHeader {
 };
 
 // QuickRep3 in three copies: 第一联 结账联, 第二联 会计联, 第三联 存根联.
-TemplatePrint threePartSheets(qint64 order, const ThreePartHeader &header, const std::vector<StayRow> &rows)
+TemplatePrint tripleSheets(qint64 order, const TripleHeader &header, const std::vector<StayRow> &rows)
 {
     requireRowsFit(order, int(rows.size()));
     static const std::array<std::array<const char16_t *, 3>, 3> marks = {
         {{u"一", u"结", u"账"}, {u"二", u"会", u"计"}, {u"三", u"存", u"根"}}};
     TemplatePrint print;
     for (const auto &mark : marks) {
-        TemplatePage page{TemplateReport::ThreePartSheet, {}};
+        TemplatePage page{TemplateReport::TripleSheet, {}};
         page.slotTexts.insert(QStringLiteral("QRLabel191"), orderText(order));
         page.slotTexts.insert(QStringLiteral("QRLabel192"), header.guest);
         page.slotTexts.insert(QStringLiteral("QRLabel197"), header.signingUnit);
@@ -332,9 +332,9 @@ TemplatePrint checkIn(DbSession &session, qint64 order, const PrintStamp &stamp)
             throw DbError(QStringLiteral("业务单 %1 没有在住房间，无法打印。").arg(order));
         // Every room of one check-in carries the same time and operator.
         const StayRow &first = rows.front();
-        const ThreePartHeader header{head.guest, head.signingUnit, joinDateTime(first.date, first.time, 3),
+        const TripleHeader header{head.guest, head.signingUnit, joinDateTime(first.date, first.time, 3),
                                      first.checkInOperator};
-        return threePartSheets(order, header, rows);
+        return tripleSheets(order, header, rows);
     }
     case PaymentKind::Other:
         break;
@@ -437,7 +437,7 @@ TemplatePrint checkInSheetReprint(DbSession &session, qint64 order, const PrintS
     case PaymentKind::Cash:
         return {checkInSheet(order, guest, prepayment, checkInOperator, stamp, rows)};
     case PaymentKind::Signed:
-        return threePartSheets(order, {guest, signingUnit, checkInTime, checkInOperator}, rows);
+        return tripleSheets(order, {guest, signingUnit, checkInTime, checkInOperator}, rows);
     case PaymentKind::Other:
         break;
     }

@@ -22,11 +22,11 @@ struct PrintStamp {
 };
 
 // Check-in confirmation: the check-in sheet, or three copies of the
-// three-part sheet for a signed-bill order.
+// triple sheet for a signed-bill order.
 TemplatePrint checkIn(DbSession &session, qint64 order, const PrintStamp &stamp);
 
 // Add room: the check-in sheet of the whole order, or for a signed-bill
-// order three passes of the added rooms over the three-part sheet, in the
+// order three passes of the added rooms over the triple sheet, in the
 // rows after the `roomsBefore` check-in records the order had before.
 TemplatePrint addRoom(DbSession &session, qint64 order, int roomsBefore, const PrintStamp &stamp);
 

@@ -8,9 +8,9 @@
 enum class TemplateReport {
     CheckInSheet = 1,    // QuickRep1
     Bill = 2,            // QuickRep2
-    ThreePartSheet = 3,  // QuickRep3
-    SignedBill = 4,      // QuickRep4, printed over the three-part sheet
-    AddRoomSheet = 5,    // QuickRep5, printed over the three-part sheet
+    TripleSheet = 3,  // QuickRep3
+    SignedBill = 4,      // QuickRep4, printed over the triple sheet
+    AddRoomSheet = 5,    // QuickRep5, printed over the triple sheet
 };
 
 // One printed page: a report of a freshly made template with these slots
@@ -23,5 +23,5 @@ struct TemplatePage {
 };
 
 // What one printing action sends to the printer, in order (the three
-// copies or passes of a three-part set are three pages).
+// copies or passes of a triple set are three pages).
 using TemplatePrint = std::vector<TemplatePage>;

@@ -21,7 +21,7 @@ QString failed(const QString &reason)
 }
 
 // A name the file system takes whatever the caller's texts hold.
-QString fileNamePart(QString text)
+QString safeFileName(QString text)
 {
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     for (QChar &c : text)
@@ -81,7 +81,7 @@ QString TemplatePrinter::preparePrinter(QPrinter &printer, const Job &job)
         if (!job.orderNumber.isEmpty())
             base += QLatin1Char('-') + job.orderNumber;
         base += QLatin1Char('-') + clock_.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        base = fileNamePart(base);
+        base = safeFileName(base);
         // Two actions within one second keep both files.
         QString path = folder.filePath(base + QStringLiteral(".pdf"));
         for (int n = 2; QFileInfo::exists(path); ++n)

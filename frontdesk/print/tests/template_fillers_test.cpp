@@ -84,7 +84,7 @@ TEST_F(FillerTest, PaymentKindChoosesTheSheet)
     } cases[] = {
         {"现金", 1, TemplateReport::CheckInSheet},   {"信用卡", 1, TemplateReport::CheckInSheet},
         {"支票", 1, TemplateReport::CheckInSheet},   {"会员卡", 1, TemplateReport::CheckInSheet},
-        {"签单", 3, TemplateReport::ThreePartSheet}, {"挂账", 0, TemplateReport::CheckInSheet},
+        {"签单", 3, TemplateReport::TripleSheet}, {"挂账", 0, TemplateReport::CheckInSheet},
         {"", 0, TemplateReport::CheckInSheet},
     };
     qint64 order = kOrder;
@@ -102,7 +102,7 @@ TEST_F(FillerTest, PaymentKindChoosesTheSheet)
     }
 }
 
-TEST_F(FillerTest, ThreePartCopiesDifferOnlyInTheCopyMark)
+TEST_F(FillerTest, TripleCopiesDifferOnlyInTheCopyMark)
 {
     addOrder("签单", "0");
     addRooms("签单", {{"101", "标准间", "180", "天"}, {"102", "钟点房", "30", "小时"}}, 1, "0");
@@ -123,7 +123,7 @@ TEST_F(FillerTest, ThreePartCopiesDifferOnlyInTheCopyMark)
     const char *marks[3][3] = {{"一", "结", "账"}, {"二", "会", "计"}, {"三", "存", "根"}};
     for (int copy = 0; copy < 3; ++copy) {
         SCOPED_TRACE(copy + 1);
-        EXPECT_EQ(print[copy].report, TemplateReport::ThreePartSheet);
+        EXPECT_EQ(print[copy].report, TemplateReport::TripleSheet);
         Slots texts = print[copy].slotTexts;
         EXPECT_EQ(texts.take(label(369)), QString::fromUtf8(marks[copy][0]));
         EXPECT_EQ(texts.take(label(371)), QString::fromUtf8(marks[copy][1]));

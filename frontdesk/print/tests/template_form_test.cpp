@@ -106,15 +106,15 @@ TEST(TemplateForm, FixedTextsPrintAtTheirPlacesInTheirFaces)
         {"bill subtotal column", TemplateReport::Bill, 672, 120, QStringLiteral("小  计"), kSans, 10, true},
         {"bill balance caption", TemplateReport::Bill, 328, 288, QStringLiteral("退 款："), kSans, 10, true},
         {"bill print time caption", TemplateReport::Bill, 600, 312, QStringLiteral("打印时间:  "), kSans, 8, false},
-        {"three-part title", TemplateReport::ThreePartSheet, 192, 19, QStringLiteral("XXXXXX大酒店签单旅客入住登记结算单"), kSerif, 18, true},
-        {"three-part signer", TemplateReport::ThreePartSheet, 552, 80, QStringLiteral("签单人(签名): "), kSans, 10, true},
-        {"three-part receivable", TemplateReport::ThreePartSheet, 568, 276, QStringLiteral("应收金额"), kSans, 10, true},
-        {"three-part settlement operator", TemplateReport::ThreePartSheet, 376, 317, QStringLiteral("结算操作员:"), kSans, 8, false},
-        {"copy mark top", TemplateReport::ThreePartSheet, 760, 109, QStringLiteral("第 "), kSans, 8, false},
-        {"copy number", TemplateReport::ThreePartSheet, 760, 133, QStringLiteral("一"), kSans, 8, false},
-        {"copy name first", TemplateReport::ThreePartSheet, 760, 197, QStringLiteral("存"), kSans, 8, false},
-        {"copy name second", TemplateReport::ThreePartSheet, 760, 221, QStringLiteral("根"), kSans, 8, false},
-        {"copy mark bottom", TemplateReport::ThreePartSheet, 760, 245, QStringLiteral("联"), kSans, 8, false},
+        {"triple title", TemplateReport::TripleSheet, 192, 19, QStringLiteral("XXXXXX大酒店签单旅客入住登记结算单"), kSerif, 18, true},
+        {"triple signer", TemplateReport::TripleSheet, 552, 80, QStringLiteral("签单人(签名): "), kSans, 10, true},
+        {"triple receivable", TemplateReport::TripleSheet, 568, 276, QStringLiteral("应收金额"), kSans, 10, true},
+        {"triple settlement operator", TemplateReport::TripleSheet, 376, 317, QStringLiteral("结算操作员:"), kSans, 8, false},
+        {"copy mark top", TemplateReport::TripleSheet, 760, 109, QStringLiteral("第 "), kSans, 8, false},
+        {"copy number", TemplateReport::TripleSheet, 760, 133, QStringLiteral("一"), kSans, 8, false},
+        {"copy name first", TemplateReport::TripleSheet, 760, 197, QStringLiteral("存"), kSans, 8, false},
+        {"copy name second", TemplateReport::TripleSheet, 760, 221, QStringLiteral("根"), kSans, 8, false},
+        {"copy mark bottom", TemplateReport::TripleSheet, 760, 245, QStringLiteral("联"), kSans, 8, false},
     };
     const TQRLabelForm form;
     for (const auto &c : cases) {
@@ -170,7 +170,7 @@ TEST(TemplateForm, SlotsPrintTheirTextOrStayBlank)
         EXPECT_TRUE(operatorSlot->text.trimmed().isEmpty()) << qPrintable(operatorSlot->text);
     }
     EXPECT_EQ(form.slot(TemplateReport::CheckInSheet, QStringLiteral("QRLabel25")), QStringLiteral("    "));
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel191")), QStringLiteral("  "));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel191")), QStringLiteral("  "));
 }
 
 TEST(TemplateForm, OnlyWritableTextsOfTheReportTakeAValue)
@@ -183,7 +183,7 @@ TEST(TemplateForm, OnlyWritableTextsOfTheReportTakeAValue)
     } cases[] = {
         {"value slot", TemplateReport::Bill, QStringLiteral("QRLabel44"), true},
         {"balance caption", TemplateReport::Bill, QStringLiteral("QRLabel42"), true},
-        {"copy number", TemplateReport::ThreePartSheet, QStringLiteral("QRLabel369"), true},
+        {"copy number", TemplateReport::TripleSheet, QStringLiteral("QRLabel369"), true},
         {"fixed caption", TemplateReport::Bill, QStringLiteral("QRLabel22"), false},
         {"slot of another report", TemplateReport::SignedBill, QStringLiteral("QRLabel44"), false},
         {"line", TemplateReport::Bill, QStringLiteral("QRShape7"), false},
@@ -201,21 +201,21 @@ TEST(TemplateForm, OnlyWritableTextsOfTheReportTakeAValue)
 TEST(TemplateForm, RecreateBringsTheDesignTextsBack)
 {
     TQRLabelForm form;
-    form.setSlot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel369"), QStringLiteral("三"));
-    form.setSlot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel371"), QStringLiteral("结"));
-    form.setSlot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel372"), QStringLiteral("账"));
-    form.setSlot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel191"), QStringLiteral("1001"));
+    form.setSlot(TemplateReport::TripleSheet, QStringLiteral("QRLabel369"), QStringLiteral("三"));
+    form.setSlot(TemplateReport::TripleSheet, QStringLiteral("QRLabel371"), QStringLiteral("结"));
+    form.setSlot(TemplateReport::TripleSheet, QStringLiteral("QRLabel372"), QStringLiteral("账"));
+    form.setSlot(TemplateReport::TripleSheet, QStringLiteral("QRLabel191"), QStringLiteral("1001"));
     form.setSlot(TemplateReport::Bill, QStringLiteral("QRLabel42"), QStringLiteral("补款："));
     form.setSlot(TemplateReport::Bill, QStringLiteral("QRLabel44"), QStringLiteral("￥20"));
     form.recreate();
 
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel369")), QStringLiteral("一"));
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel371")), QStringLiteral("存"));
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel372")), QStringLiteral("根"));
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel191")), QStringLiteral("  "));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel369")), QStringLiteral("一"));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel371")), QStringLiteral("存"));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel372")), QStringLiteral("根"));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel191")), QStringLiteral("  "));
     EXPECT_EQ(form.slot(TemplateReport::Bill, QStringLiteral("QRLabel42")), QStringLiteral("退 款："));
     EXPECT_EQ(form.slot(TemplateReport::Bill, QStringLiteral("QRLabel44")), QStringLiteral("    "));
-    const Rendered sheet = render(form, TemplateReport::ThreePartSheet);
+    const Rendered sheet = render(form, TemplateReport::TripleSheet);
     ASSERT_TRUE(textAt(sheet, 760, 133).has_value());
     EXPECT_EQ(textAt(sheet, 760, 133)->text, QStringLiteral("一"));
 }
@@ -230,8 +230,8 @@ TEST(TemplateForm, LinesRunThroughTheMiddleOfTheirBoxes)
     } cases[] = {
         {"check-in heavy rule", TemplateReport::CheckInSheet, QLineF(40, 297.5, 761, 297.5), 3},
         {"check-in header rule", TemplateReport::CheckInSheet, QLineF(48, 99.5, 745, 99.5), 2},
-        {"three-part top rule", TemplateReport::ThreePartSheet, QLineF(48, 76.5, 745, 76.5), 3},
-        {"three-part wide column rule", TemplateReport::ThreePartSheet, QLineF(548, 97, 548, 273), 1},
+        {"triple top rule", TemplateReport::TripleSheet, QLineF(48, 76.5, 745, 76.5), 3},
+        {"triple wide column rule", TemplateReport::TripleSheet, QLineF(548, 97, 548, 273), 1},
         {"bill first column rule", TemplateReport::Bill, QLineF(137, 113, 137, 289), 1},
         {"bill bottom rule", TemplateReport::Bill, QLineF(32, 308.5, 753, 308.5), 3},
     };
@@ -283,9 +283,9 @@ TEST(TemplateForm, OverlaysPrintOnlyTheirSlots)
     }
 }
 
-TEST(TemplateForm, OverlaySlotsLandOnTheThreePartSheetsColumns)
+TEST(TemplateForm, OverlaySlotsLandOnTheTripleSheetsColumns)
 {
-    // Overlay slot ↔ the three-part sheet's slot it prints onto.
+    // Overlay slot ↔ the triple sheet's slot it prints onto.
     QList<std::tuple<TemplateReport, QString, QString>> pairs{
         {TemplateReport::SignedBill, QStringLiteral("QRLabel21"), QStringLiteral("QRLabel18")},
         {TemplateReport::SignedBill, QStringLiteral("QRLabel20"), QStringLiteral("QRLabel7")},
@@ -301,7 +301,7 @@ TEST(TemplateForm, OverlaySlotsLandOnTheThreePartSheetsColumns)
     for (const auto &[overlay, columns] : overlays)
         for (Column column : columns) {
             const QStringList mine = rowSlots(overlay, column);
-            const QStringList sheet = rowSlots(TemplateReport::ThreePartSheet, column);
+            const QStringList sheet = rowSlots(TemplateReport::TripleSheet, column);
             ASSERT_EQ(mine.size(), kRows);
             ASSERT_EQ(sheet.size(), kRows);
             for (int r = 0; r < kRows; ++r)
@@ -312,9 +312,9 @@ TEST(TemplateForm, OverlaySlotsLandOnTheThreePartSheetsColumns)
         SCOPED_TRACE(qPrintable(slotName + QStringLiteral(" over ") + sheetSlot));
         TQRLabelForm form;
         ASSERT_TRUE(form.setSlot(overlay, slotName, QStringLiteral("￥88.5")));
-        ASSERT_TRUE(form.setSlot(TemplateReport::ThreePartSheet, sheetSlot, QStringLiteral("￥88.5")));
+        ASSERT_TRUE(form.setSlot(TemplateReport::TripleSheet, sheetSlot, QStringLiteral("￥88.5")));
         const auto over = findText(render(form, overlay).texts, QStringLiteral("￥88.5"));
-        const auto under = findText(render(form, TemplateReport::ThreePartSheet).texts, QStringLiteral("￥88.5"));
+        const auto under = findText(render(form, TemplateReport::TripleSheet).texts, QStringLiteral("￥88.5"));
         ASSERT_TRUE(over && under);
         EXPECT_NEAR(over->box.left(), under->box.left(), 0.01);
         EXPECT_NEAR(over->box.top(), under->box.top(), 0.01);
@@ -366,7 +366,7 @@ TEST_F(TemplatePrinting, OneActionIsOnePdfOnTheTemplatePaper)
 {
     TemplatePrint copies;
     for (const auto &[number, first, second] : {std::tuple{"一", "结", "账"}, {"二", "会", "计"}, {"三", "存", "根"}})
-        copies.push_back({TemplateReport::ThreePartSheet,
+        copies.push_back({TemplateReport::TripleSheet,
                           {{QStringLiteral("QRLabel191"), QStringLiteral("1001")},
                            {QStringLiteral("QRLabel369"), QString::fromUtf8(number)},
                            {QStringLiteral("QRLabel371"), QString::fromUtf8(first)},
@@ -388,12 +388,12 @@ TEST_F(TemplatePrinting, OneActionIsOnePdfOnTheTemplatePaper)
     EXPECT_NEAR(box.captured(2).toDouble(), 106.06 / 25.4 * 72, 0.5);
 
     // The form holds the last copy's texts; a later action starts afresh.
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel371")), QStringLiteral("存"));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel371")), QStringLiteral("存"));
     ASSERT_EQ(form.print(TemplatePage{TemplateReport::AddRoomSheet, {}}, printer), QString());
     EXPECT_EQ(QFileInfo(printer.lastPdf()).fileName(), QStringLiteral("签单加房单-20240305-090507.pdf"));
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel191")), QStringLiteral("  "));
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel371")), QStringLiteral("存"));
-    EXPECT_EQ(form.slot(TemplateReport::ThreePartSheet, QStringLiteral("QRLabel372")), QStringLiteral("根"));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel191")), QStringLiteral("  "));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel371")), QStringLiteral("存"));
+    EXPECT_EQ(form.slot(TemplateReport::TripleSheet, QStringLiteral("QRLabel372")), QStringLiteral("根"));
 }
 
 TEST_F(TemplatePrinting, ActionsInTheSameSecondKeepEveryFile)
