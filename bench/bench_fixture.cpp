@@ -46,6 +46,23 @@ QString roomNumber(int i) { return QString::number(100000 + i); }
 
 } // namespace
 
+QStringList AddBenchCleanRooms(DbSession &session, int count, int firstNumber)
+{
+    UnitOfWork work(session);
+    Inserter rooms(session, QStringLiteral("kfztk"),
+                   {QStringLiteral("客房号"), QStringLiteral("房间类型"), QStringLiteral("房间单价"), QStringLiteral("钟点房价"),
+                    QStringLiteral("客房状态"), QStringLiteral("客房代码"), QStringLiteral("长途开通"), QStringLiteral("费用不足")});
+    QStringList numbers;
+    for (int i = 0; i < count; ++i) {
+        const QString room = QString::number(firstNumber + i);
+        rooms.add({room, QStringLiteral("标准间"), QStringLiteral("200.00"), QStringLiteral("40.00"), RoomState::kClean,
+                   room, StayValue::kYes, StayValue::kNo});
+        numbers << room;
+    }
+    work.commit();
+    return numbers;
+}
+
 QString BenchMonth() { return QStringLiteral("2026-12"); }
 
 void FillBenchHotel(DbSession &session, const BenchSize &size)

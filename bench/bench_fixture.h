@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DbSession;
 
@@ -16,6 +17,10 @@ struct BenchSize {
 // rooms, orders, stays, reservations, a year of the usage calendar and the
 // ledger. Every order has a current charge, so the recompute has real work.
 void FillBenchHotel(DbSession &session, const BenchSize &size);
+
+// Adds `count` clean rooms beside the board's, numbered after
+// `firstNumber`, for operations that use rooms up; returns their numbers.
+QStringList AddBenchCleanRooms(DbSession &session, int count, int firstNumber);
 
 // The month the board shows in the benchmark ("2026-12").
 QString BenchMonth();

@@ -12,6 +12,7 @@
 #include "common/text/text_formats.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/chinese_look.h"
+#include "frontdesk/checkin/check_in.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board_snapshot.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
@@ -112,6 +113,23 @@ private:
 QDateTime dateTimeOf(const QVariant &v)
 {
     return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : TextFormats::parseStoredDateTime(v.toString());
+}
+
+// A hand-written posting's first step: the ledger locked (SQLite's
+// BEGIN IMMEDIATE already holds it) and the last balance read.
+Amount LockLedgerAndReadBalance(Transactions &tx, Prepared &last)
+{
+    if (tx.engine() == DbEngine::Postgres)
+        tx.simple(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlTable("dqxjk")));
+    Amount before;
+    QSqlQuery &l = last.run();
+    if (l.next()) {
+        if (l.value(1).isNull())
+            throw DbError(QStringLiteral("null balance"));
+        before = Amount::fromVariant(l.value(1));
+    }
+    l.finish();
+    return before;
 }
 
 // The board data step and the recompute written by hand.
@@ -402,16 +420,7 @@ public:
     qint64 post(Amount amount, qint64 order, const CashStamp &stamp)
     {
         tx_.begin();
-        if (tx_.engine() == DbEngine::Postgres)
-            tx_.simple(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlTable("dqxjk")));
-        Amount before;
-        QSqlQuery &l = last_.run();
-        if (l.next()) {
-            if (l.value(1).isNull())
-                throw DbError(QStringLiteral("null balance"));
-            before = Amount::fromVariant(l.value(1));
-        }
-        l.finish();
+        const Amount before = LockLedgerAndReadBalance(tx_, last_);
         QSqlQuery &i = insert_.run({CashKind::kTopUp, before.toSqlText(), amount.toSqlText(), (before + amount).toSqlText(),
                                     stamp.date, stamp.time, stamp.operatorCaption.left(8), order});
         if (!i.next())
@@ -449,6 +458,135 @@ public:
 private:
     Prepared draw_;
 };
+
+// ConfirmCheckIn of a cash payment written by hand: in one transaction the
+// order number drawn, the rooms turned occupied in room order (each only
+// while this holder still holds it), the in-house and history rows, the
+// guest file row unless on file, the order row and the prepayment posted
+// under the ledger's lock, as HandPoster posts.
+class HandCheckIn {
+public:
+    explicit HandCheckIn(DbSession &session)
+        : db_(session.database()), tx_(db_, session.engine()),
+          draw_(db_, QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2")
+                         .arg(SqlTable("ywdbh"), col("ywdbh", "业务单编号"))),
+          occupy_(db_, QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %5 = ? AND %2 = ? AND %3 = ?")
+                           .arg(SqlTable("kfztk"), col("kfztk", "客房状态"), col("kfztk", "开房占用"), col("kfztk", "长途开通"),
+                                col("kfztk", "客房号"))),
+          stay_(db_, insertSql("krrzk", guestColumns() + stayColumns())),
+          history_(db_, insertSql("rzjl", guestColumns() + stayColumns() + QStringList{QStringLiteral("打印位置")})),
+          guest_(db_, insertSql("lskr", {"姓名", "证件类型", "证件号码", "性别", "籍贯", "地址"})
+                          + QStringLiteral(" ON CONFLICT (%1, %2) DO NOTHING").arg(col("lskr", "姓名"), col("lskr", "证件号码"))),
+          order_(db_, insertSql("zzkrk", guestColumns() + QStringList{QStringLiteral("业务单编号"), QStringLiteral("开房日期"),
+                                                                      QStringLiteral("开房时间")})),
+          last_(db_, QStringLiteral("SELECT \"ID\", %1 FROM %2 ORDER BY \"ID\" DESC LIMIT 1")
+                         .arg(col("dqxjk", "当前现金"), SqlTable("dqxjk"))),
+          post_(db_, insertSql("dqxjk", {"类别", "原现金数", "收支现金数", "当前现金", "日期", "时间", "操作员", "业务单编号"}))
+    {
+    }
+
+    qint64 confirm(const CheckInInput &in, const QString &holder, const CashStamp &stamp)
+    {
+        tx_.begin();
+        try {
+            const qint64 order = confirmInside(in, holder, stamp);
+            tx_.commit();
+            return order;
+        } catch (...) {
+            tx_.simple(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+
+private:
+    static QStringList guestColumns()
+    {
+        return {QStringLiteral("客人姓名"), QStringLiteral("证件类型"), QStringLiteral("证件号码"), QStringLiteral("性别"),
+                QStringLiteral("国籍"), QStringLiteral("性质"), QStringLiteral("付款方式"), QStringLiteral("地址"),
+                QStringLiteral("预收款"), QStringLiteral("签单单位")};
+    }
+    static QStringList stayColumns()
+    {
+        return {QStringLiteral("业务单编号"), QStringLiteral("开房备注"), QStringLiteral("开房操作员"), QStringLiteral("开房日期"),
+                QStringLiteral("开房时间"), QStringLiteral("所开房间号"), QStringLiteral("房间类型"), QStringLiteral("开房价"),
+                QStringLiteral("计费方式"), QStringLiteral("预住时间")};
+    }
+    static QString insertSql(const QString &table, const QStringList &names)
+    {
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(SqlTable(table), columns(table, names), QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+
+    qint64 confirmInside(const CheckInInput &in, const QString &holder, const CashStamp &stamp)
+    {
+        QSqlQuery &d = draw_.run();
+        if (!d.next())
+            throw DbError(QStringLiteral("no counter row"));
+        const qint64 order = d.value(0).toLongLong();
+        d.finish();
+
+        QStringList sorted;
+        for (const CheckInRoom &r : in.rooms)
+            sorted << r.room;
+        sorted.sort();
+        for (const QString &room : sorted) {
+            if (occupy_.run({RoomState::kOccupied, QVariant(QMetaType::fromType<QString>()), StayValue::kNo, room,
+                             RoomState::kHeld, holder})
+                    .numRowsAffected()
+                != 1)
+                throw DbError(QStringLiteral("room %1 not held").arg(room));
+        }
+
+        const QString operatorName = stamp.operatorCaption.left(8);
+        const QVariantList guest = {in.name, in.idType, in.idNumber, in.sex, in.origin, in.kind, in.paymentWay,
+                                    in.address, in.prepayment.toSqlText(), QStringLiteral(" ")};
+        int position = 0;
+        for (const CheckInRoom &r : in.rooms) {
+            const QVariantList stay = guest
+                + QVariantList{order, in.remark, operatorName, stamp.date, stamp.time, r.room, r.roomType,
+                               r.agreedPrice.toSqlText(), r.hourly ? StayValue::kHourly : StayValue::kDaily, r.plannedStay};
+            stay_.run(stay);
+            history_.run(stay + QVariantList{++position});
+        }
+        guest_.run({in.name, in.idType, in.idNumber, in.sex, in.origin, in.address});
+        order_.run(guest + QVariantList{order, stamp.date, stamp.time});
+
+        const Amount before = LockLedgerAndReadBalance(tx_, last_);
+        post_.run({CashKind::kCheckIn, before.toSqlText(), in.prepayment.toSqlText(), (before + in.prepayment).toSqlText(),
+                   stamp.date, stamp.time, operatorName, order});
+        return order;
+    }
+
+    QSqlDatabase db_;
+    Transactions tx_;
+    Prepared draw_, occupy_, stay_, history_, guest_, order_, last_, post_;
+};
+
+// A table's rows where `key` = value, every column but `skip` as text, in
+// ID order: what the check-in wrote, to hold ours against the hand-written.
+QStringList writtenRows(DbSession &session, const QString &table, const QString &key, const QVariant &value,
+                        const QStringList &skip)
+{
+    QStringList names;
+    for (const ColumnDef &c : RequireServerTable(table).columns)
+        if (c.name != QLatin1String("ID") && !skip.contains(c.name))
+            names << c.name;
+    QSqlQuery q(session.database());
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY \"ID\"")
+                            .arg(columns(table, names), SqlTable(table), col(table, key));
+    q.prepare(sql);
+    q.addBindValue(value);
+    if (!q.exec())
+        failed(q, sql);
+    QStringList rows;
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < names.size(); ++i)
+            fields << names[i] + QLatin1Char('=') + (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
 
 const CashStamp kStamp{QStringLiteral("2026-12-17"), QStringLiteral("9:30:00"), QStringLiteral("前台一")};
 
@@ -527,6 +665,93 @@ double concurrentRate(const DbTarget &target, bool ours, int perThread)
     return kThreads * perThread / seconds;
 }
 
+// Seven rooms checked in for one cash-paying guest, each round on fresh
+// rooms held beforehand (untimed), ours and the hand-written in turn. The
+// first round of each is compared row by row before anything is timed.
+void runCheckIn(const QString &engineName, const BenchSize &size, DbSession &s, int reps)
+{
+    const int rounds = qMax(reps, 9);
+    const QStringList rooms = AddBenchCleanRooms(s, (rounds + 1) * 2 * 7, 200000);
+    const QString oursHolder = RoomHolder(QStringLiteral("BENCH"), QStringLiteral("TForm5"));
+    const QString handHolder = RoomHolder(QStringLiteral("BENCH"), QStringLiteral("hand"));
+    qsizetype nextRoom = 0;
+    int guestNumber = 0;
+    // The next guest, new to the guest file, on seven freshly held rooms.
+    const auto prepare = [&](const QString &holder) {
+        CheckInInput in;
+        ++guestNumber;
+        in.name = QStringLiteral("入住客%1").arg(guestNumber);
+        in.idType = StayValue::kResidentId;
+        in.idNumber = QStringLiteral("440199%1").arg(guestNumber, 12, 10, QLatin1Char('0'));
+        in.sex = QStringLiteral("男");
+        in.origin = QStringLiteral("广东");
+        in.kind = QStringLiteral("散客");
+        in.address = QStringLiteral("某省某市某路%1号").arg(guestNumber);
+        in.remark = QStringLiteral("团队");
+        in.paymentWay = StayValue::kCash;
+        in.prepayment = Amount::fromInt(2000);
+        for (const QString &room : rooms.mid(nextRoom, 7)) {
+            if (!HoldRoom(s, room, holder))
+                throw DbError(QStringLiteral("bench: room %1 could not be held").arg(room));
+            in.rooms.push_back({room, QStringLiteral("标准间"), Amount::fromInt(180), false, 2});
+        }
+        nextRoom += 7;
+        return in;
+    };
+    const auto ours = [&](const CheckInInput &in) {
+        const CheckInResult r = ConfirmCheckIn(s, in, oursHolder, kStamp);
+        if (!r.confirmed)
+            throw DbError(QStringLiteral("bench: ConfirmCheckIn said: %1").arg(r.message));
+        return r.order;
+    };
+    HandCheckIn hand(s);
+
+    {
+        const CheckInInput oursIn = prepare(oursHolder);
+        const CheckInInput handIn = prepare(handHolder);
+        const qint64 o = ours(oursIn);
+        const qint64 h = hand.confirm(handIn, handHolder, kStamp);
+        const QStringList guestOnly = {QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("证件号码"),
+                                       QStringLiteral("地址")};
+        struct Written {
+            const char *table;
+            const char *key;
+            QVariant ours, hand;
+            QStringList skip;
+            qsizetype rows;
+        };
+        std::vector<Written> written = {
+            {"krrzk", "业务单编号", o, h, guestOnly + QStringList{QStringLiteral("所开房间号")}, 7},
+            {"rzjl", "业务单编号", o, h, guestOnly + QStringList{QStringLiteral("所开房间号")}, 7},
+            {"zzkrk", "业务单编号", o, h, guestOnly, 1},
+            {"lskr", "姓名", oursIn.name, handIn.name, {QStringLiteral("姓名"), QStringLiteral("证件号码"), QStringLiteral("地址")}, 1},
+            // The balances go on from each other.
+            {"dqxjk", "业务单编号", o, h, {QStringLiteral("业务单编号"), QStringLiteral("原现金数"), QStringLiteral("当前现金")}, 1}};
+        for (size_t i = 0; i < 7; ++i)
+            written.push_back({"kfztk", "客房号", oursIn.rooms[i].room, handIn.rooms[i].room,
+                               {QStringLiteral("客房号"), QStringLiteral("客房代码")}, 1});
+        for (const Written &w : written) {
+            const QStringList a = writtenRows(s, w.table, w.key, w.ours, w.skip);
+            const QStringList b = writtenRows(s, w.table, w.key, w.hand, w.skip);
+            if (a.size() != w.rows || a != b)
+                throw DbError(QStringLiteral("bench: check-in rows of %1 differ:\n ours %2\n hand %3")
+                                  .arg(QLatin1String(w.table), a.join(QStringLiteral("\n      ")),
+                                       b.join(QStringLiteral("\n      "))));
+        }
+    }
+
+    std::vector<double> o, h;
+    for (int i = 0; i < rounds; ++i) {
+        const CheckInInput oursIn = prepare(oursHolder);
+        o.push_back(msOf([&] { ours(oursIn); }));
+        const CheckInInput handIn = prepare(handHolder);
+        h.push_back(msOf([&] { hand.confirm(handIn, handHolder, kStamp); }));
+    }
+    // The recompute's goal: both are multi-table writes in one transaction
+    // with a round trip per row, ours through the table layer.
+    report(engineName, size.rooms, QStringLiteral("check-in of 7 rooms ms"), o, h, 2.0);
+}
+
 void runSize(DbEngine engine, const BenchSize &size, int reps)
 {
     const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
@@ -546,13 +771,14 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
 
     // The board data step; one untimed round each first.
     {
-        RefreshRoomBoard(s);
+        const LiveHolds thisDesk{ThisWorkstation(), {}};
+        RefreshRoomBoard(s, thisDesk);
         LoadRoomBoard(s, month);
         hand.refresh();
         hand.load(month);
         std::vector<double> o, h;
         for (int i = 0; i < reps; ++i) {
-            o.push_back(msOf([&] { RefreshRoomBoard(s); LoadRoomBoard(s, month); }));
+            o.push_back(msOf([&] { RefreshRoomBoard(s, thisDesk); LoadRoomBoard(s, month); }));
             h.push_back(msOf([&] { hand.refresh(); hand.load(month); }));
         }
         report(engineName, size.rooms, QStringLiteral("board data (refresh + load) ms"), o, h, 2.0);
@@ -638,6 +864,8 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
         }
         report(engineName, size.rooms, QStringLiteral("counter draw ms"), o, h, 0);
     }
+
+    runCheckIn(engineName, size, s, reps);
 }
 
 // The record query written by hand: the month's day texts listed in the
@@ -777,7 +1005,8 @@ void printSummary()
     std::map<std::pair<QString, QString>, std::map<int, double>> byOp;
     for (const Row &r : g_rows)
         if (r.unit == QLatin1String("ms") && r.rooms > 0 && !r.operation.startsWith(QLatin1String("one posting"))
-            && !r.operation.startsWith(QLatin1String("counter")))
+            && !r.operation.startsWith(QLatin1String("counter"))
+            && !r.operation.startsWith(QLatin1String("check-in")))
             byOp[{r.engine, r.operation}][r.rooms] = r.ours;
     for (const auto &[key, sizes] : byOp) {
         std::printf("%-9s %-34s", qPrintable(key.first), qPrintable(key.second));

@@ -154,3 +154,8 @@ Amount Amount::times(Amount other) const
 {
     return fromUnits(divideHalfEven(static_cast<__int128>(units_) * other.units_, kUnit));
 }
+
+int64_t Amount::percentOf(Amount base) const
+{
+    return divideHalfEven(static_cast<__int128>(units_) * 100, base.units_);
+}

@@ -43,6 +43,9 @@ public:
     // Product of two decimals, rounded half to even to four places.
     Amount times(Amount other) const;
     Amount times(int64_t factor) const { return fromUnits(units_ * factor); }
+    // This amount as per cent of `base` (not zero), to the whole number,
+    // halves to even.
+    int64_t percentOf(Amount base) const;
 
     Amount operator+(Amount o) const { return fromUnits(units_ + o.units_); }
     Amount operator-(Amount o) const { return fromUnits(units_ - o.units_); }

@@ -4,7 +4,7 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/backoffice/amount_box.h"
+#include "common/ui/amount_box.h"
 #include "frontdesk/backoffice/room_settings.h"
 
 #include <QDoubleSpinBox>

@@ -3,7 +3,6 @@
 #include "common/db/counters.h"
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
-#include "common/db/schema.h"
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
@@ -13,56 +12,9 @@
 #include "frontdesk/stay/stay_values.h"
 
 #include <QDebug>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
-
-const QString kRooms = QStringLiteral("kfztk");
-const QString kHolderColumn = QStringLiteral("开房占用");
-
-// The rooms `holder` holds now, by room number.
-QStringList RoomsHeldBy(DbSession &session, const QString &holder)
-{
-    QSqlQuery query = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY %1")
-                                       .arg(SqlColumn(kRooms, QStringLiteral("客房号")), SqlTable(kRooms),
-                                            SqlColumn(kRooms, QStringLiteral("客房状态")),
-                                            SqlColumn(kRooms, kHolderColumn)),
-                                   {RoomState::kHeld, holder});
-    QStringList rooms;
-    while (session.next(query))
-        rooms << query.value(0).toString();
-    return rooms;
-}
-
-// Moves one room from `from` (held by `holder` when given) to `to`, setting
-// or clearing the holder; false when the room is no longer in that state.
-bool MoveRoomState(DbSession &session, const QString &room, const QString &from, const QString &fromHolder,
-                   const QString &to, const QString &toHolder, const StatePictureSource &pictures,
-                   const QStringList &alsoSet = {}, const QVariantList &alsoValues = {})
-{
-    QStringList sets = {SqlColumn(kRooms, QStringLiteral("客房状态")) + QStringLiteral(" = ?"),
-                        SqlColumn(kRooms, kHolderColumn) + QStringLiteral(" = ?")};
-    QVariantList values = {to, toHolder.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(toHolder)};
-    if (pictures) {
-        sets << SqlColumn(kRooms, QStringLiteral("客房状态图")) + QStringLiteral(" = ?");
-        values << pictures(to);
-    }
-    for (int i = 0; i < alsoSet.size(); ++i) {
-        sets << SqlColumn(kRooms, alsoSet[i]) + QStringLiteral(" = ?");
-        values << alsoValues[i];
-    }
-    QString where = QStringLiteral("%1 = ? AND %2 = ?")
-                        .arg(SqlColumn(kRooms, QStringLiteral("客房号")), SqlColumn(kRooms, QStringLiteral("客房状态")));
-    values << room << from;
-    if (!fromHolder.isEmpty()) {
-        where += QStringLiteral(" AND %1 = ?").arg(SqlColumn(kRooms, kHolderColumn));
-        values << fromHolder;
-    }
-    return session.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(SqlTable(kRooms), sets.join(QStringLiteral(", ")), where),
-                        values)
-               .numRowsAffected() == 1;
-}
 
 // The guest and payment columns every stay row of the check-in carries;
 // the payment way decides which payment columns are written at all.
@@ -105,50 +57,24 @@ void SetRoomStay(Table &t, const CheckInInput &in, const CheckInRoom &room, cons
     t.set(QStringLiteral("预住时间"), room.plannedStay);
 }
 
-// A table opened for appending only: no row is read.
+// A table opened for appending only: no row is read, and a posted row
+// comes back with its key and order number only.
 void OpenForAppend(Table &t)
 {
+    t.setColumns({QStringLiteral("业务单编号")});
     t.setFilter(Filter::equals(QStringLiteral("ID"), 0));
     t.open();
 }
 
-// Signing units and member cards named by the payment must exist.
-QString UnknownPayerProblem(DbSession &session, const CheckInInput &in)
+} // namespace
+
+QString CheckInPayerProblem(DbSession &session, const CheckInInput &in)
 {
     if (in.paymentWay == StayValue::kSigned && !FindSigningUnitByName(session, in.signingUnit))
         return CheckInMessage::kNoSigningUnit;
     if (in.paymentWay == StayValue::kMemberCard && !FindMemberByCard(session, in.number))
         return CheckInMessage::kUnknownMemberCard;
     return {};
-}
-
-} // namespace
-
-QString RoomHolder(const QString &workstation, const QString &form)
-{
-    return workstation + QLatin1Char('/') + form;
-}
-
-bool HoldRoom(DbSession &session, const QString &room, const QString &holder, const StatePictureSource &pictures)
-{
-    UnitOfWork work(session);
-    LockOrder(session).rooms({room});
-    const bool held = MoveRoomState(session, room, RoomState::kClean, {}, RoomState::kHeld, holder, pictures);
-    work.commit();
-    return held;
-}
-
-int ReleaseHolds(DbSession &session, const QString &holder, const QStringList &rooms, const StatePictureSource &pictures)
-{
-    UnitOfWork work(session);
-    QStringList targets = rooms.isEmpty() ? RoomsHeldBy(session, holder) : rooms;
-    targets.sort();
-    LockOrder(session).rooms(targets);
-    int released = 0;
-    for (const QString &room : targets)
-        released += MoveRoomState(session, room, RoomState::kHeld, holder, RoomState::kClean, {}, pictures) ? 1 : 0;
-    work.commit();
-    return released;
 }
 
 QString CheckInInputProblem(const CheckInInput &in)
@@ -178,7 +104,7 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         return result;
     try {
         UnitOfWork work(session);
-        result.message = UnknownPayerProblem(session, in);
+        result.message = CheckInPayerProblem(session, in);
         if (!result.message.isEmpty())
             return result;
         const qint64 order = Counters::Draw(session, QStringLiteral("ywdbh"), QStringLiteral("业务单编号"));
@@ -210,16 +136,16 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
             t.set(QStringLiteral("业务单编号"), order);
             SetRoomStay(t, in, room, stamp);
         };
+        // One guest for every room: filed with the first, found for the rest.
+        FileGuestIfMissing(session, guest);
         int position = 0;
         for (const CheckInRoom &room : in.rooms) {
             ++position;
             appendStay(inHouse, room);
             inHouse.post();
-            FileGuestIfMissing(session, guest);
             appendStay(history, room);
             history.set(QStringLiteral("打印位置"), position);
             history.post();
-            result.stays.push_back({room.room, stamp.date, stamp.time, position});
         }
 
         Table orders(session, QStringLiteral("zzkrk"));
@@ -236,10 +162,9 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         work.commit();
         result.confirmed = true;
         result.order = order;
-        result.tripleSheet = in.paymentWay == StayValue::kSigned;
         return result;
     } catch (const DbError &e) {
         qWarning() << "ConfirmCheckIn:" << e.text();
-        return CheckInResult{false, CheckInMessage::kFailed, 0, false, {}};
+        return CheckInResult{false, CheckInMessage::kFailed, 0};
     }
 }

@@ -2,7 +2,7 @@
 
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/shell/room_holds.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,11 +30,9 @@ inline const QString kSigningUnitPrompt = QStringLiteral("请选择签单单位�
 struct CheckInRoom {
     QString room;            // 客房号
     QString roomType;        // 房间类型
-    Amount standardPrice;    // 房间单价, or 钟点房价 when hourly
     Amount agreedPrice;      // the stay's 开房价
     bool hourly = false;     // 计费方式 "小时", else "天"
     int plannedStay = 1;     // 预住时间, days or hours
-    int discountRate = 100;  // per cent, as the agreed price was derived
 };
 
 struct CheckInInput {
@@ -54,39 +52,18 @@ struct CheckInInput {
     std::vector<CheckInRoom> rooms;   // work-list order
 };
 
-// Who holds rooms in 开房中: a workstation and one open form on it.
-QString RoomHolder(const QString &workstation, const QString &form);
-
-// Takes a clean room for this holder (清洁 → 开房中); false when the room
-// is no longer clean, say another desk took it first.
-bool HoldRoom(DbSession &session, const QString &room, const QString &holder,
-              const StatePictureSource &pictures = {});
-
-// Returns this holder's held rooms to 清洁: `rooms` only, or all of them
-// when empty. Another holder's rooms stay held. Returns how many.
-int ReleaseHolds(DbSession &session, const QString &holder, const QStringList &rooms = {},
-                 const StatePictureSource &pictures = {});
-
 // The first of the form's checks that fails, in the order the operator
 // meets them; empty when the input may be confirmed.
 QString CheckInInputProblem(const CheckInInput &input);
 
-// A room stay as committed, for the key cards that follow the commit.
-struct CommittedStay {
-    QString room;
-    QString openDate;   // 开房日期
-    QString openTime;   // 开房时间
-    int printPosition = 0;
-};
+// The signing unit or member card the payment names must be on file: the
+// message when it is not, else empty.
+QString CheckInPayerProblem(DbSession &session, const CheckInInput &input);
 
 struct CheckInResult {
     bool confirmed = false;
     QString message;      // why not, the text to show; empty when confirmed
     qint64 order = 0;     // 业务单编号, drawn inside the transaction
-    // Signed bills print the triple sheet three times, the others the
-    // check-in sheet once.
-    bool tripleSheet = false;
-    std::vector<CommittedStay> stays;   // work-list order
 };
 
 // Confirms the check-in after the operator said yes: the checks, then one

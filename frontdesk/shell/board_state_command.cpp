@@ -29,21 +29,21 @@ std::optional<QString> BoardCommandTarget(const QString &shownState, BoardComman
 }
 
 BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room, const QString &shownState,
-                                        BoardCommand command, const StatePictureSource &pictures)
+                                        BoardCommand command, const LiveHolds &live, const StatePictureSource &pictures)
 {
     BoardCommandResult result;
     UnitOfWork work(session);
     const std::optional<QString> target = BoardCommandTarget(shownState, command);
     if (room.isEmpty() || !target) {
         result.outcome = room.isEmpty() ? BoardCommandOutcome::NoRoom : BoardCommandOutcome::Refused;
-        result.counts = RefreshRoomBoard(session, pictures);
+        result.counts = RefreshRoomBoard(session, live, pictures);
         work.commit();
         return result;
     }
-    // The refresh releases the held rooms: lock them with this one, in room
-    // order, before writing any of them, and release only those.
-    const QStringList held = HeldRooms(session);
-    LockOrder(session).rooms(QStringList(held) << room);
+    // The refresh releases the abandoned holds: lock them with this room, in
+    // room order, before writing any of them, and release only those.
+    const std::vector<RoomHold> abandoned = ReadAbandonedHolds(session, live);
+    LockOrder(session).rooms(RoomsOf(abandoned) << room);
     const QString table = QStringLiteral("kfztk");
     const QString state = SqlColumn(table, QStringLiteral("客房状态"));
     const QString number = SqlColumn(table, QStringLiteral("客房号"));
@@ -54,7 +54,7 @@ BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room,
         : session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?").arg(SqlTable(table), state, number),
                        {*target, room, shownState});
     result.outcome = query.numRowsAffected() == 1 ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
-    ReleaseHeldRooms(session, held, pictures);
+    ReleaseAbandonedHolds(session, abandoned, pictures);
     result.counts = RecountRoomStates(session);
     work.commit();
     return result;

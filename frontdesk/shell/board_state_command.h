@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontdesk/shell/recount_room_states.h"
+#include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ struct BoardCommandResult {
 };
 
 // Moves `room` out of `shownState` only if it still stands there, then runs
-// the refresh's data step, all in one transaction.
+// the refresh's data step (the abandoned holds only), all in one transaction.
 BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room, const QString &shownState,
-                                        BoardCommand command, const StatePictureSource &pictures = {});
+                                        BoardCommand command, const LiveHolds &live,
+                                        const StatePictureSource &pictures = {});

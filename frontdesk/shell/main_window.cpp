@@ -12,10 +12,13 @@
 #include "frontdesk/shell/main_window_commands.h"
 #include "frontdesk/shell/occupancy_chart.h"
 #include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/room_holds.h"
+#include "frontdesk/shell/room_states.h"
 #include "frontdesk/shell/shortfall_panel.h"
 #include "frontdesk/backoffice/room_settings_form.h"
 #include "frontdesk/backoffice/room_type_form.h"
 #include "frontdesk/cards/lock_settings_form.h"
+#include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/reservations/reminder_form.h"
 #include "frontdesk/reservations/reservation_form.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
@@ -294,6 +297,8 @@ void TForm1::buildRoomBoard()
     occupancyChart_->setFixedHeight(140);
     static_cast<QHBoxLayout *>(lowerArea_->layout())->insertWidget(0, occupancyChart_, 1);
     board_->attachOccupancyChart(occupancyChart_);
+    // A refresh frees only the holds no open form of this desk keeps.
+    board_->setLiveHolds([this] { return liveHolds(); });
     // Over the board while shown: seven columns of guest tiles leave no room beside it.
     shortfall_ = new ShortfallPanel(*context_.server, *context_.messages, *context_.captions, *context_.clock, boardArea_);
     shortfall_->setCommands(command(QStringLiteral("actTopUp")), command(QStringLiteral("actAddRoom")));
@@ -399,6 +404,27 @@ TForm60 *TForm1::reminderForm()
     }));
 }
 
+TForm5 *TForm1::checkInForm()
+{
+    return static_cast<TForm5 *>(childForm(checkIn_, [this] {
+        auto *form = new TForm5(context_);
+        form->setBoardSelection([this] { return board_ ? board_->currentRoom(RoomState::kClean) : QString(); });
+        form->setBoardReload([this] {
+            if (board_)
+                board_->reload();
+        });
+        return form;
+    }));
+}
+
+LiveHolds TForm1::liveHolds() const
+{
+    LiveHolds live{ThisWorkstation(), {}};
+    if (auto *form = static_cast<TForm5 *>(checkIn_.get()); form && form->isVisible())
+        live.holders << form->holder();
+    return live;
+}
+
 void TForm1::wireForms()
 {
     const auto reloadBoard = [this] {
@@ -429,6 +455,12 @@ void TForm1::wireForms()
         if (reminder->isVisible())
             reminder->list(ReminderKind::Today);
         OpenChildForm(reminder);
+    });
+    setCommandOpener(QStringLiteral("actCheckIn"), [this] {
+        OpenChildForm(checkInForm(), [this] {
+            if (board_)
+                board_->refreshRoomBoard();
+        });
     });
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
         OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));

@@ -16,7 +16,9 @@ class QTimer;
 class OccupancyChart;
 class RoomBoard;
 class ShortfallPanel;
+class TForm5;
 class TForm60;
+struct LiveHolds;
 struct FrontDeskContext;
 
 // The front desk's home screen (Form1): menus, toolbar, side buttons, status
@@ -85,6 +87,8 @@ private:
     void wireForms();
     QWidget *childForm(std::unique_ptr<QWidget> &slot, const std::function<QWidget *()> &make);
     TForm60 *reminderForm();
+    TForm5 *checkInForm();
+    LiveHolds liveHolds() const;
     static void placeOnFirstOpening(QWidget *form);
 
     FrontDeskContext &context_;
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<QWidget> roomTypes_;
     std::unique_ptr<QWidget> reminder_;
     std::unique_ptr<QWidget> lockSettings_;
+    std::unique_ptr<QWidget> checkIn_;
     QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;

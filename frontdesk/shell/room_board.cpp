@@ -858,7 +858,9 @@ BoardCommandOutcome RoomBoard::runStateCommand(const QString &state, BoardComman
 {
     BoardCommandOutcome outcome = BoardCommandOutcome::NoRoom;
     const QString room = currentRoom(state);
-    guard([&] { outcome = RunBoardStateCommand(session_, room, state, command, &RoomStatePictures::png).outcome; });
+    guard([&] {
+        outcome = RunBoardStateCommand(session_, room, state, command, liveHolds(), &RoomStatePictures::png).outcome;
+    });
     reload();
     return outcome;
 }
@@ -872,9 +874,14 @@ void RoomBoard::setLongDistance(bool open)
     reload();
 }
 
+LiveHolds RoomBoard::liveHolds() const
+{
+    return liveHolds_ ? liveHolds_() : LiveHolds{ThisWorkstation(), {}};
+}
+
 void RoomBoard::refreshRoomBoard()
 {
-    guard([&] { RefreshRoomBoard(session_, &RoomStatePictures::png); });
+    guard([&] { RefreshRoomBoard(session_, liveHolds(), &RoomStatePictures::png); });
     reload();
 }
 
@@ -889,7 +896,7 @@ void RoomBoard::recomputeAndReload()
 
 void RoomBoard::refreshCommand()
 {
-    guard([&] { RefreshRoomBoard(session_, &RoomStatePictures::png); });
+    guard([&] { RefreshRoomBoard(session_, liveHolds(), &RoomStatePictures::png); });
     recomputeAndReload();
 }
 

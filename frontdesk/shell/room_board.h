@@ -50,7 +50,7 @@ public:
     // Reopens every view from the database, keeping the current tiles;
     // false (the error shown, the views as they were) when the read failed.
     bool reload();
-    // Releases held rooms, recounts, reloads.
+    // Releases the abandoned holds, recounts, reloads.
     void refreshRoomBoard();
     // The refresh command: as above, plus the stay-charge recompute (which
     // resets and sets the shortfall flags) when one is installed.
@@ -67,6 +67,9 @@ public:
         chargesLoaded_ = std::move(loaded);
     }
     void attachOccupancyChart(OccupancyChart *chart);
+    // The holders of this workstation's open forms, asked at each release of
+    // holds; without it every hold of this workstation counts as abandoned.
+    void setLiveHolds(std::function<LiveHolds()> liveHolds) { liveHolds_ = std::move(liveHolds); }
 
     QAction *functionAction(BoardFunction function) const { return functions_.value(int(function)); }
 
@@ -122,6 +125,7 @@ private:
     void onOccupiedClicked(int row);
     void onOrderClicked(int row);
     bool guard(const std::function<void()> &step);
+    LiveHolds liveHolds() const;
 
     DbSession &session_;
     MessageService &messages_;
@@ -129,6 +133,7 @@ private:
     RoomBoardSnapshot snapshot_;
     std::function<void()> recompute_;
     ChargesLoaded chargesLoaded_;
+    std::function<LiveHolds()> liveHolds_;
     QTabWidget *tabs_;
     std::vector<std::unique_ptr<RoomTab>> roomTabs_;
     QHash<int, QAction *> functions_;

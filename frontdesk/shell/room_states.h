@@ -11,6 +11,8 @@ inline const QString kHeld = QStringLiteral("开房中");
 inline const QString kOccupied = QStringLiteral("有客");
 inline const QString kBeingCleaned = QStringLiteral("清扫中");
 inline const QString kRepair = QStringLiteral("维修中");
+// A room kept for a reservation.
+inline const QString kReserved = QStringLiteral("预订");
 } // namespace RoomState
 
 // PNG bytes of a state's picture, stored in 客房状态图 beside the state.

@@ -62,7 +62,7 @@ public:
         for (int i = 0; i < rooms; ++i) {
             // Out of room order, so the work-list order shows in 打印位置.
             const QString room = kAllRooms[rooms - 1 - i];
-            in.rooms.push_back({room, "标准间", Amount::fromInt(180), Amount::fromInt(150 + i), i == 1, 1 + i, 90});
+            in.rooms.push_back({room, "标准间", Amount::fromInt(150 + i), i == 1, 1 + i});
         }
         return in;
     }
@@ -188,8 +188,6 @@ TEST_F(CheckIn, WritesTheRowsOfEveryTableForEachPaymentWay)
         ASSERT_TRUE(r.confirmed) << r.message.toStdString();
         EXPECT_EQ(r.order, before + 1);
         EXPECT_EQ(counter(), before + 1);
-        EXPECT_EQ(r.tripleSheet, c.payment == StayValue::kSigned);
-        ASSERT_EQ(int(r.stays.size()), c.rooms);
         for (const QString &t : QStringList{"krrzk", "rzjl"}) {
             SCOPED_TRACE(t.toStdString());
             QSqlQuery q = db->session().exec(

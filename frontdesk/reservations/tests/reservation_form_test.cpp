@@ -4,6 +4,7 @@
 #include "common/db/counters.h"
 #include "common/message_service.h"
 #include "common/tests/support/local_time_zone.h"
+#include "common/tests/support/form_driver.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/tile_grid.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-class ReservationForm : public ::testing::Test {
+class ReservationForm : public ::testing::Test, protected FormDriver {
 protected:
-    ReservationForm()
+    ReservationForm() : FormDriver([this] { return form.get(); })
     {
         for (const char *type : {"标准间", "单人间", "豪华套房"})
             db.session().exec("INSERT INTO fjlx (\"房型\", \"房价\", \"钟点房价\") VALUES (?, 100, 20)", {type});
@@ -38,21 +39,6 @@ protected:
         form = std::make_unique<TForm15>(context);
     }
 
-    template <typename W>
-    W *child(const char *name)
-    {
-        W *w = form->findChild<W *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void type(const char *edit, const QString &text)
-    {
-        // As an input method delivers Chinese text (key clicks take ASCII only).
-        QLineEdit *e = child<QLineEdit>(edit);
-        e->selectAll();
-        e->insert(text);
-    }
     TileGrid *tiles() { return child<TileGrid>("reservationTiles"); }
     QString name() { return child<QLineEdit>("NameEdit")->text(); }
     QString lastShown() { return messages.shown.isEmpty() ? QString() : messages.shown.last(); }

@@ -2,6 +2,7 @@
 #include "common/ui/single_instance.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/backoffice/room_settings.h"
+#include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/shell/front_desk_program.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/tests/board_rooms.h"
@@ -522,4 +523,32 @@ TEST(MainWindow, LoginOpensTheReminderBesideAUsableMainWindow)
     ASSERT_TRUE(f.login("wang", "pw", LoginPath::Button));
     EXPECT_TRUE(reminder->isVisible());
     reminder->close();
+}
+
+TEST(MainWindow, DoubleClickOnACleanRoomChecksInThatRoomAndARefreshKeepsItsHold)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    for (const char *room : {"101", "102", "103"})
+        AddRoom(f.db.session(), room, QStringLiteral("清洁"));
+    f.main->roomBoard()->reload();
+    TileGrid *board = f.main->roomBoard()->roomGrid(QStringLiteral("清洁"));
+    board->setCurrentRow(1);
+    emit board->tileActivated(1);
+    ASSERT_EQ(topLevels("Form5").size(), 1);
+    auto *form = static_cast<TForm5 *>(topLevels("Form5").first());
+    EXPECT_TRUE(form->isVisible());
+    form->moveIn();
+    ASSERT_EQ(form->workList().rooms().size(), 1u);
+    EXPECT_EQ(form->workList().rooms().front().room, "102");
+
+    // The board's own refresh while the form is open leaves its room held.
+    f.main->roomBoard()->refreshRoomBoard();
+    EXPECT_EQ(RoomStateOf(f.db.session(), "102"), QStringLiteral("开房中"));
+
+    f.messages.answers = {MessageService::kYes};
+    form->close();
+    EXPECT_EQ(RoomStateOf(f.db.session(), "102"), QStringLiteral("清洁"));
+    EXPECT_TRUE(f.main->isEnabled());
+    EXPECT_EQ(board->model()->rowCount(), 3);
 }

@@ -1,5 +1,6 @@
 #include "common/clock.h"
 #include "common/db/db_error.h"
+#include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/board_show_steps.h"
@@ -8,14 +9,21 @@
 #include "frontdesk/shell/recount_room_states.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board_snapshot.h"
+#include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace RoomState;
 
 namespace {
+
+// Two workstations without an open form; the rooms the tests hold without
+// a holder are abandoned for both.
+const LiveHolds kThisDesk{"WS01", {}};
+const LiveHolds kOtherDesk{"WS02", {}};
 
 struct CommandCase {
     const char *name;
@@ -59,7 +67,7 @@ TEST(BoardStateCommand, MovesRoomsAsTheTabsOfferAndRefusesTheRest)
     for (const CommandCase &c : cases) {
         const QString room = QString::number(801 + n++);
         AddRoom(db.session(), room, c.from);
-        const BoardCommandResult result = RunBoardStateCommand(db.session(), room, c.from, c.command);
+        const BoardCommandResult result = RunBoardStateCommand(db.session(), room, c.from, c.command, kThisDesk);
         const QString expected = c.to.isEmpty() ? c.from : c.to;
         // A held room is released by the refresh that every command runs.
         const QString stored = c.from == kHeld ? kClean : expected;
@@ -79,15 +87,16 @@ TEST(BoardStateCommand, ChangesNothingWhenAnotherWorkstationMovedTheRoomFirst)
 
     // 101 was checked in elsewhere while this board still showed it clean.
     SetRoomState(*other, "101", kOccupied);
-    BoardCommandResult result = RunBoardStateCommand(db.session(), "101", kClean, BoardCommand::ToRepair);
+    BoardCommandResult result = RunBoardStateCommand(db.session(), "101", kClean, BoardCommand::ToRepair, kThisDesk);
     EXPECT_EQ(result.outcome, BoardCommandOutcome::Stale);
     EXPECT_EQ(RoomStateOf(db.session(), "101"), kOccupied);
     EXPECT_EQ(result.counts.occupied, 1);
     EXPECT_EQ(result.counts.clean, 1);
 
     // Both boards show 102 clean; the second command finds it under repair.
-    EXPECT_EQ(RunBoardStateCommand(*other, "102", kClean, BoardCommand::ToRepair).outcome, BoardCommandOutcome::Changed);
-    result = RunBoardStateCommand(db.session(), "102", kClean, BoardCommand::ToBeingCleaned);
+    EXPECT_EQ(RunBoardStateCommand(*other, "102", kClean, BoardCommand::ToRepair, kOtherDesk).outcome,
+              BoardCommandOutcome::Changed);
+    result = RunBoardStateCommand(db.session(), "102", kClean, BoardCommand::ToBeingCleaned, kThisDesk);
     EXPECT_EQ(result.outcome, BoardCommandOutcome::Stale);
     EXPECT_EQ(RoomStateOf(db.session(), "102"), kRepair);
     EXPECT_EQ(result.counts.repair, 1);
@@ -101,13 +110,14 @@ TEST(BoardStateCommand, StoresTheNewStatesPictureAndRefreshesWithoutARoom)
     AddRoom(db.session(), "202", kHeld);
     const StatePictureSource pictures = [](const QString &state) { return ("png:" + state).toUtf8(); };
 
-    EXPECT_EQ(RunBoardStateCommand(db.session(), "201", kRepair, BoardCommand::ToClean, pictures).outcome,
+    EXPECT_EQ(RunBoardStateCommand(db.session(), "201", kRepair, BoardCommand::ToClean, kThisDesk, pictures).outcome,
               BoardCommandOutcome::Changed);
     EXPECT_EQ(db.session().scalar("SELECT \"客房状态图\" FROM \"kfztk\" WHERE \"客房号\" = '201'").toByteArray(),
               QByteArray("png:清洁"));
 
     // An empty tab only refreshes: the held room goes back to clean.
-    const BoardCommandResult result = RunBoardStateCommand(db.session(), "", kRepair, BoardCommand::ToClean, pictures);
+    const BoardCommandResult result =
+        RunBoardStateCommand(db.session(), "", kRepair, BoardCommand::ToClean, kThisDesk, pictures);
     EXPECT_EQ(result.outcome, BoardCommandOutcome::NoRoom);
     EXPECT_EQ(RoomStateOf(db.session(), "202"), kClean);
     EXPECT_EQ(result.counts.clean, 2);
@@ -139,7 +149,8 @@ TEST(BoardStateCommand, ReleasesOnlyTheHeldRoomsItLocked)
         return QByteArray();
     };
 
-    const BoardCommandResult result = RunBoardStateCommand(db.session(), "103", kClean, BoardCommand::ToRepair, pictures);
+    const BoardCommandResult result = RunBoardStateCommand(db.session(), "103", kClean, BoardCommand::ToRepair, kThisDesk,
+                                                             pictures);
     EXPECT_EQ(otherError, "");
     EXPECT_EQ(result.outcome, BoardCommandOutcome::Changed);
     EXPECT_EQ(RoomStateOf(db.session(), "102"), kClean);
@@ -190,28 +201,161 @@ TEST(RecountRoomStates, TwoDesksRecountingAtOnceLeaveTheRealCounts)
     RecountRoomStates(*deskB);   // holds the count rows until B commits
 
     const OtherDeskRun deskA = RunOtherDeskWhileHeld(
-        db, work, [](DbSession &s) { RunBoardStateCommand(s, "102", kClean, BoardCommand::ToBeingCleaned); });
+        db, work, [](DbSession &s) { RunBoardStateCommand(s, "102", kClean, BoardCommand::ToBeingCleaned, kOtherDesk); });
     ASSERT_TRUE(deskA.finished);
     EXPECT_TRUE(deskA.waited);
     EXPECT_EQ(deskA.error, "");
     EXPECT_EQ(ReadRoomStateCounts(db.session()), (RoomStateCounts{1, 1, 1, 0}));
 }
 
-TEST(RefreshRoomBoard, ReleasesRoomsHeldOnAnyWorkstation)
+namespace {
+
+// A room in 开房中 with its holder as written; a null holder stays NULL.
+void AddHeldRoom(DbSession &session, const QString &room, const QVariant &holder)
+{
+    AddRoom(session, room, kHeld);
+    session.exec("UPDATE \"kfztk\" SET \"开房占用\" = ? WHERE \"客房号\" = ?",
+                 {holder.isNull() ? QVariant(QMetaType::fromType<QString>()) : holder, room});
+}
+
+QVariant HolderOf(DbSession &session, const QString &room)
+{
+    return session.scalar("SELECT \"开房占用\" FROM \"kfztk\" WHERE \"客房号\" = ?", {room});
+}
+
+} // namespace
+
+// The board of workstation WS01, whose form "TForm5#1" is open, frees the
+// abandoned holds and nothing else, by refresh and by state command alike.
+TEST(RoomHolds, TheBoardFreesOnlyAbandonedHolds)
+{
+    const LiveHolds live{"WS01", {RoomHolder("WS01", "TForm5#1")}};
+    const struct {
+        const char *name;
+        QString room;
+        QVariant holder;
+        bool freed;
+    } holds[] = {
+        {"no holder recorded", "101", QVariant(), true},
+        {"an empty holder", "102", QString(""), true},
+        {"this workstation's open form", "103", RoomHolder("WS01", "TForm5#1"), false},
+        {"this workstation's closed form", "104", RoomHolder("WS01", "TForm5#2"), true},
+        {"another workstation's form", "105", RoomHolder("WS02", "TForm5#1"), false},
+        {"a workstation whose name starts alike", "106", RoomHolder("WS011", "TForm5#2"), false},
+    };
+    const struct {
+        const char *name;
+        std::function<RoomStateCounts(DbSession &)> run;
+        RoomStateCounts others;   // the counts of the rooms besides the held ones
+    } ways[] = {
+        {"RefreshRoomBoard", [&](DbSession &s) { return RefreshRoomBoard(s, live); }, {0, 1, 0, 0}},
+        {"a state command",
+         [&](DbSession &s) { return RunBoardStateCommand(s, "901", kClean, BoardCommand::ToRepair, live).counts; },
+         {0, 0, 1, 0}},
+        {"a command with no room",
+         [&](DbSession &s) { return RunBoardStateCommand(s, "", kClean, BoardCommand::ToRepair, live).counts; },
+         {0, 1, 0, 0}},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        TestDatabase db;
+        AddRoom(db.session(), "901", kClean);
+        QStringList abandoned;
+        for (const auto &h : holds) {
+            AddHeldRoom(db.session(), h.room, h.holder);
+            if (h.freed)
+                abandoned << h.room;
+        }
+        EXPECT_EQ(RoomsOf(ReadAbandonedHolds(db.session(), live)), abandoned);
+
+        RoomStateCounts expected = way.others;
+        expected.clean += int(abandoned.size());
+        EXPECT_EQ(way.run(db.session()), expected);
+        for (const auto &h : holds) {
+            SCOPED_TRACE(h.name);
+            EXPECT_EQ(RoomStateOf(db.session(), h.room), h.freed ? kClean : kHeld);
+            if (h.freed)
+                EXPECT_TRUE(HolderOf(db.session(), h.room).isNull());
+            else
+                EXPECT_EQ(HolderOf(db.session(), h.room), h.holder);
+        }
+        EXPECT_EQ(ReadRoomStateCounts(db.session()), expected);
+        EXPECT_EQ(RoomsOf(ReadAbandonedHolds(db.session(), live)), QStringList());
+    }
+}
+
+// Desk A's open form holds two rooms while desk B refreshes its board and
+// runs a command: A's holds stay until A's own board refreshes after the
+// form closed.
+TEST(RoomHolds, ABoardRefreshOnAnotherWorkstationDoesNotFreeThisFormsHolds)
 {
     TestDatabase db;
-    auto other = db.openSession();
-    AddRoom(db.session(), "101", kHeld);
-    AddRoom(db.session(), "102", kHeld);
-    AddRoom(db.session(), "103", kOccupied);
-    AddRoom(db.session(), "104", kClean);
+    auto deskB = db.openSession();
+    for (const char *room : {"101", "102", "103"})
+        AddRoom(db.session(), room, kClean);
+    const QString form = RoomHolder("WS01", "TForm5");
+    ASSERT_TRUE(HoldRoom(db.session(), "101", form));
+    ASSERT_TRUE(HoldRoom(db.session(), "102", form));
 
-    const RoomStateCounts counts = RefreshRoomBoard(*other);
-    EXPECT_EQ(RoomStateOf(db.session(), "101"), kClean);
-    EXPECT_EQ(RoomStateOf(db.session(), "102"), kClean);
-    EXPECT_EQ(RoomStateOf(db.session(), "103"), kOccupied);
-    EXPECT_EQ(counts, (RoomStateCounts{0, 3, 0, 1}));
-    EXPECT_EQ(HeldRooms(db.session()), QStringList());
+    const LiveHolds deskBLive{"WS02", {}};
+    EXPECT_EQ(RefreshRoomBoard(*deskB, deskBLive), (RoomStateCounts{0, 1, 0, 0}));
+    EXPECT_EQ(RunBoardStateCommand(*deskB, "103", kClean, BoardCommand::ToRepair, deskBLive).counts,
+              (RoomStateCounts{0, 0, 1, 0}));
+    EXPECT_EQ(RoomsHeldBy(db.session(), form), QStringList({"101", "102"}));
+
+    EXPECT_EQ(RefreshRoomBoard(db.session(), {"WS01", {form}}), (RoomStateCounts{0, 0, 1, 0}));
+    EXPECT_EQ(RoomsHeldBy(db.session(), form), QStringList({"101", "102"}));
+
+    EXPECT_EQ(RefreshRoomBoard(db.session(), {"WS01", {}}), (RoomStateCounts{0, 2, 1, 0}));
+    EXPECT_EQ(RoomsHeldBy(*deskB, form), QStringList());
+    EXPECT_TRUE(HolderOf(*deskB, "101").isNull());
+}
+
+// Between the read of the abandoned holds and their lock, a room may be
+// freed and taken again, or checked in: the release frees only a room still
+// held as it was read.
+TEST(RoomHolds, TheReleaseLeavesARoomChangedSinceTheRead)
+{
+    const LiveHolds live{"WS01", {}};
+    const struct {
+        const char *name;
+        QString room;
+        QVariant holder;
+        std::function<void(DbSession &)> meanwhile;
+        QString state;
+    } cases[] = {
+        {"unchanged", "101", QVariant(), [](DbSession &) {}, kClean},
+        {"freed and taken by another workstation's form", "102", QVariant(),
+         [](DbSession &s) {
+             SetRoomState(s, "102", kClean);
+             HoldRoom(s, "102", RoomHolder("WS02", "TForm5"));
+         },
+         kHeld},
+        {"freed and taken by a new form of this workstation", "103", RoomHolder("WS01", "TForm5#1"),
+         [](DbSession &s) {
+             ReleaseHolds(s, RoomHolder("WS01", "TForm5#1"));
+             HoldRoom(s, "103", RoomHolder("WS01", "TForm5#2"));
+         },
+         kHeld},
+        {"checked in", "104", QVariant(), [](DbSession &s) { SetRoomState(s, "104", kOccupied); }, kOccupied},
+    };
+    TestDatabase db;
+    auto other = db.openSession();
+    for (const auto &c : cases)
+        AddHeldRoom(db.session(), c.room, c.holder);
+    const std::vector<RoomHold> read = ReadAbandonedHolds(db.session(), live);
+    ASSERT_EQ(RoomsOf(read), QStringList({"101", "102", "103", "104"}));
+    for (const auto &c : cases)
+        c.meanwhile(*other);
+
+    UnitOfWork work(db.session());
+    LockOrder(db.session()).rooms(RoomsOf(read));
+    EXPECT_EQ(ReleaseAbandonedHolds(db.session(), read), 1);
+    work.commit();
+    for (const auto &c : cases)
+        EXPECT_EQ(RoomStateOf(db.session(), c.room), c.state) << c.name;
+    EXPECT_EQ(HolderOf(db.session(), "102").toString(), RoomHolder("WS02", "TForm5"));
+    EXPECT_EQ(HolderOf(db.session(), "103").toString(), RoomHolder("WS01", "TForm5#2"));
 }
 
 TEST(LongDistanceLine, OpensAndClosesOnlyOccupiedRooms)

@@ -7,6 +7,7 @@
 #include "frontdesk/shell/occupancy_grid_tab.h"
 #include "frontdesk/shell/recount_room_states.h"
 #include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/shell/state_pie_chart.h"
 #include "frontdesk/shell/tests/board_mouse.h"
@@ -132,6 +133,48 @@ TEST(RoomBoard, ShowingAfterLoginKeepsHeldRoomsAndTheStoredCounts)
     EXPECT_EQ(RoomStateOf(db.session(), "102"), kHeld);
     // The pie shows kfztktj as last recounted.
     EXPECT_EQ(board.pieChart()->legendTexts().at(1), "清洁 1间 (100.0%)");
+}
+
+// The board asks its window which forms are open each time it frees holds:
+// their holds and another workstation's stay, this workstation's others go.
+TEST(RoomBoard, RefreshesKeepTheHoldsOfOpenForms)
+{
+    const QString open = RoomHolder(ThisWorkstation(), "TForm5#1");
+    const QString closed = RoomHolder(ThisWorkstation(), "TForm5#2");
+    const QString elsewhere = RoomHolder(ThisWorkstation() + "-2", "TForm5#1");
+    const struct {
+        const char *name;
+        bool toldOpenForms;
+        std::function<void(RoomBoard &)> run;
+        int cleanTiles;
+    } cases[] = {
+        {"refresh", true, [](RoomBoard &b) { b.refreshRoomBoard(); }, 1},
+        {"refresh command", true, [](RoomBoard &b) { b.refreshCommand(); }, 1},
+        {"state command", true, [](RoomBoard &b) { b.runStateCommand(kRepair, BoardCommand::ToClean); }, 2},
+        {"no open forms told", false, [](RoomBoard &b) { b.refreshRoomBoard(); }, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        for (const char *room : {"101", "102", "103"})
+            AddRoom(db.session(), room, kClean);
+        AddRoom(db.session(), "201", kRepair);
+        ASSERT_TRUE(HoldRoom(db.session(), "101", open));
+        ASSERT_TRUE(HoldRoom(db.session(), "102", closed));
+        ASSERT_TRUE(HoldRoom(db.session(), "103", elsewhere));
+        FixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0)));
+        ScriptedMessages messages;
+        RoomBoard board(db.session(), messages, clock);
+        if (c.toldOpenForms)
+            board.setLiveHolds([&] { return LiveHolds{ThisWorkstation(), {open}}; });
+        board.reload();
+
+        c.run(board);
+        EXPECT_EQ(RoomStateOf(db.session(), "101"), c.toldOpenForms ? kHeld : kClean);
+        EXPECT_EQ(RoomStateOf(db.session(), "102"), kClean);
+        EXPECT_EQ(RoomStateOf(db.session(), "103"), kHeld);
+        EXPECT_EQ(board.roomGrid(kClean)->count(), c.cleanTiles);
+    }
 }
 
 TEST(RoomBoard, FunctionCommandsStayDisabledUntilTheirFormsExist)

@@ -1,4 +1,4 @@
-#include "frontdesk/backoffice/amount_box.h"
+#include "common/ui/amount_box.h"
 
 #include <QDoubleSpinBox>
 
