@@ -444,9 +444,13 @@ void TForm5::showEvent(QShowEvent *event)
         }
         guestPanel_->setTitle(kGuestPanelCaption + QString::number(counter_.nextOrder));
         resetGuestFields();
-        signingUnit_->clear();
-        for (const SigningUnit &unit : SigningUnitsInTableOrder(*session))
-            signingUnit_->addItem(unit.name);
+        {
+            // Filling the list is not choosing a unit.
+            Writing writing(settingFields_);
+            signingUnit_->clear();
+            for (const SigningUnit &unit : SigningUnitsInTableOrder(*session))
+                signingUnit_->addItem(unit.name);
+        }
         signingUnit_->setEditText(CheckInMessage::kSigningUnitPrompt);
         // Rooms this form held when the program last stopped are free again.
         ReleaseHolds(*session, holder(), {}, &RoomStatePictures::png);
@@ -599,8 +603,10 @@ void TForm5::moveIn()
                 ShowAmount(prepayment_, workList_.proposal());
             }
             showPickedRooms();
-            const int next = cleanTiles_->currentRow();
-            listCleanRooms(next + 1 < int(cleanRooms_.size()) ? cleanRooms_[size_t(next + 1)].room : QString());
+            // The cursor goes on to the next room, or back to the one before at the end.
+            const int at = cleanTiles_->currentRow();
+            const int next = at + 1 < int(cleanRooms_.size()) ? at + 1 : at - 1;
+            listCleanRooms(next >= 0 ? cleanRooms_[size_t(next)].room : QString());
             setHourly(false);
             reprice(false);
             showQuickEntry();

@@ -127,9 +127,12 @@ TEST_F(CheckInForm, RoomsMovedInAreHeldAndCarryThePrepaymentProposal)
     ASSERT_EQ(form->workList().rooms().size(), 2u);
     EXPECT_EQ(form->workList().rooms()[0].plannedStay, 2);
 
+    moveIn("108");
+    EXPECT_TRUE(clean()->captionFor(clean()->currentRow()).startsWith("107")) << "the room before the last";
+
     child<TileGrid>("PickedRooms")->setCurrentRow(1);
     click("MoveOutButton");
-    EXPECT_EQ(prepayment(), "440.00");
+    EXPECT_EQ(prepayment(), "540.00");
     EXPECT_EQ(stateOf("102"), RoomState::kClean);
     EXPECT_TRUE(pick("102"));
 }
