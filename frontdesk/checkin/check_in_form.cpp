@@ -122,6 +122,10 @@ TForm5::TForm5(FrontDeskContext &context, QWidget *parent)
     // Room codes are typed on the keys, not composed.
     quickEntry_->setAttribute(Qt::WA_InputMethodEnabled, false);
     quickEntry_->setMaxLength(4);
+    // Showing it does not push the panels about.
+    QSizePolicy keepPlace = quickEntry_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    quickEntry_->setSizePolicy(keepPlace);
     quickEntry_->hide();
     clean->layout()->addWidget(quickEntry_);
     rooms->addWidget(clean);
