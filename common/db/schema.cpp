@@ -154,12 +154,28 @@ QString CreateTableSql(const TableDef &table, DbSession &session)
         .arg(QuoteIdentifier(table.name), parts.join(QStringLiteral(",\n  ")));
 }
 
+QStringList CreateIndexSql(const TableDef &table)
+{
+    QStringList statements;
+    for (const QStringList &index : table.indexes) {
+        QStringList quoted;
+        for (const QString &name : index)
+            quoted << QuoteIdentifier(name);
+        const QString indexName = table.name + QStringLiteral("_") + index.join(QStringLiteral("_"));
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(QuoteIdentifier(indexName), QuoteIdentifier(table.name), quoted.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
 void CreateServerSchema(DbSession &session)
 {
     UnitOfWork work(session);
     for (const TableDef &table : ServerTables()) {
         session.exec(CreateTableSql(table, session));
         addMissingColumns(session, table);
+        for (const QString &statement : CreateIndexSql(table))
+            session.exec(statement);
     }
     for (const TableDef &table : ServerTables()) {
         if (table.initialRows.empty())
@@ -230,6 +246,9 @@ void rebuildSqliteTable(DbSession &session, const TableDef &table,
                      .arg(QuoteIdentifier(fresh.name), shared.join(QStringLiteral(", ")), name));
     session.exec(QStringLiteral("DROP TABLE %1").arg(name));
     session.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QuoteIdentifier(fresh.name), name));
+    // Dropping the old table dropped its indexes.
+    for (const QString &statement : CreateIndexSql(table))
+        session.exec(statement);
     if (!sequence.isNull()) {
         session.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
         session.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) "

@@ -37,6 +37,8 @@ struct TableDef {
     std::vector<QStringList> uniques;
     // Rows every new database starts with (written only into an empty table).
     std::vector<RowValues> initialRows;
+    // Plain indexes, each over these columns, for the look-ups that need them.
+    std::vector<QStringList> indexes = {};
 
     const ColumnDef *column(const QString &columnName) const;
 };
@@ -56,6 +58,8 @@ QString SqlColumn(const QString &table, const QString &column);
 
 // CREATE TABLE text for one engine.
 QString CreateTableSql(const TableDef &table, DbSession &session);
+// CREATE INDEX IF NOT EXISTS texts of the table's indexes.
+QStringList CreateIndexSql(const TableDef &table);
 // Creates every server table that does not exist yet, adds to existing ones
 // the columns defined since (with their defaults), and fills the empty ones
 // that have initial rows, in one transaction.

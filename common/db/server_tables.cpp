@@ -6,7 +6,7 @@ const std::vector<TableDef> &ServerTables()
     static const std::vector<TableDef> tables = [] {
         using namespace ServerTableGroups;
         std::vector<TableDef> all;
-        for (auto group : {OperatorTables, RoomTables, StayTables, UnitAndMemberTables}) {
+        for (auto group : {OperatorTables, RoomTables, StayTables, UnitAndMemberTables, GoodsTables}) {
             for (TableDef &t : group())
                 all.push_back(std::move(t));
         }

@@ -26,5 +26,6 @@ std::vector<TableDef> OperatorTables();   // tables_operators.cpp
 std::vector<TableDef> RoomTables();       // tables_rooms.cpp: rooms, counters, board and audit tables
 std::vector<TableDef> StayTables();       // tables_stays.cpp: stays, guests, cash ledger
 std::vector<TableDef> UnitAndMemberTables();   // tables_units_members.cpp: signing units, members
+std::vector<TableDef> GoodsTables();           // tables_goods.cpp: goods lists, stock-in, stay goods and damage
 
 } // namespace ServerTableGroups

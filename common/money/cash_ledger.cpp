@@ -5,6 +5,7 @@
 #include "common/db/schema.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/text/text_formats.h"
 
 #include <QHash>
 #include <QMutex>
@@ -111,7 +112,7 @@ CashPosting appendRowInOneStatement(DbSession &session, const CashLedger &ledger
     const QString fixed = balanceAfter ? balanceAfter->toSqlText() : movement.toSqlText();
     QSqlQuery inserted = session.exec(balanceAfter ? sql.insertWithFixed : sql.insertWithSum,
                                       {kind, movement.toSqlText(), fixed, stamp.date, stamp.time,
-                                       stamp.operatorCaption.left(8), orderValue(order)});
+                                       TextFormats::operatorStamp(stamp.operatorCaption), orderValue(order)});
     if (!session.next(inserted)) {
         QSqlQuery last = session.exec(sql.lastId, {1});
         refuseLostBalance(ledger, session.next(last) ? last.value(0) : QVariant());
@@ -145,7 +146,7 @@ CashPosting appendRowAfterRead(DbSession &session, const CashLedger &ledger, con
     posting.id = session
                      .scalar(sql.insert, {kind, posting.before.toSqlText(), posting.movement.toSqlText(),
                                           posting.after.toSqlText(), stamp.date, stamp.time,
-                                          stamp.operatorCaption.left(8), orderValue(order)})
+                                          TextFormats::operatorStamp(stamp.operatorCaption), orderValue(order)})
                      .toLongLong();
     return posting;
 }

@@ -33,6 +33,8 @@ std::optional<QDateTime> parseDateTime(const QString &dateText, const QString &t
 
 // How date-time columns are stored (SQLite text, PostgreSQL input).
 QString storedDateTime(const QDateTime &value);
+// The operator as records store it: the operator caption's first 8 characters.
+inline QString operatorStamp(const QString &operatorCaption) { return operatorCaption.left(8); }
 QDateTime parseStoredDateTime(const QString &text);   // naive; invalid if unreadable
 
 } // namespace TextFormats

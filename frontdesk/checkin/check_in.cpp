@@ -8,6 +8,7 @@
 #include "common/db/unit_of_work.h"
 #include "common/records/members.h"
 #include "common/records/signing_units.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/stay/guest_file.h"
 #include "frontdesk/stay/stay_values.h"
 
@@ -47,7 +48,7 @@ void SetGuestAndPayment(Table &t, const CheckInInput &in)
 void SetRoomStay(Table &t, const CheckInInput &in, const CheckInRoom &room, const CashStamp &stamp)
 {
     t.set(QStringLiteral("开房备注"), in.remark);
-    t.set(QStringLiteral("开房操作员"), stamp.operatorCaption.left(8));
+    t.set(QStringLiteral("开房操作员"), TextFormats::operatorStamp(stamp.operatorCaption));
     t.set(QStringLiteral("开房日期"), stamp.date);
     t.set(QStringLiteral("开房时间"), stamp.time);
     t.set(QStringLiteral("所开房间号"), room.room);

@@ -2,6 +2,7 @@
 
 #include "common/db/db_error.h"
 #include "common/db/table.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/print/print_templates.h"
 #include "frontdesk/print/template_fill.h"
 #include "frontdesk/stay/stay_values.h"
@@ -33,7 +34,7 @@ PaymentKind paymentKind(const QString &payment)
 }
 
 QString orderText(qint64 order) { return QString::number(order); }
-QString operatorStamp(const PrintStamp &stamp) { return stamp.operatorCaption.left(8); }
+QString operatorStamp(const PrintStamp &stamp) { return TextFormats::operatorStamp(stamp.operatorCaption); }
 
 // A room of an in-house row (krrzk) or a check-in record (rzjl).
 struct StayRow {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/text/text_formats.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -23,8 +25,8 @@ public:
     QString time() const { return time_; }
     QString operatorCaption() const { return operator_; }
     QString role() const { return role_; }
-    // The operator as records store it: the caption's first 8 characters.
-    QString operatorStamp() const { return operator_.left(8); }
+    // The operator as records store it.
+    QString operatorStamp() const { return TextFormats::operatorStamp(operator_); }
 
     void setDate(const QString &text);
     void setTime(const QString &text);

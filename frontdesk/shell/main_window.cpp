@@ -19,6 +19,9 @@
 #include "frontdesk/backoffice/room_type_form.h"
 #include "frontdesk/cards/lock_settings_form.h"
 #include "frontdesk/checkin/check_in_form.h"
+#include "frontdesk/goods/breakables_form.h"
+#include "frontdesk/goods/goods_catalogue_form.h"
+#include "frontdesk/goods/goods_order_form.h"
 #include "frontdesk/reservations/reminder_form.h"
 #include "frontdesk/reservations/reservation_form.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
@@ -399,9 +402,13 @@ QWidget *TForm1::childForm(std::unique_ptr<QWidget> &slot, const std::function<Q
 
 TForm60 *TForm1::reminderForm()
 {
-    return static_cast<TForm60 *>(childForm(reminder_, [this] {
+    auto *reminder = static_cast<TForm60 *>(childForm(reminder_, [this] {
         return new TForm60(*context_.server, *context_.messages, *context_.clock);
     }));
+    // Open already (after a login): today's are listed again.
+    if (reminder->isVisible())
+        reminder->list(ReminderKind::Today);
+    return reminder;
 }
 
 TForm5 *TForm1::checkInForm()
@@ -449,18 +456,38 @@ void TForm1::wireForms()
         });
         OpenChildForm(form, reloadBoard);
     });
-    setCommandOpener(QStringLiteral("actReservationReminder"), [this] {
-        TForm60 *reminder = reminderForm();
-        // Open already (after a login): list today's again.
-        if (reminder->isVisible())
-            reminder->list(ReminderKind::Today);
-        OpenChildForm(reminder);
-    });
+    setCommandOpener(QStringLiteral("actReservationReminder"), [this] { OpenChildForm(reminderForm()); });
     setCommandOpener(QStringLiteral("actCheckIn"), [this] {
         OpenChildForm(checkInForm(), [this] {
             if (board_)
                 board_->refreshRoomBoard();
         });
+    });
+    const std::pair<const char *, GoodsCatalogue> catalogues[] = {{"actRoomGoods", GoodsCatalogue::Room},
+                                                                  {"actDeskGoods", GoodsCatalogue::Desk}};
+    for (const auto &[action, catalogue] : catalogues) {
+        std::unique_ptr<QWidget> &slot = catalogue == GoodsCatalogue::Room ? roomGoods_ : deskGoods_;
+        setCommandOpener(QString::fromLatin1(action), [this, &slot, catalogue] {
+            OpenChildForm(childForm(slot, [this, catalogue] {
+                return new GoodsCatalogueForm(catalogue, *context_.server, *context_.messages, *context_.clock,
+                                              *context_.captions);
+            }));
+        });
+    }
+    setCommandOpener(QStringLiteral("actBreakables"), [this] {
+        OpenChildForm(childForm(breakables_, [this] { return new BreakablesForm(*context_.server, *context_.messages); }));
+    });
+    setCommandOpener(QStringLiteral("actGoodsOrder"), [this, reloadBoard] {
+        QWidget *form = childForm(goodsOrder_, [this] {
+            auto *order = new TForm50(*context_.server, *context_.messages);
+            order->setBoardSelection([this] { return board_ ? board_->currentRoom(RoomState::kOccupied) : QString(); });
+            order->setRoomSelected([this](const QString &room) {
+                if (board_)
+                    board_->selectRoom(RoomState::kOccupied, room);
+            });
+            return order;
+        });
+        OpenChildForm(form, reloadBoard);
     });
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
         OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));
@@ -558,8 +585,6 @@ void TForm1::openReservationReminder()
         return;
     // Beside the main window, which stays usable.
     TForm60 *reminder = reminderForm();
-    if (reminder->isVisible())
-        reminder->list(ReminderKind::Today);
     placeOnFirstOpening(reminder);
     reminder->show();
     reminder->raise();

@@ -106,6 +106,10 @@ private:
     std::unique_ptr<QWidget> reminder_;
     std::unique_ptr<QWidget> lockSettings_;
     std::unique_ptr<QWidget> checkIn_;
+    std::unique_ptr<QWidget> roomGoods_;
+    std::unique_ptr<QWidget> deskGoods_;
+    std::unique_ptr<QWidget> breakables_;
+    std::unique_ptr<QWidget> goodsOrder_;
     QSystemTrayIcon *tray_ = nullptr;
     QFrame *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;

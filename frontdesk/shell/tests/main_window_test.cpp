@@ -3,6 +3,7 @@
 #include "common/ui/tile_grid.h"
 #include "frontdesk/backoffice/room_settings.h"
 #include "frontdesk/checkin/check_in_form.h"
+#include "frontdesk/goods/goods_order_form.h"
 #include "frontdesk/shell/front_desk_program.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/tests/board_rooms.h"
@@ -470,6 +471,7 @@ TEST(MainWindow, SettingsAndReservationFormsOpenOverTheDisabledWindow)
     } cases[] = {
         {"actSigningUnits", "Form11"},  {"actRooms", "RoomSettingsForm"}, {"actRoomTypes", "RoomTypeForm"},
         {"actReservations", "Form15"},  {"actReservationReminder", "Form60"}, {"actLockSettings", "Form62"},
+        {"actRoomGoods", "RoomGoodsForm"}, {"actDeskGoods", "DeskGoodsForm"}, {"actBreakables", "BreakablesForm"},
     };
     ShellFixture f;
     f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
@@ -551,4 +553,22 @@ TEST(MainWindow, DoubleClickOnACleanRoomChecksInThatRoomAndARefreshKeepsItsHold)
     EXPECT_EQ(RoomStateOf(f.db.session(), "102"), QStringLiteral("清洁"));
     EXPECT_TRUE(f.main->isEnabled());
     EXPECT_EQ(board->model()->rowCount(), 3);
+}
+
+TEST(MainWindow, TheGoodsOrderOpensOnTheBoardsOccupiedRoom)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    AddInHouseOrder(f.db.session(), 10001, QStringLiteral("王五"), QStringLiteral("现金"), QStringLiteral("300"),
+                    {QStringLiteral("101"), QStringLiteral("102")});
+    f.main->roomBoard()->reload();
+    ASSERT_TRUE(f.main->roomBoard()->selectRoom(QStringLiteral("有客"), QStringLiteral("102")));
+    f.main->command("actGoodsOrder")->trigger();
+    ASSERT_EQ(topLevels("Form50").size(), 1);
+    auto *picker = static_cast<TForm50 *>(topLevels("Form50").first());
+    ASSERT_TRUE(picker->currentStay());
+    EXPECT_EQ(picker->currentStay()->room, QStringLiteral("102"));
+    EXPECT_EQ(picker->currentStay()->order, 10001);
+    picker->close();
+    EXPECT_TRUE(f.main->isEnabled());
 }

@@ -1,0 +1,69 @@
+#include "frontdesk/goods/line_grids.h"
+
+#include "common/ui/record_grid.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <algorithm>
+
+QTableWidget *NewLineGrid(const QString &objectName, const QStringList &columns, QWidget *parent)
+{
+    auto *grid = new QTableWidget(0, int(columns.size()), parent);
+    grid->setObjectName(objectName);
+    grid->setHorizontalHeaderLabels(columns);
+    SetUpRecordGrid(grid);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return grid;
+}
+
+QTableWidgetItem *TextCell(const QString &text)
+{
+    return new QTableWidgetItem(text);
+}
+
+QTableWidgetItem *NumberCell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+void SetKeyCell(QTableWidget *grid, int row, const QString &text, qint64 id)
+{
+    QTableWidgetItem *item = TextCell(text);
+    item->setData(Qt::UserRole, id);
+    grid->setItem(row, 0, item);
+}
+
+qint64 RowId(const QTableWidget *grid, int row)
+{
+    const QTableWidgetItem *item = row >= 0 ? grid->item(row, 0) : nullptr;
+    return item ? item->data(Qt::UserRole).toLongLong() : 0;
+}
+
+int CurrentOrFirstRow(const QTableWidget *grid)
+{
+    if (grid->rowCount() == 0)
+        return -1;
+    return std::max(grid->currentRow(), 0);
+}
+
+void MakeCurrent(QTableWidget *grid, qint64 id)
+{
+    if (grid->rowCount() == 0)
+        return;
+    int current = 0;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (RowId(grid, row) == id)
+            current = row;
+    grid->setCurrentCell(current, 0);
+}
+
+void MakeNewestCurrent(QTableWidget *grid)
+{
+    qint64 newest = 0;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        newest = std::max(newest, RowId(grid, row));
+    MakeCurrent(grid, newest);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+// The record grids of the goods and damage line forms: rows filled from
+// the operations' lists, each row's ID kept in its first cell.
+
+// A striped, read-only record grid with these column captions.
+QTableWidget *NewLineGrid(const QString &objectName, const QStringList &columns, QWidget *parent);
+QTableWidgetItem *TextCell(const QString &text);
+// Numbers and amounts, right-aligned.
+QTableWidgetItem *NumberCell(const QString &text);
+// Sets the first cell of a row, carrying the row's ID.
+void SetKeyCell(QTableWidget *grid, int row, const QString &text, qint64 id);
+// The ID of a listed row; 0 for no row.
+qint64 RowId(const QTableWidget *grid, int row);
+// The current row, or the first where the grid has rows but no cursor (a
+// step on "the current line" then takes the first, as a table would).
+int CurrentOrFirstRow(const QTableWidget *grid);
+// Makes the row with the ID current, else the first; none in an empty grid.
+void MakeCurrent(QTableWidget *grid, qint64 id);
+// Makes the row with the highest ID, the line added last, current.
+void MakeNewestCurrent(QTableWidget *grid);

@@ -1,0 +1,187 @@
+#include "frontdesk/goods/room_goods_form.h"
+
+#include "common/message_service.h"
+#include "common/ui/amount_box.h"
+#include "common/ui/form_buttons.h"
+#include "frontdesk/goods/goods_catalogues.h"
+#include "frontdesk/goods/line_grids.h"
+
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTotalCaption = QStringLiteral("该房间商品消费总计：    ");
+constexpr int kPriceColumn = 1;
+} // namespace
+
+TForm9::TForm9(DbSession &session, MessageService &messages, QWidget *parent)
+    : QWidget(parent, Qt::Window), session_(session), messages_(messages)
+{
+    setObjectName(QStringLiteral("Form9"));
+    setWindowTitle(QStringLiteral("房间消费商品登记查看"));
+
+    catalogue_ = NewLineGrid(QStringLiteral("CatalogueGrid"),
+                             {QStringLiteral("商品名称"), QStringLiteral("价格"), QStringLiteral("数量"),
+                              QStringLiteral("所属部门")},
+                             this);
+    lines_ = NewLineGrid(QStringLiteral("LinesGrid"),
+                         {QStringLiteral("房间号"), QStringLiteral("消费商品名称"), QStringLiteral("单价"),
+                          QStringLiteral("数量"), QStringLiteral("合计"), QStringLiteral("所属部门")},
+                         this);
+
+    quantity_ = new QSpinBox(this);
+    quantity_->setObjectName(QStringLiteral("QuantitySpin"));
+    // Below 1 is refused with the form's message, not by the box.
+    quantity_->setRange(-9999, 9999);
+    quantity_->setValue(1);
+    unitPrice_ = NewAmountBox(QStringLiteral("UnitPriceBox"), this);
+    auto *add = NamedButton(QStringLiteral("加入消费商品列表"), QStringLiteral("AddButton"), this);
+
+    auto *entry = new QHBoxLayout;
+    entry->addWidget(new QLabel(QStringLiteral("数  量:"), this));
+    entry->addWidget(quantity_);
+    entry->addSpacing(12);
+    entry->addWidget(new QLabel(QStringLiteral("商品单价:"), this));
+    entry->addWidget(unitPrice_);
+    entry->addStretch();
+    entry->addWidget(add);
+
+    auto *catalogueBox = new QGroupBox(QStringLiteral("房间商品列表"), this);
+    auto *catalogueLayout = new QVBoxLayout(catalogueBox);
+    catalogueLayout->addWidget(catalogue_, 1);
+    catalogueLayout->addLayout(entry);
+
+    auto *remove = NamedButton(QStringLiteral("   删  除"), QStringLiteral("DeleteButton"), this);
+    auto *confirm = NamedButton(QStringLiteral("  确    定"), QStringLiteral("ConfirmButton"), this);
+    totalLabel_ = new QLabel(this);
+    totalLabel_->setObjectName(QStringLiteral("TotalLabel"));
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(totalLabel_);
+    foot->addStretch();
+    foot->addWidget(remove);
+    foot->addWidget(confirm);
+
+    auto *linesBox = new QGroupBox(QStringLiteral("消费商品列表"), this);
+    auto *linesLayout = new QVBoxLayout(linesBox);
+    linesLayout->addWidget(lines_, 1);
+    linesLayout->addLayout(foot);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(catalogueBox, 1);
+    layout->addWidget(linesBox, 1);
+    resize(640, 560);
+
+    connect(catalogue_, &QTableWidget::cellClicked, this, [this](int row) { takePriceOf(row); });
+    connect(add, &QPushButton::clicked, this, &TForm9::addLine);
+    connect(remove, &QPushButton::clicked, this, &TForm9::removeCurrentLine);
+    connect(confirm, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TForm9::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window restored from the task bar keeps what was typed.
+    if (event->spontaneous())
+        return;
+    quantity_->setValue(1);
+    ShowAmount(unitPrice_, Amount());
+    ShowingErrors(messages_, [this] {
+        reloadCatalogue(0);
+        takePriceOf(catalogue_->currentRow());
+        reloadLines(0);
+    });
+}
+
+void TForm9::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (totalHandler_)
+        totalHandler_(total_);
+}
+
+void TForm9::takePriceOf(int catalogueRow)
+{
+    if (QTableWidgetItem *price = catalogueRow >= 0 ? catalogue_->item(catalogueRow, kPriceColumn) : nullptr)
+        ShowAmount(unitPrice_, Amount::fromUnits(price->data(Qt::UserRole).toLongLong()));
+}
+
+void TForm9::reloadCatalogue(qint64 currentId)
+{
+    const std::vector<GoodsItem> goods = ListGoods(session_, GoodsCatalogue::Room, true);
+    catalogue_->setRowCount(0);
+    catalogue_->setRowCount(int(goods.size()));
+    for (int row = 0; row < int(goods.size()); ++row) {
+        const GoodsItem &item = goods[size_t(row)];
+        SetKeyCell(catalogue_, row, item.name, item.id);
+        QTableWidgetItem *price = NumberCell(item.price.toGeneralText());
+        // The exact price, for the unit price box.
+        price->setData(Qt::UserRole, qlonglong(item.price.units()));
+        catalogue_->setItem(row, kPriceColumn, price);
+        catalogue_->setItem(row, 2, NumberCell(QString::number(item.stock)));
+        catalogue_->setItem(row, 3, TextCell(item.department));
+    }
+    MakeCurrent(catalogue_, currentId);
+}
+
+void TForm9::reloadLines(qint64 currentId)
+{
+    const std::vector<GoodsLine> lines = GoodsLinesOf(session_, stay_);
+    lines_->setRowCount(0);
+    lines_->setRowCount(int(lines.size()));
+    Amount total;
+    for (int row = 0; row < int(lines.size()); ++row) {
+        const GoodsLine &line = lines[size_t(row)];
+        SetKeyCell(lines_, row, line.room, line.id);
+        lines_->setItem(row, 1, TextCell(line.goodsName));
+        lines_->setItem(row, 2, NumberCell(line.unitPrice.toGeneralText()));
+        lines_->setItem(row, 3, NumberCell(QString::number(line.quantity)));
+        lines_->setItem(row, 4, NumberCell(line.total.toGeneralText()));
+        lines_->setItem(row, 5, TextCell(line.department));
+        total += line.total;
+    }
+    MakeCurrent(lines_, currentId);
+    total_ = total;
+    totalLabel_->setText(kTotalCaption + total.toGeneralText() + QStringLiteral("元"));
+}
+
+void TForm9::addLine()
+{
+    ShowingErrors(messages_, [this] {
+        const int row = CurrentOrFirstRow(catalogue_);
+        if (row < 0)
+            return;
+        const qint64 goodsId = RowId(catalogue_, row);
+        if (const std::optional<QString> refused =
+                AddGoodsLine(session_, stay_, goodsId, AmountIn(unitPrice_), quantity_->value())) {
+            messages_.information(*refused);
+            // Refused for the stay or the goods gone: show what is there now.
+            if (*refused == StayLineMessages::kGoodsQuantity)
+                return;
+        }
+        reloadCatalogue(goodsId);
+        reloadLines(0);
+        MakeNewestCurrent(lines_);
+    });
+}
+
+void TForm9::removeCurrentLine()
+{
+    ShowingErrors(messages_, [this] {
+        const int row = CurrentOrFirstRow(lines_);
+        if (row < 0)
+            return;
+        RemoveGoodsLine(session_, RowId(lines_, row));
+        // The line after the removed one becomes current, as in the grid.
+        const qint64 next = row + 1 < lines_->rowCount() ? RowId(lines_, row + 1) : RowId(lines_, row - 1);
+        reloadCatalogue(RowId(catalogue_, catalogue_->currentRow()));
+        reloadLines(next);
+    });
+}

@@ -1,0 +1,235 @@
+#include "frontdesk/goods/stay_lines.h"
+
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kId = QStringLiteral("ID");
+const QString kOrder = QStringLiteral("业务单编号");
+const QString kRoom = QStringLiteral("房间号");
+const QString kGuest = QStringLiteral("客人姓名");
+const QString kStartDate = QStringLiteral("开房日期");
+const QString kStartTime = QStringLiteral("开房时间");
+const QString kQuantity = QStringLiteral("数量");
+const QString kTotal = QStringLiteral("合计");
+
+const QString kGoodsLines = QStringLiteral("splsk");
+const QString kGoodsName = QStringLiteral("消费商品名称");
+const QString kDepartment = QStringLiteral("所属部门");
+const QString kGoodsId = QStringLiteral("编号");
+const QString kUnitPrice = QStringLiteral("单价");
+
+const QString kCatalogue = QStringLiteral("kfspk");
+
+const QString kDamageLines = QStringLiteral("shlsk");
+const QString kDamage = QStringLiteral("房间设施损坏现象");
+const QString kAmount = QStringLiteral("赔偿金额");
+const QString kDamageQuantity = QStringLiteral("损坏数量");
+
+// The guest and start of the in-house stay, read under its lock.
+struct StayStart {
+    QString guest;
+    QString date;
+    QString time;
+};
+
+std::optional<StayStart> lockInHouseStay(DbSession &session, LockOrder &locks, const StayKey &stay)
+{
+    locks.inHouseRooms({stay.room});
+    Table t(session, QStringLiteral("krrzk"));
+    t.setColumns({kGuest, kStartDate, kStartTime});
+    t.setFilter(Filter::equals(kOrder, stay.order).andEquals(QStringLiteral("所开房间号"), stay.room));
+    t.open();
+    if (t.isEmpty())
+        return std::nullopt;
+    return StayStart{t.text(kGuest), t.text(kStartDate), t.text(kStartTime)};
+}
+
+// A table opened on no rows, ready to append.
+void openForAppend(Table &t)
+{
+    t.setColumns({kOrder});
+    t.setFilter(Filter::equals(kId, 0));
+    t.open();
+}
+
+void setStay(Table &t, const StayKey &stay, const StayStart &start)
+{
+    t.set(kOrder, stay.order);
+    t.set(kRoom, stay.room);
+    t.set(kGuest, start.guest);
+    t.set(kStartDate, start.date);
+    t.set(kStartTime, start.time);
+}
+
+Filter stayFilter(const StayKey &stay)
+{
+    return Filter::equals(kOrder, stay.order).andEquals(kRoom, stay.room);
+}
+
+std::optional<GoodsLine> readGoodsLine(DbSession &session, qint64 lineId)
+{
+    Table t(session, kGoodsLines);
+    t.setFilter(Filter::equals(kId, lineId));
+    t.open();
+    if (t.isEmpty())
+        return std::nullopt;
+    return GoodsLine{t.id(), t.integer(kOrder), t.text(kRoom), t.text(kGoodsName), t.text(kDepartment),
+                     t.integer(kGoodsId), t.amount(kUnitPrice), int(t.integer(kQuantity)), t.amount(kTotal)};
+}
+
+void changeStock(DbSession &session, qint64 goodsId, int by)
+{
+    // In the database, so sales on two desks at once both count; the stock
+    // may go below zero.
+    session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %3 = ?")
+                     .arg(SqlTable(kCatalogue), SqlColumn(kCatalogue, kQuantity), SqlColumn(kCatalogue, kId)),
+                 {by, goodsId});
+}
+
+bool deleteRow(DbSession &session, const QString &table, qint64 id)
+{
+    QSqlQuery query =
+        session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(SqlTable(table), SqlColumn(table, kId)), {id});
+    return query.numRowsAffected() > 0;
+}
+
+} // namespace
+
+std::vector<GoodsLine> GoodsLinesOf(DbSession &session, const StayKey &stay)
+{
+    Table t(session, kGoodsLines);
+    t.setFilter(stayFilter(stay));
+    t.setSort({{kId, true}});
+    t.open();
+    std::vector<GoodsLine> lines;
+    for (t.first(); !t.atEnd(); t.next()) {
+        lines.push_back({t.id(), t.integer(kOrder), t.text(kRoom), t.text(kGoodsName), t.text(kDepartment),
+                         t.integer(kGoodsId), t.amount(kUnitPrice), int(t.integer(kQuantity)), t.amount(kTotal)});
+    }
+    return lines;
+}
+
+Amount GoodsTotal(DbSession &session, const StayKey &stay)
+{
+    // Summed here: SQLite would add the amounts as binary floating point.
+    Amount total;
+    for (const GoodsLine &line : GoodsLinesOf(session, stay))
+        total += line.total;
+    return total;
+}
+
+std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qint64 goodsId, Amount unitPrice,
+                                    int quantity)
+{
+    if (quantity < 1)
+        return StayLineMessages::kGoodsQuantity;
+    UnitOfWork work(session);
+    LockOrder locks(session);
+    const std::optional<StayStart> start = lockInHouseStay(session, locks, stay);
+    if (!start)
+        return StayLineMessages::kNotInHouse;
+    locks.otherRows(kCatalogue, kId, {goodsId});
+    Table goods(session, kCatalogue);
+    goods.setFilter(Filter::equals(kId, goodsId));
+    goods.open();
+    if (goods.isEmpty())
+        return StayLineMessages::kGoodsGone;
+
+    Table line(session, kGoodsLines);
+    openForAppend(line);
+    line.append();
+    setStay(line, stay, *start);
+    line.set(kGoodsName, goods.text(QStringLiteral("商品名称")));
+    line.set(kDepartment, goods.text(kDepartment));
+    line.set(kGoodsId, goodsId);
+    line.set(kUnitPrice, unitPrice);
+    line.set(kQuantity, quantity);
+    line.set(kTotal, unitPrice.times(quantity));
+    line.post();
+    changeStock(session, goodsId, -quantity);
+    work.commit();
+    return std::nullopt;
+}
+
+bool RemoveGoodsLine(DbSession &session, qint64 lineId)
+{
+    UnitOfWork work(session);
+    const std::optional<GoodsLine> seen = readGoodsLine(session, lineId);
+    if (!seen)
+        return false;
+    LockOrder locks(session);
+    locks.otherRows(kCatalogue, kId, {seen->goodsId});
+    locks.otherRows(kGoodsLines, kId, {lineId});
+    // Read again under the locks: another desk may have removed it meanwhile.
+    const std::optional<GoodsLine> line = readGoodsLine(session, lineId);
+    if (!line)
+        return false;
+    changeStock(session, line->goodsId, line->quantity);
+    if (!deleteRow(session, kGoodsLines, lineId))
+        return false;
+    work.commit();
+    return true;
+}
+
+std::vector<DamageLine> DamageLinesOf(DbSession &session, const StayKey &stay)
+{
+    Table t(session, kDamageLines);
+    t.setFilter(stayFilter(stay));
+    t.setSort({{kId, true}});
+    t.open();
+    std::vector<DamageLine> lines;
+    for (t.first(); !t.atEnd(); t.next()) {
+        lines.push_back({t.id(), t.integer(kOrder), t.text(kRoom), t.text(kDamage), int(t.integer(kAmount)),
+                         int(t.integer(kDamageQuantity)), int(t.integer(kTotal))});
+    }
+    return lines;
+}
+
+int DamageTotal(DbSession &session, const StayKey &stay)
+{
+    int total = 0;
+    for (const DamageLine &line : DamageLinesOf(session, stay))
+        total += line.total;
+    return total;
+}
+
+std::optional<QString> AddDamageLine(DbSession &session, const StayKey &stay, const QString &damage, int amount,
+                                     int quantity)
+{
+    if (amount < 0)
+        return StayLineMessages::kDamageAmount;
+    if (quantity < 1)
+        return StayLineMessages::kDamageQuantity;
+    UnitOfWork work(session);
+    LockOrder locks(session);
+    const std::optional<StayStart> start = lockInHouseStay(session, locks, stay);
+    if (!start)
+        return StayLineMessages::kNotInHouse;
+
+    Table line(session, kDamageLines);
+    openForAppend(line);
+    line.append();
+    setStay(line, stay, *start);
+    line.set(kDamage, damage);
+    line.set(kAmount, amount);
+    line.set(kDamageQuantity, quantity);
+    line.set(kTotal, qint64(amount) * quantity);
+    line.post();
+    work.commit();
+    return std::nullopt;
+}
+
+bool RemoveDamageLine(DbSession &session, qint64 lineId)
+{
+    UnitOfWork work(session);
+    const bool removed = deleteRow(session, kDamageLines, lineId);
+    work.commit();
+    return removed;
+}

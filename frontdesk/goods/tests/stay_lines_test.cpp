@@ -1,0 +1,214 @@
+#include "frontdesk/goods/stay_lines.h"
+
+#include "common/db/unit_of_work.h"
+#include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
+#include "common/tests/support/test_database.h"
+#include "common/tests/support/test_steps.h"
+#include "frontdesk/goods/goods_catalogues.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Message = std::optional<QString>;
+
+Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
+
+const StayKey kStay{30002, "0101"};
+// The room's guest before: checked out, one line of theirs still waiting.
+const StayKey kEarlierStay{30001, "0101"};
+
+// One guest in room 0101 and the room goods list with 可乐 (stock 10).
+class StayLines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddRow(s(), "krrzk", {{"业务单编号", kStay.order}, {"所开房间号", kStay.room}, {"客人姓名", "李雷"},
+                              {"开房日期", "2024-3-4"}, {"开房时间", "14:05:09"}});
+        ASSERT_EQ(AddGoods(s(), GoodsCatalogue::Room, "可乐", money("3.5"), "客房部"), std::nullopt);
+        cola = ListGoods(s(), GoodsCatalogue::Room).back().id;
+        s().exec("UPDATE kfspk SET \"数量\" = 10");
+    }
+
+    DbSession &s() { return db.session(); }
+    int stock(qint64 id = 0) { return s().scalar("SELECT \"数量\" FROM kfspk WHERE \"ID\" = ?", {id ? id : cola}).toInt(); }
+
+    TestDatabase db;
+    qint64 cola = 0;
+};
+
+} // namespace
+
+TEST_F(StayLines, GoodsLinePostedAndRemovedMovesTheStock)
+{
+    AddRow(s(), "splsk", {{"业务单编号", kEarlierStay.order}, {"房间号", kEarlierStay.room}, {"消费商品名称", "可乐"},
+                          {"编号", cola}, {"单价", "3.5"}, {"数量", 1}, {"合计", "3.5"}});
+    // The unit price edited on the form.
+    ASSERT_EQ(AddGoodsLine(s(), kStay, cola, money("12.35"), 3), std::nullopt);
+    ASSERT_EQ(AddGoodsLine(s(), kStay, cola, money("3.5"), 1), std::nullopt);
+    EXPECT_EQ(stock(), 6);
+
+    const std::vector<GoodsLine> lines = GoodsLinesOf(s(), kStay);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].order, kStay.order);
+    EXPECT_EQ(lines[0].room, kStay.room);
+    EXPECT_EQ(lines[0].goodsName, "可乐");
+    EXPECT_EQ(lines[0].department, "客房部");
+    EXPECT_EQ(lines[0].goodsId, cola);
+    EXPECT_EQ(lines[0].unitPrice, money("12.35"));
+    EXPECT_EQ(lines[0].quantity, 3);
+    EXPECT_EQ(lines[0].total, money("37.05"));
+    // Only this stay's lines, not the room's earlier guest's.
+    EXPECT_EQ(GoodsTotal(s(), kStay), money("40.55"));
+    EXPECT_EQ(GoodsTotal(s(), kEarlierStay), money("3.5"));
+
+    Table stored(s(), "splsk");
+    stored.setFilter(Filter::equals("ID", lines[0].id));
+    stored.open();
+    EXPECT_EQ(stored.text("客人姓名"), "李雷");
+    EXPECT_EQ(stored.text("开房日期"), "2024-3-4");
+    EXPECT_EQ(stored.text("开房时间"), "14:05:09");
+
+    EXPECT_TRUE(RemoveGoodsLine(s(), lines[0].id));
+    EXPECT_EQ(stock(), 9);
+    EXPECT_EQ(GoodsTotal(s(), kStay), money("3.5"));
+    EXPECT_FALSE(RemoveGoodsLine(s(), lines[0].id));
+    EXPECT_EQ(stock(), 9);
+}
+
+TEST_F(StayLines, RefusedGoodsLineWritesNothing)
+{
+    struct Case {
+        const char *label;
+        StayKey stay;
+        bool goodsGone;
+        int quantity;
+        QString message;
+    };
+    const Case cases[] = {
+        {"quantity 0", kStay, false, 0, StayLineMessages::kGoodsQuantity},
+        {"quantity below 0", kStay, false, -2, StayLineMessages::kGoodsQuantity},
+        {"quantity before the stay", {1, "0909"}, false, 0, StayLineMessages::kGoodsQuantity},
+        {"room's earlier stay", kEarlierStay, false, 1, StayLineMessages::kNotInHouse},
+        {"room not in the house", {kStay.order, "0102"}, false, 1, StayLineMessages::kNotInHouse},
+        {"goods deleted", kStay, true, 1, StayLineMessages::kGoodsGone},
+    };
+    const QStringList goodsBefore = TableRowsAsText(s(), "kfspk");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const qint64 goodsId = c.goodsGone ? cola + 1 : cola;
+        EXPECT_EQ(AddGoodsLine(s(), c.stay, goodsId, money("3.5"), c.quantity), Message(c.message));
+        EXPECT_TRUE(TableRowsAsText(s(), "splsk").isEmpty());
+        EXPECT_EQ(TableRowsAsText(s(), "kfspk"), goodsBefore);
+    }
+}
+
+TEST_F(StayLines, RemovingALineOfDeletedGoodsRemovesOnlyTheLine)
+{
+    ASSERT_EQ(AddGoods(s(), GoodsCatalogue::Room, "啤酒", money("6"), "客房部"), std::nullopt);
+    const qint64 beer = ListGoods(s(), GoodsCatalogue::Room).back().id;
+    ASSERT_EQ(AddGoodsLine(s(), kStay, cola, money("3.5"), 2), std::nullopt);
+    const qint64 line = GoodsLinesOf(s(), kStay).front().id;
+    // Deleted by hand: the goods list refuses it while the line is there.
+    s().exec("DELETE FROM kfspk WHERE \"ID\" = ?", {cola});
+
+    EXPECT_TRUE(RemoveGoodsLine(s(), line));
+    EXPECT_TRUE(GoodsLinesOf(s(), kStay).empty());
+    EXPECT_EQ(stock(beer), 0);
+    EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM kfspk").toInt(), 1);
+}
+
+TEST_F(StayLines, FailedStockChangeLeavesLineAndStockUnchanged)
+{
+    ASSERT_EQ(AddGoodsLine(s(), kStay, cola, money("3.5"), 2), std::nullopt);
+    const qint64 line = GoodsLinesOf(s(), kStay).front().id;
+    const QStringList linesBefore = TableRowsAsText(s(), "splsk");
+    const QStringList goodsBefore = TableRowsAsText(s(), "kfspk");
+    FailEvery(db, "kfspk", "UPDATE");
+
+    EXPECT_FALSE(DbErrorText([&] { AddGoodsLine(s(), kStay, cola, money("3.5"), 1); }).empty());
+    EXPECT_EQ(TableRowsAsText(s(), "splsk"), linesBefore);
+    EXPECT_EQ(TableRowsAsText(s(), "kfspk"), goodsBefore);
+
+    EXPECT_FALSE(DbErrorText([&] { RemoveGoodsLine(s(), line); }).empty());
+    EXPECT_EQ(TableRowsAsText(s(), "splsk"), linesBefore);
+    EXPECT_EQ(TableRowsAsText(s(), "kfspk"), goodsBefore);
+}
+
+// Desk A has taken the last two but not committed when desk B takes them too.
+TEST_F(StayLines, TwoDesksTakingTheLastItemsBothCount)
+{
+    AddRow(s(), "krrzk", {{"业务单编号", 30003}, {"所开房间号", "0102"}, {"客人姓名", "韩梅梅"}});
+    s().exec("UPDATE kfspk SET \"数量\" = 2");
+    auto deskA = db.openSession();
+    auto work = std::make_unique<UnitOfWork>(*deskA);
+    ASSERT_EQ(AddGoodsLine(*deskA, kStay, cola, money("3.5"), 2), std::nullopt);
+
+    Message deskBResult = QString("not run");
+    const OtherDeskRun deskB = RunOtherDeskWhileHeld(
+        db, work, [&](DbSession &session) { deskBResult = AddGoodsLine(session, {30003, "0102"}, cola, money("3.5"), 2); });
+    ASSERT_TRUE(deskB.finished);
+    EXPECT_TRUE(deskB.waited);
+    EXPECT_EQ(deskB.error, "");
+    EXPECT_EQ(deskBResult, std::nullopt);
+    EXPECT_EQ(stock(), -2);
+    EXPECT_EQ(GoodsLinesOf(s(), kStay).size(), 1u);
+    EXPECT_EQ(GoodsLinesOf(s(), {30003, "0102"}).size(), 1u);
+}
+
+TEST_F(StayLines, DamageLinesPostedAndRemoved)
+{
+    AddRow(s(), "shlsk", {{"业务单编号", kEarlierStay.order}, {"房间号", kEarlierStay.room},
+                          {"房间设施损坏现象", "毛巾丢失"}, {"赔偿金额", 20}, {"损坏数量", 1}, {"合计", 20}});
+    ASSERT_EQ(AddDamageLine(s(), kStay, "台灯损坏", 80, 2), std::nullopt);
+    ASSERT_EQ(AddDamageLine(s(), kStay, "杯子破损", 0, 1), std::nullopt);   // paid for nothing, still listed
+
+    const std::vector<DamageLine> lines = DamageLinesOf(s(), kStay);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].order, kStay.order);
+    EXPECT_EQ(lines[0].room, kStay.room);
+    EXPECT_EQ(lines[0].damage, "台灯损坏");
+    EXPECT_EQ(lines[0].amount, 80);
+    EXPECT_EQ(lines[0].quantity, 2);
+    EXPECT_EQ(lines[0].total, 160);
+    EXPECT_EQ(lines[1].total, 0);
+    EXPECT_EQ(DamageTotal(s(), kStay), 160);
+    EXPECT_EQ(DamageTotal(s(), kEarlierStay), 20);
+
+    Table stored(s(), "shlsk");
+    stored.setFilter(Filter::equals("ID", lines[0].id));
+    stored.open();
+    EXPECT_EQ(stored.text("客人姓名"), "李雷");
+    EXPECT_EQ(stored.text("开房日期"), "2024-3-4");
+    EXPECT_EQ(stored.text("开房时间"), "14:05:09");
+
+    EXPECT_TRUE(RemoveDamageLine(s(), lines[0].id));
+    EXPECT_FALSE(RemoveDamageLine(s(), lines[0].id));
+    EXPECT_EQ(DamageTotal(s(), kStay), 0);
+    EXPECT_EQ(DamageLinesOf(s(), kStay).size(), 1u);
+}
+
+TEST_F(StayLines, RefusedDamageLineWritesNothing)
+{
+    struct Case {
+        const char *label;
+        StayKey stay;
+        int amount;
+        int quantity;
+        QString message;
+    };
+    const Case cases[] = {
+        {"negative amount", kStay, -5, 1, StayLineMessages::kDamageAmount},
+        {"negative amount before quantity", kStay, -5, 0, StayLineMessages::kDamageAmount},
+        {"quantity 0", kStay, 5, 0, StayLineMessages::kDamageQuantity},
+        {"room's earlier stay", kEarlierStay, 5, 1, StayLineMessages::kNotInHouse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(AddDamageLine(s(), c.stay, "台灯损坏", c.amount, c.quantity), Message(c.message));
+        EXPECT_TRUE(TableRowsAsText(s(), "shlsk").isEmpty());
+    }
+}
