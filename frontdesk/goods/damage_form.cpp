@@ -6,14 +6,11 @@
 #include "frontdesk/goods/line_grids.h"
 
 #include <QCloseEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 const QString kTotalCaption = QStringLiteral("该房间设施损坏赔偿总计:");
@@ -45,39 +42,12 @@ TForm10::TForm10(DbSession &session, MessageService &messages, QWidget *parent)
     amount_->setValue(0);
     auto *add = NamedButton(QStringLiteral("加入损坏赔偿列表"), QStringLiteral("AddButton"), this);
 
-    auto *entry = new QHBoxLayout;
-    entry->addWidget(new QLabel(QStringLiteral("数  量:"), this));
-    entry->addWidget(quantity_);
-    entry->addSpacing(12);
-    entry->addWidget(new QLabel(QStringLiteral("赔偿金额:"), this));
-    entry->addWidget(amount_);
-    entry->addWidget(new QLabel(QStringLiteral("元"), this));
-    entry->addStretch();
-    entry->addWidget(add);
-
-    auto *pricesBox = new QGroupBox(QStringLiteral("损坏现象及赔偿金额"), this);
-    auto *pricesLayout = new QVBoxLayout(pricesBox);
-    pricesLayout->addWidget(prices_, 1);
-    pricesLayout->addLayout(entry);
-
     auto *remove = NamedButton(QStringLiteral("   删  除"), QStringLiteral("DeleteButton"), this);
     auto *confirm = NamedButton(QStringLiteral("   确    定"), QStringLiteral("ConfirmButton"), this);
     totalLabel_ = new QLabel(this);
     totalLabel_->setObjectName(QStringLiteral("TotalLabel"));
-    auto *foot = new QHBoxLayout;
-    foot->addWidget(totalLabel_);
-    foot->addStretch();
-    foot->addWidget(remove);
-    foot->addWidget(confirm);
-
-    auto *linesBox = new QGroupBox(QStringLiteral("损坏赔偿列表"), this);
-    auto *linesLayout = new QVBoxLayout(linesBox);
-    linesLayout->addWidget(lines_, 1);
-    linesLayout->addLayout(foot);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pricesBox, 1);
-    layout->addWidget(linesBox, 1);
+    LayOutLineForm(this, {QStringLiteral("损坏现象及赔偿金额"), prices_, quantity_, QStringLiteral("赔偿金额:"), amount_,
+                          QStringLiteral("元"), add, QStringLiteral("损坏赔偿列表"), lines_, totalLabel_, remove, confirm});
     resize(600, 520);
 
     connect(prices_, &QTableWidget::cellClicked, this, [this](int row) { takeAmountOf(row); });

@@ -2,8 +2,14 @@
 
 #include "common/ui/record_grid.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -66,4 +72,38 @@ void MakeNewestCurrent(QTableWidget *grid)
     for (int row = 0; row < grid->rowCount(); ++row)
         newest = std::max(newest, RowId(grid, row));
     MakeCurrent(grid, newest);
+}
+
+void LayOutLineForm(QWidget *form, const LineFormParts &parts)
+{
+    auto *entry = new QHBoxLayout;
+    entry->addWidget(new QLabel(QStringLiteral("数  量:"), form));
+    entry->addWidget(parts.quantity);
+    entry->addSpacing(12);
+    entry->addWidget(new QLabel(parts.priceCaption, form));
+    entry->addWidget(parts.price);
+    if (!parts.priceUnit.isEmpty())
+        entry->addWidget(new QLabel(parts.priceUnit, form));
+    entry->addStretch();
+    entry->addWidget(parts.add);
+
+    auto *listBox = new QGroupBox(parts.listCaption, form);
+    auto *listLayout = new QVBoxLayout(listBox);
+    listLayout->addWidget(parts.list, 1);
+    listLayout->addLayout(entry);
+
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(parts.total);
+    foot->addStretch();
+    foot->addWidget(parts.remove);
+    foot->addWidget(parts.confirm);
+
+    auto *linesBox = new QGroupBox(parts.linesCaption, form);
+    auto *linesLayout = new QVBoxLayout(linesBox);
+    linesLayout->addWidget(parts.lines, 1);
+    linesLayout->addLayout(foot);
+
+    auto *layout = new QVBoxLayout(form);
+    layout->addWidget(listBox, 1);
+    layout->addWidget(linesBox, 1);
 }

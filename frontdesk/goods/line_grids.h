@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+class QLabel;
+class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -25,3 +28,22 @@ int CurrentOrFirstRow(const QTableWidget *grid);
 void MakeCurrent(QTableWidget *grid, qint64 id);
 // Makes the row with the highest ID, the line added last, current.
 void MakeNewestCurrent(QTableWidget *grid);
+
+// What a line form is made of: the price list with its entry row
+// ("数  量:", the price field, the add button) over the lines with the
+// total, the delete and the confirm buttons.
+struct LineFormParts {
+    QString listCaption;
+    QTableWidget *list = nullptr;
+    QSpinBox *quantity = nullptr;
+    QString priceCaption;
+    QWidget *price = nullptr;
+    QString priceUnit;       // after the price field; may be empty
+    QPushButton *add = nullptr;
+    QString linesCaption;
+    QTableWidget *lines = nullptr;
+    QLabel *total = nullptr;
+    QPushButton *remove = nullptr;
+    QPushButton *confirm = nullptr;
+};
+void LayOutLineForm(QWidget *form, const LineFormParts &parts);

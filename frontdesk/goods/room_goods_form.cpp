@@ -8,14 +8,11 @@
 
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 const QString kTotalCaption = QStringLiteral("该房间商品消费总计：    ");
@@ -45,38 +42,12 @@ TForm9::TForm9(DbSession &session, MessageService &messages, QWidget *parent)
     unitPrice_ = NewAmountBox(QStringLiteral("UnitPriceBox"), this);
     auto *add = NamedButton(QStringLiteral("加入消费商品列表"), QStringLiteral("AddButton"), this);
 
-    auto *entry = new QHBoxLayout;
-    entry->addWidget(new QLabel(QStringLiteral("数  量:"), this));
-    entry->addWidget(quantity_);
-    entry->addSpacing(12);
-    entry->addWidget(new QLabel(QStringLiteral("商品单价:"), this));
-    entry->addWidget(unitPrice_);
-    entry->addStretch();
-    entry->addWidget(add);
-
-    auto *catalogueBox = new QGroupBox(QStringLiteral("房间商品列表"), this);
-    auto *catalogueLayout = new QVBoxLayout(catalogueBox);
-    catalogueLayout->addWidget(catalogue_, 1);
-    catalogueLayout->addLayout(entry);
-
     auto *remove = NamedButton(QStringLiteral("   删  除"), QStringLiteral("DeleteButton"), this);
     auto *confirm = NamedButton(QStringLiteral("  确    定"), QStringLiteral("ConfirmButton"), this);
     totalLabel_ = new QLabel(this);
     totalLabel_->setObjectName(QStringLiteral("TotalLabel"));
-    auto *foot = new QHBoxLayout;
-    foot->addWidget(totalLabel_);
-    foot->addStretch();
-    foot->addWidget(remove);
-    foot->addWidget(confirm);
-
-    auto *linesBox = new QGroupBox(QStringLiteral("消费商品列表"), this);
-    auto *linesLayout = new QVBoxLayout(linesBox);
-    linesLayout->addWidget(lines_, 1);
-    linesLayout->addLayout(foot);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(catalogueBox, 1);
-    layout->addWidget(linesBox, 1);
+    LayOutLineForm(this, {QStringLiteral("房间商品列表"), catalogue_, quantity_, QStringLiteral("商品单价:"), unitPrice_,
+                          QString(), add, QStringLiteral("消费商品列表"), lines_, totalLabel_, remove, confirm});
     resize(640, 560);
 
     connect(catalogue_, &QTableWidget::cellClicked, this, [this](int row) { takePriceOf(row); });
