@@ -4,6 +4,7 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "frontdesk/goods/goods_catalogues.h"
+#include "frontdesk/goods/goods_grids.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -16,7 +17,6 @@
 
 namespace {
 enum GridColumn { kDamage, kAmount };
-constexpr int kLargestAmount = 99999999;
 } // namespace
 
 BreakablesForm::BreakablesForm(DbSession &session, MessageService &messages, QWidget *parent)
@@ -37,7 +37,7 @@ BreakablesForm::BreakablesForm(DbSession &session, MessageService &messages, QWi
     amount_ = new QSpinBox(this);
     amount_->setObjectName(QStringLiteral("AmountSpin"));
     // Whole yuan; the operation refuses 0 and lets a negative amount pass.
-    amount_->setRange(-kLargestAmount, kLargestAmount);
+    amount_->setRange(-kLargestCompensation, kLargestCompensation);
     amount_->setAlignment(Qt::AlignRight);
 
     auto *fields = new QGridLayout;
@@ -80,20 +80,12 @@ void BreakablesForm::reload(qint64 currentId)
     const std::vector<Breakable> breakables = ListBreakables(session_);
     grid_->setRowCount(0);
     grid_->setRowCount(int(breakables.size()));
-    int current = breakables.empty() ? -1 : 0;
     for (int row = 0; row < int(breakables.size()); ++row) {
         const Breakable &breakable = breakables[size_t(row)];
-        auto *damage = new QTableWidgetItem(breakable.damage);
-        damage->setData(Qt::UserRole, breakable.id);
-        grid_->setItem(row, kDamage, damage);
-        auto *amount = new QTableWidgetItem(QString::number(breakable.amount));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid_->setItem(row, kAmount, amount);
-        if (breakable.id == currentId)
-            current = row;
+        SetKeyCell(grid_, row, breakable.damage, breakable.id);
+        grid_->setItem(row, kAmount, NumberCell(QString::number(breakable.amount)));
     }
-    if (current >= 0)
-        grid_->setCurrentCell(current, kDamage);
+    MakeCurrent(grid_, currentId);
 }
 
 void BreakablesForm::addBreakable()
@@ -118,16 +110,10 @@ void BreakablesForm::deleteCurrentBreakable()
 {
     ShowingErrors(messages_, [this] {
         const int row = grid_->currentRow();
-        const QTableWidgetItem *current = grid_->item(row, kDamage);
-        if (!current)
+        const qint64 id = RowId(grid_, row);
+        if (id == 0)
             return;
-        DeleteBreakable(session_, current->data(Qt::UserRole).toLongLong());
-        // The row after the deleted one becomes current, as in the grid.
-        qint64 nextId = 0;
-        if (QTableWidgetItem *next = grid_->item(row + 1, kDamage))
-            nextId = next->data(Qt::UserRole).toLongLong();
-        else if (QTableWidgetItem *before = grid_->item(row - 1, kDamage))
-            nextId = before->data(Qt::UserRole).toLongLong();
-        reload(nextId);
+        DeleteBreakable(session_, id);
+        reload(IdAfterDeleting(grid_, row));
     });
 }

@@ -3,7 +3,7 @@
 #include "common/message_service.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/goods/goods_catalogues.h"
-#include "frontdesk/goods/line_grids.h"
+#include "frontdesk/goods/goods_grids.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -38,7 +38,7 @@ TForm10::TForm10(DbSession &session, MessageService &messages, QWidget *parent)
     quantity_->setValue(1);
     amount_ = new QSpinBox(this);
     amount_->setObjectName(QStringLiteral("AmountSpin"));
-    amount_->setRange(-999999, 999999);
+    amount_->setRange(-kLargestCompensation, kLargestCompensation);
     amount_->setValue(0);
     auto *add = NamedButton(QStringLiteral("加入损坏赔偿列表"), QStringLiteral("AddButton"), this);
 
@@ -64,6 +64,9 @@ void TForm10::showEvent(QShowEvent *event)
         return;
     quantity_->setValue(1);
     amount_->setValue(0);
+    // Emptied first, so a failed read never hands the last stay's total back.
+    lines_->setRowCount(0);
+    showTotal(0);
     ShowingErrors(messages_, [this] {
         const std::vector<Breakable> list = ListBreakables(session_);
         prices_->setRowCount(0);
@@ -97,7 +100,7 @@ void TForm10::reloadLines(qint64 currentId)
     const std::vector<DamageLine> lines = DamageLinesOf(session_, stay_);
     lines_->setRowCount(0);
     lines_->setRowCount(int(lines.size()));
-    int total = 0;
+    qint64 total = 0;
     for (int row = 0; row < int(lines.size()); ++row) {
         const DamageLine &line = lines[size_t(row)];
         SetKeyCell(lines_, row, line.room, line.id);
@@ -108,6 +111,11 @@ void TForm10::reloadLines(qint64 currentId)
         total += line.total;
     }
     MakeCurrent(lines_, currentId);
+    showTotal(total);
+}
+
+void TForm10::showTotal(qint64 total)
+{
     total_ = total;
     totalLabel_->setText(kTotalCaption + QString::number(total) + QStringLiteral("元"));
 }
@@ -135,7 +143,6 @@ void TForm10::removeCurrentLine()
         if (row < 0)
             return;
         RemoveDamageLine(session_, RowId(lines_, row));
-        const qint64 next = row + 1 < lines_->rowCount() ? RowId(lines_, row + 1) : RowId(lines_, row - 1);
-        reloadLines(next);
+        reloadLines(IdAfterDeleting(lines_, row));
     });
 }

@@ -22,8 +22,8 @@ public:
     void setStay(const StayKey &stay) { stay_ = stay; }
     const StayKey &stay() const { return stay_; }
     // Told the stay's damage total when the form closes.
-    void setTotalHandler(std::function<void(int)> handler) { totalHandler_ = std::move(handler); }
-    int total() const { return total_; }
+    void setTotalHandler(std::function<void(qint64)> handler) { totalHandler_ = std::move(handler); }
+    qint64 total() const { return total_; }
 
     // The buttons' steps.
     void addLine();
@@ -35,13 +35,14 @@ protected:
 
 private:
     void reloadLines(qint64 currentId);
+    void showTotal(qint64 total);
     void takeAmountOf(int priceRow);
 
     DbSession &session_;
     MessageService &messages_;
     StayKey stay_;
-    int total_ = 0;
-    std::function<void(int)> totalHandler_;
+    qint64 total_ = 0;
+    std::function<void(qint64)> totalHandler_;
     QTableWidget *prices_;
     QTableWidget *lines_;
     QSpinBox *quantity_;

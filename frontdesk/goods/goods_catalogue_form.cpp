@@ -6,7 +6,7 @@
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
-#include "frontdesk/goods/stay_lines.h"
+#include "frontdesk/goods/goods_grids.h"
 #include "frontdesk/shell/front_desk_context.h"
 
 #include <QComboBox>
@@ -27,13 +27,6 @@ namespace {
 enum GridColumn { kName, kPrice, kStock, kDepartment };
 
 constexpr int kLargestQuantity = 999999;
-
-QTableWidgetItem *numberItem(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
 
 } // namespace
 
@@ -133,26 +126,19 @@ void GoodsCatalogueForm::reload(qint64 currentId)
     const std::vector<GoodsItem> goods = ListGoods(session_, catalogue_);
     grid_->setRowCount(0);
     grid_->setRowCount(int(goods.size()));
-    int current = goods.empty() ? -1 : 0;
     for (int row = 0; row < int(goods.size()); ++row) {
         const GoodsItem &item = goods[size_t(row)];
-        auto *name = new QTableWidgetItem(item.name);
-        name->setData(Qt::UserRole, item.id);
-        grid_->setItem(row, kName, name);
-        grid_->setItem(row, kPrice, numberItem(item.price.toGeneralText()));
-        grid_->setItem(row, kStock, numberItem(QString::number(item.stock)));
-        grid_->setItem(row, kDepartment, new QTableWidgetItem(item.department));
-        if (item.id == currentId)
-            current = row;
+        SetKeyCell(grid_, row, item.name, item.id);
+        grid_->setItem(row, kPrice, NumberCell(item.price.toGeneralText()));
+        grid_->setItem(row, kStock, NumberCell(QString::number(item.stock)));
+        grid_->setItem(row, kDepartment, TextCell(item.department));
     }
-    if (current >= 0)
-        grid_->setCurrentCell(current, kName);
+    MakeCurrent(grid_, currentId);
 }
 
 qint64 GoodsCatalogueForm::currentId() const
 {
-    const QTableWidgetItem *item = grid_->item(grid_->currentRow(), kName);
-    return item ? item->data(Qt::UserRole).toLongLong() : 0;
+    return RowId(grid_, grid_->currentRow());
 }
 
 void GoodsCatalogueForm::addGoods()
@@ -188,7 +174,7 @@ void GoodsCatalogueForm::stockIn()
         if (const std::optional<QString> refused = StockIn(session_, catalogue_, id, quantity_->value(), stamp)) {
             messages_.information(*refused);
             // Another desk deleted the row: show the list as it is now.
-            if (*refused == StayLineMessages::kGoodsGone)
+            if (*refused == GoodsMessages::kGoodsGone)
                 reload();
             return;
         }
@@ -208,12 +194,6 @@ void GoodsCatalogueForm::deleteCurrentGoods()
             messages_.information(*refused);
             return;
         }
-        // The row after the deleted one becomes current, as in the grid.
-        qint64 nextId = 0;
-        if (QTableWidgetItem *next = grid_->item(row + 1, kName))
-            nextId = next->data(Qt::UserRole).toLongLong();
-        else if (QTableWidgetItem *before = grid_->item(row - 1, kName))
-            nextId = before->data(Qt::UserRole).toLongLong();
-        reload(nextId);
+        reload(IdAfterDeleting(grid_, row));
     });
 }

@@ -6,7 +6,6 @@
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
-#include "frontdesk/goods/stay_lines.h"
 
 #include <QSqlQuery>
 
@@ -113,7 +112,7 @@ std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qin
     LockOrder(session).otherRows(table, kId, {id});
     const std::optional<GoodsItem> item = findGoods(session, catalogue, id);
     if (!item)
-        return StayLineMessages::kGoodsGone;
+        return GoodsMessages::kGoodsGone;
     // Added in the database, so a stock-in and a sale on another desk both count.
     session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %3 = ?")
                      .arg(SqlTable(table), SqlColumn(table, kStock), SqlColumn(table, kId)),

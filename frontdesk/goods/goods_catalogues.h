@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,8 @@ inline const QString kRoomStockInZero = QStringLiteral("请输入入库商品数
 inline const QString kDeskStockInZero = QStringLiteral("请输入入库商品数量!    ");
 // Open goods lines take their price and stock back from the catalogue row.
 inline const QString kGoodsInUse = QStringLiteral("该商品尚有在住客人的消费记录，不能删除！");
+// The row was deleted meanwhile (on another desk).
+inline const QString kGoodsGone = QStringLiteral("该商品已被删除，请重新选择！");
 inline const QString kDamageEmpty = QStringLiteral("损坏现象不能为空！");
 inline const QString kDamageTaken = QStringLiteral("数据库中已有相同的损坏现象，请修改损坏现象后重新添加。");
 inline const QString kDamageAmountZero = QStringLiteral("参考赔偿金额不能为0！");
@@ -57,7 +60,8 @@ struct StockStamp {
 };
 
 // Takes `quantity` (not 0; negative lowers the stock) of the row into
-// stock and logs it in rkjl, in one transaction. The message when refused.
+// stock and logs it in rkjl, in one transaction. The message when refused
+// (kGoodsGone for a row deleted meanwhile).
 std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qint64 id, int quantity,
                                const StockStamp &stamp);
 
@@ -71,6 +75,11 @@ struct Breakable {
     QString damage;   // 损坏现象, unique
     int amount = 0;   // 参考赔偿金额, whole yuan, never 0
 };
+
+// The largest compensation, in whole yuan, that a breakable or a damage line
+// holds; the amount boxes of both forms take it, so picking a breakable
+// never cuts its amount.
+inline constexpr int kLargestCompensation = std::numeric_limits<int>::max();
 
 std::vector<Breakable> ListBreakables(DbSession &session);
 std::optional<QString> AddBreakable(DbSession &session, const QString &damage, int amount);

@@ -4,6 +4,7 @@
 #include "common/ui/detail_panel.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
+#include "common/ui/window_placement.h"
 #include "frontdesk/goods/occupied_rooms.h"
 #include "frontdesk/goods/room_goods_form.h"
 #include "frontdesk/shell/room_state_pictures.h"
@@ -159,6 +160,9 @@ void TForm50::openGoodsForm()
         goodsForm_ = std::make_unique<TForm9>(session_, messages_);
         goodsForm_->setTotalHandler([this](Amount) { setEnabled(true); });
     }
+    // Over the middle of the screen the first time; later where it was left.
+    if (!goodsForm_->testAttribute(Qt::WA_Moved))
+        CenterOnScreen(goodsForm_.get());
     goodsForm_->setStay(*stay);
     goodsForm_->show();
     goodsForm_->raise();

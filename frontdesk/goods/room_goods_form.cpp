@@ -4,7 +4,7 @@
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/goods/goods_catalogues.h"
-#include "frontdesk/goods/line_grids.h"
+#include "frontdesk/goods/goods_grids.h"
 
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
@@ -64,6 +64,9 @@ void TForm9::showEvent(QShowEvent *event)
         return;
     quantity_->setValue(1);
     ShowAmount(unitPrice_, Amount());
+    // Emptied first, so a failed read never hands the last stay's total back.
+    lines_->setRowCount(0);
+    showTotal(Amount());
     ShowingErrors(messages_, [this] {
         reloadCatalogue(0);
         takePriceOf(catalogue_->currentRow());
@@ -119,6 +122,11 @@ void TForm9::reloadLines(qint64 currentId)
         total += line.total;
     }
     MakeCurrent(lines_, currentId);
+    showTotal(total);
+}
+
+void TForm9::showTotal(Amount total)
+{
     total_ = total;
     totalLabel_->setText(kTotalCaption + total.toGeneralText() + QStringLiteral("元"));
 }
@@ -150,8 +158,7 @@ void TForm9::removeCurrentLine()
         if (row < 0)
             return;
         RemoveGoodsLine(session_, RowId(lines_, row));
-        // The line after the removed one becomes current, as in the grid.
-        const qint64 next = row + 1 < lines_->rowCount() ? RowId(lines_, row + 1) : RowId(lines_, row - 1);
+        const qint64 next = IdAfterDeleting(lines_, row);
         reloadCatalogue(RowId(catalogue_, catalogue_->currentRow()));
         reloadLines(next);
     });

@@ -40,6 +40,7 @@ private:
     // again, keeping the row of the ID current where it is listed.
     void reloadCatalogue(qint64 currentId);
     void reloadLines(qint64 currentId);
+    void showTotal(Amount total);
     void takePriceOf(int catalogueRow);
 
     DbSession &session_;

@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "frontdesk/goods/goods_catalogues.h"
 
 #include <QSqlQuery>
 
@@ -140,7 +141,7 @@ std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qin
     goods.setFilter(Filter::equals(kId, goodsId));
     goods.open();
     if (goods.isEmpty())
-        return StayLineMessages::kGoodsGone;
+        return GoodsMessages::kGoodsGone;
 
     Table line(session, kGoodsLines);
     openForAppend(line);
@@ -187,14 +188,14 @@ std::vector<DamageLine> DamageLinesOf(DbSession &session, const StayKey &stay)
     std::vector<DamageLine> lines;
     for (t.first(); !t.atEnd(); t.next()) {
         lines.push_back({t.id(), t.integer(kOrder), t.text(kRoom), t.text(kDamage), int(t.integer(kAmount)),
-                         int(t.integer(kDamageQuantity)), int(t.integer(kTotal))});
+                         int(t.integer(kDamageQuantity)), t.integer(kTotal)});
     }
     return lines;
 }
 
-int DamageTotal(DbSession &session, const StayKey &stay)
+qint64 DamageTotal(DbSession &session, const StayKey &stay)
 {
-    int total = 0;
+    qint64 total = 0;
     for (const DamageLine &line : DamageLinesOf(session, stay))
         total += line.total;
     return total;

@@ -22,8 +22,6 @@ inline const QString kDamageAmount = QStringLiteral("赔偿金额不能为负值
 inline const QString kDamageQuantity = QStringLiteral("登记损坏的数量值不能小于1!");
 // The stay left the house meanwhile (checked out on another desk).
 inline const QString kNotInHouse = QStringLiteral("该房间已不是在住客人房间，不能登记！");
-// The catalogue row was deleted meanwhile.
-inline const QString kGoodsGone = QStringLiteral("该商品已被删除，请重新选择！");
 } // namespace StayLineMessages
 
 // A row of splsk.
@@ -47,7 +45,7 @@ struct DamageLine {
     QString damage;       // 房间设施损坏现象
     int amount = 0;       // 赔偿金额, whole yuan
     int quantity = 0;     // 损坏数量
-    int total = 0;        // 合计
+    qint64 total = 0;     // 合计: amount × quantity passes 32 bits
 };
 
 std::vector<GoodsLine> GoodsLinesOf(DbSession &session, const StayKey &stay);
@@ -56,7 +54,8 @@ Amount GoodsTotal(DbSession &session, const StayKey &stay);
 // Adds a goods line for the in-house stay, with the guest and start of its
 // krrzk row, and takes the quantity from the kfspk row's stock, in one
 // transaction. The message when refused (quantity below 1, the stay not in
-// the house, the goods gone); nothing is written then.
+// the house, the goods gone: GoodsMessages::kGoodsGone); nothing is
+// written then.
 std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qint64 goodsId, Amount unitPrice,
                                     int quantity);
 
@@ -65,7 +64,7 @@ std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qin
 bool RemoveGoodsLine(DbSession &session, qint64 lineId);
 
 std::vector<DamageLine> DamageLinesOf(DbSession &session, const StayKey &stay);
-int DamageTotal(DbSession &session, const StayKey &stay);
+qint64 DamageTotal(DbSession &session, const StayKey &stay);
 
 // Adds a damage line for the in-house stay. Amount below 0 is refused
 // first, then quantity below 1.

@@ -7,7 +7,6 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/goods/goods_catalogues.h"
-#include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/front_desk_context.h"
 
 #include <QComboBox>
@@ -218,7 +217,7 @@ TEST_F(GoodsCatalogueFormTest, StockInForARowNoLongerListedWritesNothing)
     ASSERT_FALSE(DeleteGoods(db.session(), GoodsCatalogue::Room, cola));
     quantity->setValue(5);
     click("StockInButton");
-    EXPECT_EQ(messages.shown, QStringList({StayLineMessages::kGoodsGone}));
+    EXPECT_EQ(messages.shown, QStringList({kGoodsGone}));
     EXPECT_EQ(gridColumn(grid, 0), QStringList({"矿泉水"}));
     EXPECT_EQ(count("rkjl"), 0);
 

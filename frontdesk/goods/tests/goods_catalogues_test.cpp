@@ -5,7 +5,6 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
-#include "frontdesk/goods/stay_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +203,7 @@ TEST(GoodsCatalogues, RefusedStockInWritesNothing)
     EXPECT_EQ(StockIn(db.session(), GoodsCatalogue::Desk, deskId, 0, kStamp), Message(GoodsMessages::kDeskStockInZero));
     // Deleted on another desk while this one had it selected.
     EXPECT_EQ(StockIn(db.session(), GoodsCatalogue::Room, roomId + deskId + 1, 5, kStamp),
-              Message(StayLineMessages::kGoodsGone));
+              Message(GoodsMessages::kGoodsGone));
     EXPECT_EQ(goodsById(db.session(), GoodsCatalogue::Room, roomId)->stock, 0);
     EXPECT_EQ(goodsById(db.session(), GoodsCatalogue::Desk, deskId)->stock, 0);
     EXPECT_TRUE(TableRowsAsText(db.session(), "rkjl").isEmpty());

@@ -1,3 +1,4 @@
+#include "frontdesk/goods/breakables_form.h"
 #include "frontdesk/goods/damage_form.h"
 #include "frontdesk/goods/goods_order_form.h"
 #include "frontdesk/goods/room_goods_form.h"
@@ -13,6 +14,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -61,6 +63,11 @@ protected:
     int count(const char *table)
     {
         return db.session().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+    }
+    // Makes a table unreadable under its name, or readable again.
+    void renameTable(const QString &from, const QString &to)
+    {
+        db.session().exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(from, to));
     }
 
     TestDatabase db;
@@ -220,6 +227,30 @@ TEST_F(GoodsFormTest, ShowsOnlyItsOwnStaysLinesAndHandsTheTotalBackOnClose)
     EXPECT_EQ(GoodsTotal(db.session(), {41, "101"}), Amount::parse("14.25"));
 }
 
+TEST_F(GoodsFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
+{
+    add("可乐", 2);
+    // Each table the showing reads fails in turn, for the next stay.
+    for (const QString table : {"kfspk", "splsk"}) {
+        SCOPED_TRACE(table.toStdString());
+        form->setStay({41, "101"});
+        form->show();
+        form->close();
+        ASSERT_EQ(handedBack, Amount::fromInt(7));
+
+        renameTable(table, table + "_away");
+        messages.shown.clear();
+        form->setStay({42, "103"});
+        form->show();
+        EXPECT_FALSE(messages.shown.isEmpty()) << "the failed read is reported";
+        EXPECT_EQ(lines()->rowCount(), 0);
+        EXPECT_EQ(totalText(), "该房间商品消费总计：    0元");
+        form->close();
+        EXPECT_EQ(handedBack, Amount());
+        renameTable(table + "_away", table);
+    }
+}
+
 TEST_F(GoodsFormTest, AStayThatLeftTheHouseIsRefused)
 {
     db.session().exec("DELETE FROM \"krrzk\" WHERE \"业务单编号\" = 41");
@@ -235,15 +266,22 @@ protected:
     {
         form = std::make_unique<TForm10>(db.session(), messages);
         form->setStay({41, "101"});
-        form->setTotalHandler([this](int total) { handedBack = total; });
+        form->setTotalHandler([this](qint64 total) { handedBack = total; });
         form->show();
     }
     QTableWidget *prices() { return child<QTableWidget>("PriceListGrid"); }
     QTableWidget *lines() { return child<QTableWidget>("LinesGrid"); }
     QString totalText() { return child<QLabel>("TotalLabel")->text(); }
 
+    void add(const QString &damage, int quantity)
+    {
+        clickRow(prices(), rowOf(prices(), damage));
+        child<QSpinBox>("QuantitySpin")->setValue(quantity);
+        click("AddButton");
+    }
+
     std::unique_ptr<TForm10> form;
-    std::optional<int> handedBack;
+    std::optional<qint64> handedBack;
 };
 
 TEST_F(DamageFormTest, TheAmountComesFromTheCurrentOrClickedPriceListRow)
@@ -305,23 +343,84 @@ TEST_F(DamageFormTest, TheChecksGoAmountFirstThenQuantity)
 
 TEST_F(DamageFormTest, RemovesTheCurrentLineAndHandsTheWholeTotalBackOnClose)
 {
-    for (const auto &[damage, quantity] : {std::pair{"打碎茶杯", 2}, std::pair{"烟头烫坏床单", 1}}) {
-        clickRow(prices(), rowOf(prices(), damage));
-        child<QSpinBox>("QuantitySpin")->setValue(quantity);
-        click("AddButton");
-    }
+    add("打碎茶杯", 2);
+    add("烟头烫坏床单", 1);
+    add("打碎茶杯", 1);
+    ASSERT_EQ(lines()->rowCount(), 3);
+    EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:110元");
+
+    // The first line (40): the one after it becomes current.
+    clickRow(lines(), 0);
+    click("DeleteButton");
     ASSERT_EQ(lines()->rowCount(), 2);
-    EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:90元");
-    lines()->setCurrentCell(rowOf(lines(), "101"), 0);
-    const QString first = cell(lines(), lines()->currentRow(), 1);
+    EXPECT_EQ(cell(lines(), 0, 1), "烟头烫坏床单");
+    EXPECT_EQ(cell(lines(), 1, 1), "打碎茶杯");
+    EXPECT_EQ(lines()->currentRow(), 0);
+    EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:70元");
+
+    // The last line (20): the one before it becomes current.
+    clickRow(lines(), 1);
     click("DeleteButton");
     ASSERT_EQ(lines()->rowCount(), 1);
-    EXPECT_NE(cell(lines(), 0, 1), first);
+    EXPECT_EQ(cell(lines(), 0, 1), "烟头烫坏床单");
+    EXPECT_EQ(lines()->currentRow(), 0);
     EXPECT_EQ(count("shlsk"), 1);
     click("ConfirmButton");
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(handedBack, DamageTotal(db.session(), {41, "101"}));
-    EXPECT_EQ(handedBack, first == "打碎茶杯" ? 50 : 40);
+    EXPECT_EQ(handedBack, 50);
+    EXPECT_EQ(DamageTotal(db.session(), {41, "101"}), 50);
+}
+
+TEST_F(DamageFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
+{
+    add("打碎茶杯", 2);
+    // Each table the showing reads fails in turn, for the next stay.
+    for (const QString table : {"kfyswpk", "shlsk"}) {
+        SCOPED_TRACE(table.toStdString());
+        form->setStay({41, "101"});
+        form->show();
+        form->close();
+        ASSERT_EQ(handedBack, 40);
+
+        renameTable(table, table + "_away");
+        messages.shown.clear();
+        form->setStay({42, "103"});
+        form->show();
+        EXPECT_FALSE(messages.shown.isEmpty()) << "the failed read is reported";
+        EXPECT_EQ(lines()->rowCount(), 0);
+        EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:0元");
+        form->close();
+        EXPECT_EQ(handedBack, 0);
+        renameTable(table + "_away", table);
+    }
+}
+
+TEST_F(DamageFormTest, TheLargestAmountTheBreakablesFormTakesIsChargedWhole)
+{
+    BreakablesForm breakables(db.session(), messages);
+    breakables.show();
+    auto *amount = breakables.findChild<QSpinBox *>("AmountSpin");
+    ASSERT_NE(amount, nullptr);
+    const int largest = amount->maximum();
+    breakables.findChild<QLineEdit *>("DamageEdit")->setText("砸坏电视");
+    amount->setValue(largest);
+    QTest::mouseClick(breakables.findChild<QPushButton *>("AddButton"), Qt::LeftButton);
+    breakables.close();
+    ASSERT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+
+    form->close();
+    form->show();
+    clickRow(prices(), rowOf(prices(), "砸坏电视"));
+    EXPECT_EQ(child<QSpinBox>("AmountSpin")->value(), largest);
+    child<QSpinBox>("QuantitySpin")->setValue(9999);
+    click("AddButton");
+    const qint64 total = qint64(largest) * 9999;
+    ASSERT_EQ(lines()->rowCount(), 1);
+    EXPECT_EQ(cell(lines(), 0, 2), QString::number(largest));
+    EXPECT_EQ(cell(lines(), 0, 4), QString::number(total));
+    EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:" + QString::number(total) + "元");
+    click("ConfirmButton");
+    EXPECT_EQ(handedBack, total);
 }
 
 class GoodsOrderFormTest : public StayLineForms, protected FormDriver {

@@ -94,7 +94,7 @@ TEST_F(StayLines, RefusedGoodsLineWritesNothing)
         {"quantity before the stay", {1, "0909"}, false, 0, StayLineMessages::kGoodsQuantity},
         {"room's earlier stay", kEarlierStay, false, 1, StayLineMessages::kNotInHouse},
         {"room not in the house", {kStay.order, "0102"}, false, 1, StayLineMessages::kNotInHouse},
-        {"goods deleted", kStay, true, 1, StayLineMessages::kGoodsGone},
+        {"goods deleted", kStay, true, 1, GoodsMessages::kGoodsGone},
     };
     const QStringList goodsBefore = TableRowsAsText(s(), "kfspk");
     for (const Case &c : cases) {
@@ -189,6 +189,17 @@ TEST_F(StayLines, DamageLinesPostedAndRemoved)
     EXPECT_FALSE(RemoveDamageLine(s(), lines[0].id));
     EXPECT_EQ(DamageTotal(s(), kStay), 0);
     EXPECT_EQ(DamageLinesOf(s(), kStay).size(), 1u);
+}
+
+TEST_F(StayLines, LargeDamageTotalsDoNotWrap)
+{
+    // 9 998 990 001 each: beyond a 32-bit whole number.
+    ASSERT_EQ(AddDamageLine(s(), kStay, "地毯烧毁", 999999, 9999), std::nullopt);
+    ASSERT_EQ(AddDamageLine(s(), kStay, "电视损坏", 999999, 9999), std::nullopt);
+    const std::vector<DamageLine> lines = DamageLinesOf(s(), kStay);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].total, Q_INT64_C(9998990001));
+    EXPECT_EQ(DamageTotal(s(), kStay), Q_INT64_C(19997980002));
 }
 
 TEST_F(StayLines, RefusedDamageLineWritesNothing)

@@ -9,8 +9,9 @@ class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
-// The record grids of the goods and damage line forms: rows filled from
-// the operations' lists, each row's ID kept in its first cell.
+// The record grids of the goods forms (the catalogues and the goods and
+// damage lines): rows filled from the operations' lists, each row's ID kept
+// in its first cell.
 
 // A striped, read-only record grid with these column captions.
 QTableWidget *NewLineGrid(const QString &objectName, const QStringList &columns, QWidget *parent);
@@ -28,6 +29,9 @@ int CurrentOrFirstRow(const QTableWidget *grid);
 void MakeCurrent(QTableWidget *grid, qint64 id);
 // Makes the row with the highest ID, the line added last, current.
 void MakeNewestCurrent(QTableWidget *grid);
+// The ID to make current once `row` is deleted: the row after it, else the
+// one before; 0 when it was the only row.
+qint64 IdAfterDeleting(const QTableWidget *grid, int row);
 
 // What a line form is made of: the price list with its entry row
 // ("数  量:", the price field, the add button) over the lines with the

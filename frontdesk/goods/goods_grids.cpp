@@ -1,4 +1,4 @@
-#include "frontdesk/goods/line_grids.h"
+#include "frontdesk/goods/goods_grids.h"
 
 #include "common/ui/record_grid.h"
 
@@ -72,6 +72,11 @@ void MakeNewestCurrent(QTableWidget *grid)
     for (int row = 0; row < grid->rowCount(); ++row)
         newest = std::max(newest, RowId(grid, row));
     MakeCurrent(grid, newest);
+}
+
+qint64 IdAfterDeleting(const QTableWidget *grid, int row)
+{
+    return row + 1 < grid->rowCount() ? RowId(grid, row + 1) : RowId(grid, row - 1);
 }
 
 void LayOutLineForm(QWidget *form, const LineFormParts &parts)
