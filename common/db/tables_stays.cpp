@@ -153,8 +153,8 @@ TableDef businessBillTable()
                         text(QStringLiteral("签单单位")), zero(QStringLiteral("应收金额")),
                         zero(QStringLiteral("实收金额")), zero(QStringLiteral("呆账金额")),
                         zero(QStringLiteral("挂账金额")),
-                        // Empty until a bill is printed at check-out: a reprint
-                        // must not take it for 0.
+                        // Written with a cash-type bill at check-out; a signed
+                        // bill has none, and a reprint must not take that for 0.
                         decimal(QStringLiteral("合计预收款"))});
     for (const QString &kind : {QStringLiteral("呆账"), QStringLiteral("挂账"), QStringLiteral("签单")}) {
         t = withColumns(t, {{kind + QStringLiteral("核销"), ColumnType::Text, false, QStringLiteral("  ?")},

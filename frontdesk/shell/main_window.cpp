@@ -19,6 +19,7 @@
 #include "frontdesk/backoffice/room_type_form.h"
 #include "frontdesk/cards/lock_settings_form.h"
 #include "frontdesk/checkin/check_in_form.h"
+#include "frontdesk/checkout/check_out_form.h"
 #include "frontdesk/goods/breakables_form.h"
 #include "frontdesk/goods/goods_catalogue_form.h"
 #include "frontdesk/goods/goods_order_form.h"
@@ -459,6 +460,21 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actReservationReminder"), [this] { OpenChildForm(reminderForm()); });
     setCommandOpener(QStringLiteral("actCheckIn"), [this] {
         OpenChildForm(checkInForm(), [this] {
+            if (board_)
+                board_->refreshRoomBoard();
+        });
+    });
+    setCommandOpener(QStringLiteral("actCheckOut"), [this] {
+        QWidget *form = childForm(checkOut_, [this] {
+            auto *checkOut = new TForm6(context_);
+            checkOut->setBoardSelection([this] { return board_ ? board_->currentRoom(RoomState::kOccupied) : QString(); });
+            checkOut->setBoardReload([this] {
+                if (board_)
+                    board_->reload();
+            });
+            return checkOut;
+        });
+        OpenChildForm(form, [this] {
             if (board_)
                 board_->refreshRoomBoard();
         });

@@ -106,6 +106,7 @@ private:
     std::unique_ptr<QWidget> reminder_;
     std::unique_ptr<QWidget> lockSettings_;
     std::unique_ptr<QWidget> checkIn_;
+    std::unique_ptr<QWidget> checkOut_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

@@ -83,3 +83,16 @@ void RecordLogin(FrontDeskContext &context)
     log.set(QStringLiteral("登录名"), context.captions->operatorStamp());
     log.post();
 }
+
+QStringList OperatorNamesWithRole(DbSession &session, const QString &role)
+{
+    Table operators(session, QStringLiteral("czyglk"));
+    operators.setColumns({QStringLiteral("姓名")});
+    operators.setFilter(Filter::equals(QStringLiteral("权限"), role));
+    operators.setSort({{QStringLiteral("ID")}});
+    operators.open();
+    QStringList names;
+    for (bool more = operators.first(); more; more = operators.next())
+        names << operators.text(QStringLiteral("姓名"));
+    return names;
+}

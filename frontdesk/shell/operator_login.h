@@ -3,8 +3,10 @@
 #include "common/security/operator_roles.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+class DbSession;
 struct FrontDeskContext;
 
 enum class LoginPath { Button, EnterKey };
@@ -27,3 +29,6 @@ QString OperatorCaption(const QString &name);
 
 // Appends the dljl row of a login from the status captions.
 void RecordLogin(FrontDeskContext &context);
+
+// The 姓名 of every operator whose 权限 is `role`, in table order.
+QStringList OperatorNamesWithRole(DbSession &session, const QString &role);

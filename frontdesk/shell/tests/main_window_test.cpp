@@ -3,6 +3,7 @@
 #include "common/ui/tile_grid.h"
 #include "frontdesk/backoffice/room_settings.h"
 #include "frontdesk/checkin/check_in_form.h"
+#include "frontdesk/checkout/check_out_form.h"
 #include "frontdesk/goods/goods_order_form.h"
 #include "frontdesk/shell/front_desk_program.h"
 #include "frontdesk/shell/room_board.h"
@@ -570,5 +571,26 @@ TEST(MainWindow, TheGoodsOrderOpensOnTheBoardsOccupiedRoom)
     EXPECT_EQ(picker->currentStay()->room, QStringLiteral("102"));
     EXPECT_EQ(picker->currentStay()->order, 10001);
     picker->close();
+    EXPECT_TRUE(f.main->isEnabled());
+}
+
+TEST(MainWindow, DoubleClickOnAnOccupiedRoomOpensItsCheckOut)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    AddInHouseOrder(f.db.session(), 10001, QStringLiteral("王五"), QStringLiteral("现金"), QStringLiteral("300"),
+                    {QStringLiteral("101")});
+    AddInHouseOrder(f.db.session(), 10002, QStringLiteral("李四"), QStringLiteral("现金"), QStringLiteral("300"),
+                    {QStringLiteral("102")});
+    f.main->roomBoard()->reload();
+    TileGrid *board = f.main->roomBoard()->roomGrid(QStringLiteral("有客"));
+    ASSERT_TRUE(f.main->roomBoard()->selectRoom(QStringLiteral("有客"), QStringLiteral("102")));
+    emit board->tileActivated(board->currentRow());
+    ASSERT_EQ(topLevels("Form6").size(), 1);
+    auto *checkOut = static_cast<TForm6 *>(topLevels("Form6").first());
+    EXPECT_TRUE(checkOut->isVisible());
+    EXPECT_TRUE(checkOut->orderLoaded());
+    EXPECT_EQ(checkOut->pickedOrder(), 10002);
+    checkOut->close();
     EXPECT_TRUE(f.main->isEnabled());
 }
