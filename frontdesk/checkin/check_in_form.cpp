@@ -9,6 +9,7 @@
 #include "common/ui/record_grid.h"
 #include "common/ui/striped_rows.h"
 #include "common/ui/tile_grid.h"
+#include "common/ui/writing_fields.h"
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
 #include "frontdesk/print/template_fillers.h"
@@ -97,16 +98,6 @@ QLineEdit *NewEdit(const QString &objectName, QWidget *parent)
     edit->setObjectName(objectName);
     return edit;
 }
-
-// The form writes a field: its change handlers leave it alone.
-class Writing {
-public:
-    explicit Writing(int &depth) : depth_(depth) { ++depth_; }
-    ~Writing() { --depth_; }
-
-private:
-    int &depth_;
-};
 
 } // namespace
 
@@ -443,14 +434,14 @@ void TForm5::showEvent(QShowEvent *event)
         counter_ = ReadCheckInCounter(*session);
         workList_ = CheckInWorkList(counter_.defaultDeposit);
         {
-            Writing writing(settingFields_);
+            WritingFields writing(settingFields_);
             ShowAmount(prepayment_, counter_.defaultDeposit);
         }
         guestPanel_->setTitle(kGuestPanelCaption + QString::number(counter_.nextOrder));
         resetGuestFields();
         {
             // Filling the list is not choosing a unit.
-            Writing writing(settingFields_);
+            WritingFields writing(settingFields_);
             signingUnit_->clear();
             for (const SigningUnit &unit : SigningUnitsInTableOrder(*session))
                 signingUnit_->addItem(unit.name);
@@ -461,7 +452,7 @@ void TForm5::showEvent(QShowEvent *event)
         showPickedRooms();
         setHourly(false);
         {
-            Writing writing(settingFields_);
+            WritingFields writing(settingFields_);
             rate_->setValue(100);
         }
         listCleanRooms(boardSelection_ ? boardSelection_() : QString());
@@ -471,7 +462,7 @@ void TForm5::showEvent(QShowEvent *event)
 
 void TForm5::resetGuestFields()
 {
-    Writing writing(settingFields_);
+    WritingFields writing(settingFields_);
     for (QLineEdit *edit : {name_, idNumber_, address_, remark_, number_})
         edit->clear();
     idType_->setCurrentText(kIdTypes.front());
@@ -491,7 +482,7 @@ void TForm5::listCleanRooms(const QString &current)
 {
     const QString keep = current.isEmpty() && currentCleanRoom() ? currentCleanRoom()->room : current;
     // Listing again is not choosing a room: the price stays as it is.
-    Writing listing(listing_);
+    WritingFields listing(listing_);
     cleanRooms_.clear();
     if (DbSession *session = server())
         cleanRooms_ = ListCleanRooms(*session);
@@ -534,7 +525,7 @@ void TForm5::showStandardPrice()
 
 void TForm5::setAgreedPrice(Amount price)
 {
-    Writing writing(settingFields_);
+    WritingFields writing(settingFields_);
     ShowAmount(agreedPrice_, price);
 }
 
@@ -561,7 +552,7 @@ void TForm5::rateTyped()
 {
     if (rate_->value() < 0) {
         context_.messages->information(kNegativeRate);
-        Writing writing(settingFields_);
+        WritingFields writing(settingFields_);
         rate_->setValue(100);
     }
     reprice(hourly_->isChecked());
@@ -579,7 +570,7 @@ void TForm5::agreedPriceTyped()
         return;
     // Against the standard price shown: the hourly one while hourly billing is ticked.
     if (const auto rate = DiscountRateFor(agreed, hourly_->isChecked() ? room->hourlyPrice : room->price)) {
-        Writing writing(settingFields_);
+        WritingFields writing(settingFields_);
         rate_->setValue(*rate);
     }
 }
@@ -603,7 +594,7 @@ void TForm5::moveIn()
             picked.plannedStay = plannedStay_->value();
             workList_.add(picked, payment_->currentText());
             if (payment_->currentText() != StayValue::kSigned) {
-                Writing writing(settingFields_);
+                WritingFields writing(settingFields_);
                 ShowAmount(prepayment_, workList_.proposal());
             }
             showPickedRooms();
@@ -639,7 +630,7 @@ void TForm5::moveOut()
         ReleaseHolds(*session, holder(), {room}, &RoomStatePictures::png);
         workList_.take(row, payment_->currentText());
         if (payment_->currentText() != StayValue::kSigned) {
-            Writing writing(settingFields_);
+            WritingFields writing(settingFields_);
             ShowAmount(prepayment_, workList_.proposal());
         }
         showPickedRooms();
@@ -674,7 +665,7 @@ void TForm5::paymentWayChanged(const QString &way)
     if (bank)
         bank_->setEditText(kBanks.front());
     {
-        Writing writing(settingFields_);
+        WritingFields writing(settingFields_);
         if (way == StayValue::kCash)
             prepayment_->setValue(kCashPrepayment.toDouble());
         else if (isSigned)
@@ -694,7 +685,7 @@ void TForm5::signingUnitTextChanged(const QString &text)
         if (text.size() == 3) {
             if (const auto unit = FindSigningUnitByCode(*session, text)) {
                 name = unit->name;
-                Writing writing(settingFields_);
+                WritingFields writing(settingFields_);
                 signingUnit_->setEditText(name);
             }
         }
@@ -704,7 +695,7 @@ void TForm5::signingUnitTextChanged(const QString &text)
             return;
         }
         {
-            Writing writing(settingFields_);
+            WritingFields writing(settingFields_);
             rate_->setValue(unit->discountRate);
         }
         if (const CleanRoom *room = currentCleanRoom())

@@ -6,6 +6,7 @@
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
+#include "common/ui/writing_fields.h"
 #include "common/ui/window_placement.h"
 #include "frontdesk/goods/damage_form.h"
 #include "frontdesk/goods/occupied_rooms.h"
@@ -139,16 +140,6 @@ QLabel *ValueLabel(const QString &objectName, QWidget *parent)
     label->setObjectName(objectName);
     return label;
 }
-
-// The form writes a field: its change handlers leave it alone.
-class Writing {
-public:
-    explicit Writing(int &depth) : depth_(depth) { ++depth_; }
-    ~Writing() { --depth_; }
-
-private:
-    int &depth_;
-};
 
 } // namespace
 
@@ -425,7 +416,7 @@ void TForm6::showEvent(QShowEvent *event)
     showWorkList();
     unload();
     {
-        Writing writing(settingFields_);
+        WritingFields writing(settingFields_);
         orderSpin_->setValue(kNoOrder);
         ShowAmount(phoneBox_, Amount());
         remark_->clear();
@@ -468,7 +459,7 @@ void TForm6::unload()
     loaded_ = false;
     stays_.clear();
     {
-        Writing writing(settingFields_);
+        WritingFields writing(settingFields_);
         roomModel_->removeRows(0, roomModel_->rowCount());
     }
     workTiles_->setEnabled(false);
@@ -477,7 +468,7 @@ void TForm6::unload()
 
 void TForm6::resetPanels()
 {
-    Writing writing(settingFields_);
+    WritingFields writing(settingFields_);
     roomPanel_->hide();
     unit_->setText(kUnitEither);
     quantity_ = charge_ = goodsTotal_ = Amount();
@@ -542,7 +533,7 @@ void TForm6::showOrderRooms(const QString &currentRoom)
 {
     int current = 0;
     {
-        Writing writing(settingFields_);
+        WritingFields writing(settingFields_);
         roomModel_->removeRows(0, roomModel_->rowCount());
         for (const InHouseStay &stay : stays_) {
             QList<QStandardItem *> row(kRoomLines);
@@ -592,7 +583,7 @@ void TForm6::recomputeCurrentRoom()
 
 void TForm6::showCharge()
 {
-    Writing writing(settingFields_);
+    WritingFields writing(settingFields_);
     ShowAmount(quantityBox_, quantity_);
     ShowAmount(chargeBox_, charge_);
 }
@@ -605,7 +596,7 @@ void TForm6::quantityTyped()
     // An edited quantity is charged at the price as it stands: no minimum.
     quantity_ = AmountIn(quantityBox_);
     charge_ = quantity_.times(stay->price);
-    Writing writing(settingFields_);
+    WritingFields writing(settingFields_);
     ShowAmount(chargeBox_, charge_);
 }
 
@@ -703,7 +694,7 @@ void TForm6::addCurrentRoom()
             room.remark = remark_->text();
             workList_.push_back(room);
             showWorkList();
-            Writing writing(settingFields_);
+            WritingFields writing(settingFields_);
             ShowAmount(phoneBox_, Amount());
         }
         showBalance();
