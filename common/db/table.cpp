@@ -222,13 +222,27 @@ void Table::throwChangedOrDeleted(qint64 rowId) const
                          : QStringLiteral("记录已被其他工作站删除，请刷新后重试"));
 }
 
-void Table::open()
+std::vector<int> Table::columnsToRead() const
 {
     std::vector<int> read = wanted_;
     if (read.empty()) {
         for (int i = 0; i < int(def_.columns.size()); ++i)
             read.push_back(i);
     }
+    return read;
+}
+
+void Table::setRead(std::vector<int> read)
+{
+    read_ = std::move(read);
+    place_.assign(def_.columns.size(), -1);
+    for (int i = 0; i < int(read_.size()); ++i)
+        place_[read_[i]] = i;
+}
+
+void Table::open()
+{
+    std::vector<int> read = columnsToRead();
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(read), QuoteIdentifier(def_.name));
 
     QVariantList values;
@@ -245,13 +259,20 @@ void Table::open()
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 
     QSqlQuery query = session_.exec(sql, values);
-    read_ = std::move(read);
-    place_.assign(def_.columns.size(), -1);
-    for (int i = 0; i < int(read_.size()); ++i)
-        place_[read_[i]] = i;
+    setRead(std::move(read));
     rows_.clear();
     while (session_.next(query))
         rows_.push_back(readRow(query));
+    cursor_ = 0;
+    state_ = State::Browse;
+    open_ = true;
+}
+
+void Table::openForAppend(const QStringList &columns)
+{
+    setColumns(columns);
+    setRead(columnsToRead());
+    rows_.clear();
     cursor_ = 0;
     state_ = State::Browse;
     open_ = true;

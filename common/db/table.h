@@ -57,6 +57,9 @@ public:
     void setFilter(const Filter &filter) { filter_ = filter; }
     void setSort(const std::vector<SortKey> &keys) { sort_ = keys; }
     void open();
+    // Opened on no row, for appending only: nothing is read, and a posted
+    // row comes back with its ID and these columns (every column when empty).
+    void openForAppend(const QStringList &columns);
     void close();
     bool isOpen() const { return open_; }
 
@@ -108,6 +111,9 @@ private:
     };
     // The column's place in the definition (DbError if the table lacks it).
     int columnIndex(const QString &column) const;
+    // The columns asked for by setColumns(), all when none.
+    std::vector<int> columnsToRead() const;
+    void setRead(std::vector<int> read);
     void requireWholeRow() const;
     QString selectList(const std::vector<int> &read) const;
     void requireCursor() const;

@@ -111,6 +111,45 @@ TEST(Table, EditPostAndRemove)
     EXPECT_THROW(t.post(), DbError);
 }
 
+TEST(Table, OpenedForAppendingItHoldsNoRowAndReadsBackTheColumnsAsked)
+{
+    const struct {
+        const char *name;
+        QStringList columns;
+        bool wholeRow;   // every column read back, so the row can be edited
+    } cases[] = {
+        {"the name only", {"姓名"}, false},
+        {"every column", {}, true},
+    };
+    TestDatabase db;
+    addOperator(db.session(), "li", "李四");
+    int added = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t(db.session(), "czyglk");
+        t.open();
+        ASSERT_FALSE(t.isEmpty());
+        t.openForAppend(c.columns);
+        EXPECT_TRUE(t.isOpen());
+        EXPECT_TRUE(t.isEmpty()) << "rows read before are gone";
+        t.append();
+        t.set("用户名", QStringLiteral("wang%1").arg(++added));
+        t.set("姓名", "王五");
+        t.post();
+        ASSERT_EQ(t.count(), 1);
+        EXPECT_GT(t.id(), 0);
+        EXPECT_EQ(t.text("姓名"), "王五");
+        EXPECT_EQ(DbErrorText([&] { t.text("权限"); }).empty(), c.wholeRow);
+        EXPECT_EQ(DbErrorText([&] {
+                      t.edit();
+                      t.set("姓名", "王小五");
+                      t.post();
+                  }).empty(),
+                  c.wholeRow);
+    }
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM czyglk").toInt(), 3);
+}
+
 TEST(Table, UniqueLoginIsEnforcedByTheDatabase)
 {
     TestDatabase db;

@@ -58,15 +58,6 @@ void SetRoomStay(Table &t, const CheckInInput &in, const CheckInRoom &room, cons
     t.set(QStringLiteral("预住时间"), room.plannedStay);
 }
 
-// A table opened for appending only: no row is read, and a posted row
-// comes back with its key and order number only.
-void OpenForAppend(Table &t)
-{
-    t.setColumns({QStringLiteral("业务单编号")});
-    t.setFilter(Filter::equals(QStringLiteral("ID"), 0));
-    t.open();
-}
-
 } // namespace
 
 QString CheckInPayerProblem(DbSession &session, const CheckInInput &in)
@@ -128,8 +119,8 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
 
         Table inHouse(session, QStringLiteral("krrzk"));
         Table history(session, QStringLiteral("rzjl"));
-        OpenForAppend(inHouse);
-        OpenForAppend(history);
+        inHouse.openForAppend({QStringLiteral("业务单编号")});
+        history.openForAppend({QStringLiteral("业务单编号")});
         const GuestRecord guest{in.name, in.idType, in.idNumber, in.sex, in.origin, in.address, {}, {}};
         const auto appendStay = [&](Table &t, const CheckInRoom &room) {
             t.append();
@@ -150,7 +141,7 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         }
 
         Table orders(session, QStringLiteral("zzkrk"));
-        OpenForAppend(orders);
+        orders.openForAppend({QStringLiteral("业务单编号")});
         orders.append();
         SetGuestAndPayment(orders, in);
         orders.set(QStringLiteral("业务单编号"), order);

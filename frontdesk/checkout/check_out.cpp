@@ -6,6 +6,7 @@
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
+#include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/stay/stay_values.h"
 
@@ -61,14 +62,6 @@ void openInHouseRows(Table &t, qint64 order)
     t.open();
 }
 
-// A table opened on no rows, ready to append.
-void openForAppend(Table &t)
-{
-    t.setColumns({kOrder});
-    t.setFilter(Filter::equals(QStringLiteral("ID"), 0));
-    t.open();
-}
-
 QString general(Amount value)
 {
     return value.toGeneralText();
@@ -115,7 +108,7 @@ void appendSettledLine(DbSession &session, const CheckOutInput &in, const CheckO
 {
     const InHouseStay &s = room.stay;
     Table line(session, kSettled);
-    openForAppend(line);
+    line.openForAppend({kOrder});
     line.append();
     line.set(kOrder, s.order);
     line.set(kStartDate, s.startDate);
@@ -147,7 +140,8 @@ void appendSettledLine(DbSession &session, const CheckOutInput &in, const CheckO
                      QStringLiteral("地址"), QStringLiteral("会员卡号")});
     line.set(QStringLiteral("系统计时"), general(system.quantity));
     line.set(QStringLiteral("系统房费"), system.charge);
-    line.set(QStringLiteral("费用改动"), system.charge == room.roomCharge ? StayValue::kNo : StayValue::kYes);
+    const bool changed = system.quantity != room.quantity || system.charge != room.roomCharge;
+    line.set(QStringLiteral("费用改动"), changed ? StayValue::kYes : StayValue::kNo);
     if (printPosition)
         line.set(kPrintPosition, *printPosition);
     line.post();
@@ -161,7 +155,7 @@ void moveGoodsLines(DbSession &session, const CheckOutRoom &room)
     lines.setSort({{QStringLiteral("ID"), true}});
     lines.open();
     Table history(session, kSettledGoods);
-    openForAppend(history);
+    history.openForAppend({kOrder});
     while (lines.first()) {
         history.append();
         history.set(QStringLiteral("消费房间号"), lines.text(kRoom));
@@ -200,14 +194,21 @@ Amount orderReceivable(DbSession &session, qint64 order)
     return total;
 }
 
+// Which box, if any, the closing settles the balance by.
+struct OffCash {
+    bool badDebt = false;
+    bool onAccount = false;
+    bool any() const { return badDebt || onAccount; }
+};
+
 void appendBill(DbSession &session, const CheckOutInput &in, const Table &firstStay, Amount prepayment, Amount due,
-                const CashStamp &stamp)
+                OffCash offCash, const CashStamp &stamp)
 {
     const CheckOutRoom &last = in.rooms.back();
     const bool isSigned = firstStay.text(kPaymentWay) == StayValue::kSigned;
     const Amount receivable = orderReceivable(session, in.order);
     Table bill(session, kBill);
-    openForAppend(bill);
+    bill.openForAppend({kOrder});
     bill.append();
     bill.set(kOrder, in.order);
     bill.set(QStringLiteral("结算日期"), last.endDate);
@@ -220,15 +221,17 @@ void appendBill(DbSession &session, const CheckOutInput &in, const Table &firstS
     bill.set(QStringLiteral("应收金额"), receivable);
     if (isSigned) {
         bill.set(kSigningUnit, firstStay.text(kSigningUnit));
+        // Written as 0 like every amount a signed bill leaves unwritten.
+        bill.set(QStringLiteral("合计预收款"), Amount());
         bill.post();
         return;
     }
     copyStayColumns(bill, firstStay, {QStringLiteral("信用卡号"), QStringLiteral("支票账号"), QStringLiteral("开户银行")});
     Amount received = receivable;
-    if (prepayment >= due && in.badDebt) {
+    if (offCash.badDebt) {
         bill.set(QStringLiteral("呆账金额"), prepayment - due);
         received = receivable + (prepayment - due);
-    } else if (due > prepayment && in.onAccount) {
+    } else if (offCash.onAccount) {
         bill.set(QStringLiteral("挂账金额"), due - prepayment);
         received = receivable - (due - prepayment);
     }
@@ -307,15 +310,19 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
     }
     Amount due;
     QStringList listed;
+    bool negative = false;
     for (const CheckOutRoom &room : in.rooms) {
         due += room.due();
         listed << room.stay.room;
+        negative = negative || room.phone < Amount() || room.quantity < Amount() || room.roomCharge < Amount();
     }
     listed.sort();
     result.due = due;
     try {
         if (listed.removeDuplicates() > 0)
             throw DbError(QStringLiteral("退房列表中有重复的房间"));
+        if (negative)
+            throw DbError(QStringLiteral("退房列表中有负数的电话费、在住时间或房费"));
         UnitOfWork work(session);
         LockOrder locks(session);
         locks.rooms(listed);
@@ -341,11 +348,22 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
             if (room.stay.order != in.order || !stays.locate(kStayRoom, room.stay.room)
                 || stays.text(kStartDate) != room.stay.startDate || stays.text(kStartTime) != room.stay.startTime)
                 throw DbError(QStringLiteral("房间 %1 已不在住").arg(room.stay.room));
+            // Goods or damage noted since the room was listed would go unbilled
+            // (or be billed twice once given back): the room is listed again.
+            const StayKey key{in.order, room.stay.room};
+            if (GoodsTotal(session, key) != room.goods || DamageTotal(session, key) != room.damage)
+                throw DbError(QStringLiteral("房间 %1 的商品消费或损坏赔偿已改变").arg(room.stay.room));
         }
         stays.first();
         const Amount prepayment = stays.amount(kPrepayment);
         const bool isSigned = stays.text(kPaymentWay) == StayValue::kSigned;
         const bool closed = stays.count() == int(in.rooms.size());
+        // A box counts only where it fits the balance read here.
+        OffCash offCash;
+        if (closed && !isSigned) {
+            offCash.badDebt = prepayment >= due && in.badDebt;
+            offCash.onAccount = due > prepayment && in.onAccount;
+        }
 
         for (const CheckOutRoom &room : in.rooms) {
             stays.locate(kStayRoom, room.stay.room);
@@ -366,7 +384,7 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         order.open();
         if (closed) {
             stays.first();
-            appendBill(session, in, stays, prepayment, due, stamp);
+            appendBill(session, in, stays, prepayment, due, offCash, stamp);
             if (order.first())
                 order.remove();
         }
@@ -386,7 +404,7 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
                 order.post();
             }
         }
-        if (closed && !isSigned && !(prepayment >= due && in.badDebt) && !(due > prepayment && in.onAccount)) {
+        if (closed && !isSigned && !offCash.any()) {
             const QString kind = due > prepayment ? CashKind::kCheckOutExtra : CashKind::kCheckOutRefund;
             PostCashEntry(session, FrontDeskCashLedger(), kind, due - prepayment, in.order, stamp);
         }
@@ -395,6 +413,7 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         result.orderClosed = closed;
         result.signedBill = closed && isSigned;
         result.prepayment = prepayment;
+        result.settledOffCash = offCash.any();
         return result;
     } catch (const DbError &e) {
         qWarning() << "SettleCheckOut:" << e.text();

@@ -24,6 +24,8 @@ inline const QString kPartialDone = QStringLiteral("退 房 成 功!");
 inline const QString kPrintQuestion = QStringLiteral("此业务单所有房间都已退完,是否打印退房结账单?");
 inline const QString kInsertTripleSheet = QStringLiteral(
     "      此业务单为签单客户,请装入旅客入住时所打印的三联单后按OK按钮!                         提示:该业务单编号为:");
+// Ours: a typed amount below zero would lower what the guest owes.
+inline const QString kNegativeCharge = QStringLiteral("电话费、在住时间与房费不能为负数!");
 inline const QString kFailed = QStringLiteral(
     "数据有错,退房失败,请检查所进行的操作是否有误并重新选择退房!          ");
 } // namespace CheckOutMessage
@@ -99,6 +101,9 @@ struct CheckOutResult {
     bool signedBill = false;  // a closed 签单 order: the triple sheet
     Amount prepayment;        // P as read inside the transaction
     Amount due;               // D of the work list
+    // The 呆账 or 挂账 box was applied to the bill: it fits the balance as
+    // read inside the transaction, which may differ from the one shown.
+    bool settledOffCash = false;
 };
 
 // Settles the work list in one transaction: the settled lines tfzk (with the
@@ -109,7 +114,9 @@ struct CheckOutResult {
 // posted ("退房退款"/"退房补款") unless the 呆账/挂账 box says otherwise,
 // and the order row removed; otherwise the remaining rooms carry P − D.
 // P and the rooms in house are read inside the transaction. A room no
-// longer in house fails the whole check-out with kFailed and writes nothing.
+// longer in house, goods or damage of a stay other than listed, or a
+// negative phone charge, quantity or room charge fails the whole check-out
+// with kFailed and writes nothing. `rules` are those the form charged with.
 CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &input, const CashStamp &stamp,
                               const QDateTime &clockNow, const BillingRules &rules,
                               const StatePictureSource &pictures = {});

@@ -11,6 +11,7 @@
 #include "frontdesk/goods/damage_form.h"
 #include "frontdesk/goods/occupied_rooms.h"
 #include "frontdesk/goods/room_goods_form.h"
+#include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
 #include "frontdesk/print/template_printer.h"
@@ -220,6 +221,11 @@ TForm6::TForm6(FrontDeskContext &context, QWidget *parent) : QWidget(parent), co
         if (!settingFields_)
             recomputeCurrentRoom();
     });
+    // The charge follows the clock: a key let go over the tiles shows it anew.
+    connect(roomTiles_, &TileGrid::keyReleased, this, [this] {
+        if (!settingFields_)
+            recomputeCurrentRoom();
+    });
     connect(roomTiles_, &TileGrid::tileActivated, this, &TForm6::addCurrentRoom);
     connect(workTiles_, &TileGrid::tileActivated, this, &TForm6::removeCurrentRoom);
     connect(quantityBox_, &QDoubleSpinBox::valueChanged, this, [this] {
@@ -227,8 +233,10 @@ TForm6::TForm6(FrontDeskContext &context, QWidget *parent) : QWidget(parent), co
             quantityTyped();
     });
     connect(chargeBox_, &QDoubleSpinBox::valueChanged, this, [this] {
-        if (!settingFields_)
-            charge_ = AmountIn(chargeBox_);
+        if (settingFields_)
+            return;
+        charge_ = AmountIn(chargeBox_);
+        chargeTyped_ = true;
     });
     for (QWidget *w : std::initializer_list<QWidget *>{quantityBox_, chargeBox_})
         w->installEventFilter(this);
@@ -472,6 +480,7 @@ void TForm6::resetPanels()
     roomPanel_->hide();
     unit_->setText(kUnitEither);
     quantity_ = charge_ = goodsTotal_ = Amount();
+    chargeTyped_ = false;
     damageTotal_ = 0;
     ShowAmount(quantityBox_, Amount());
     ShowAmount(chargeBox_, Amount());
@@ -577,6 +586,7 @@ void TForm6::recomputeCurrentRoom()
             ProposeRoomCharge(*stay, BusinessNow(*context_.captions, *context_.clock), rules_);
         quantity_ = proposed.quantity;
         charge_ = proposed.charge;
+        chargeTyped_ = false;
         showCharge();
     });
 }
@@ -596,6 +606,7 @@ void TForm6::quantityTyped()
     // An edited quantity is charged at the price as it stands: no minimum.
     quantity_ = AmountIn(quantityBox_);
     charge_ = quantity_.times(stay->price);
+    chargeTyped_ = true;
     WritingFields writing(settingFields_);
     ShowAmount(chargeBox_, charge_);
 }
@@ -678,17 +689,31 @@ void TForm6::addCurrentRoom()
         if (listed) {
             context_.messages->information(CheckOutMessage::kRoomListed);
         } else {
-            const Amount phone = AmountIn(phoneBox_);
-            if (phone.isZero() && LongDistanceOpen(*session, stay->room))
-                context_.messages->information(CheckOutMessage::kCheckPhone);
+            // Billed to the very end stamped on the row, with the goods and
+            // damage as they stand now; a quantity or charge typed stays.
             const QDateTime end = BusinessNow(*context_.captions, *context_.clock);
             CheckOutRoom room;
             room.stay = *stay;
             room.quantity = quantity_;
             room.roomCharge = charge_;
-            room.goods = goodsTotal_;
-            room.phone = phone;
-            room.damage = damageTotal_;
+            if (!chargeTyped_) {
+                const ProposedCharge proposed = ProposeRoomCharge(*stay, end, rules_);
+                room.quantity = quantity_ = proposed.quantity;
+                room.roomCharge = charge_ = proposed.charge;
+                showCharge();
+            }
+            const StayKey key{stay->order, stay->room};
+            room.goods = goodsTotal_ = GoodsTotal(*session, key);
+            room.damage = damageTotal_ = DamageTotal(*session, key);
+            goodsLabel_->setText(goodsTotal_.toGeneralText());
+            damageLabel_->setText(QString::number(damageTotal_));
+            room.phone = AmountIn(phoneBox_);
+            if (room.phone < Amount() || room.quantity < Amount() || room.roomCharge < Amount()) {
+                context_.messages->information(CheckOutMessage::kNegativeCharge);
+                return;
+            }
+            if (room.phone.isZero() && LongDistanceOpen(*session, stay->room))
+                context_.messages->information(CheckOutMessage::kCheckPhone);
             room.endDate = TextFormats::shortDate(end.date());
             room.endTime = TextFormats::longTime(end.time());
             room.remark = remark_->text();
@@ -826,8 +851,9 @@ void TForm6::confirm()
     const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
     confirm_->setEnabled(false);
     ShowingErrors(messages, [&] {
-        const CheckOutResult result = SettleCheckOut(*session, input, stamp, context_.clock->now(),
-                                                     LoadBillingRules(*session), &RoomStatePictures::png);
+        // Settled with the rules the listed charges were computed with.
+        const CheckOutResult result =
+            SettleCheckOut(*session, input, stamp, context_.clock->now(), rules_, &RoomStatePictures::png);
         if (!result.settled)
             messages.information(result.message);
         else
@@ -852,7 +878,7 @@ void TForm6::afterCommit(const CheckOutInput &input, const CheckOutResult &resul
     ShowingErrors(messages, [&] {
         const StatusCaptions &captions = *context_.captions;
         const TemplatePrint pages = TemplateFillers::checkOut(
-            *server(), input.order, {result.prepayment, result.due, input.onAccount || input.badDebt},
+            *server(), input.order, {result.prepayment, result.due, result.settledOffCash},
             {captions.operatorCaption(), captions.date(), captions.time()});
         TemplatePrinter printer(*context_.clock, pdfFolder_.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder_);
         TQRLabelForm templates;

@@ -117,6 +117,7 @@ private:
     Amount prepayment_;       // P, as shown
     Amount quantity_;         // of the current room, exact as proposed or typed
     Amount charge_;
+    bool chargeTyped_ = false;   // a person changed the quantity or charge shown
     Amount goodsTotal_;
     qint64 damageTotal_ = 0;
     int settingFields_ = 0;   // > 0 while the form itself writes its fields

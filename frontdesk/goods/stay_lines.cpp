@@ -52,14 +52,6 @@ std::optional<StayStart> lockInHouseStay(DbSession &session, LockOrder &locks, c
     return StayStart{t.text(kGuest), t.text(kStartDate), t.text(kStartTime)};
 }
 
-// A table opened on no rows, ready to append.
-void openForAppend(Table &t)
-{
-    t.setColumns({kOrder});
-    t.setFilter(Filter::equals(kId, 0));
-    t.open();
-}
-
 void setStay(Table &t, const StayKey &stay, const StayStart &start)
 {
     t.set(kOrder, stay.order);
@@ -144,7 +136,7 @@ std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qin
         return GoodsMessages::kGoodsGone;
 
     Table line(session, kGoodsLines);
-    openForAppend(line);
+    line.openForAppend({kOrder});
     line.append();
     setStay(line, stay, *start);
     line.set(kGoodsName, goods.text(QStringLiteral("商品名称")));
@@ -215,7 +207,7 @@ std::optional<QString> AddDamageLine(DbSession &session, const StayKey &stay, co
         return StayLineMessages::kNotInHouse;
 
     Table line(session, kDamageLines);
-    openForAppend(line);
+    line.openForAppend({kOrder});
     line.append();
     setStay(line, stay, *start);
     line.set(kDamage, damage);

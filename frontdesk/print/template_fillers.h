@@ -37,7 +37,7 @@ TemplatePrint topUp(DbSession &session, qint64 order, const PrintStamp &stamp);
 struct CheckOutFigures {
     Amount prepaymentShown;   // P of the form
     Amount workListDue;       // D, the work list's total due
-    bool settledOffCash = false;   // "客人未补款，挂账" or "客人未退款，呆账" ticked
+    bool settledOffCash = false;   // "客人未补款，挂账" or "客人未退款，呆账" applied
 };
 
 // Check-out of a whole order: the bill, or three signed-bill passes.

@@ -128,3 +128,7 @@ Printed printBoth(const GridPrint &print, QString *mediaBox = nullptr);
 
 // The first text on the page that contains `fragment`.
 std::optional<TextRecorder::Text> findText(const QList<TextRecorder::Text> &texts, const QString &fragment);
+
+// The text a PDF written by Qt shows, one string per page, read back
+// through its fonts' ToUnicode maps; each text run on a line of its own.
+QStringList pdfPageTexts(const QByteArray &pdf);

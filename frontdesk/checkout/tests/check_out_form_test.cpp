@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/message_service.h"
 #include "common/tests/support/form_driver.h"
+#include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/tile_grid.h"
@@ -20,9 +21,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -371,6 +374,163 @@ TEST_F(CheckOutForm, EditingWarnsAndAQuantityIsChargedAtThePriceWithoutTheMinimu
     ASSERT_EQ(form->workList().size(), 1u);
     EXPECT_EQ(form->workList().front().quantity, Amount::fromInt(2));
     EXPECT_EQ(form->workList().front().roomCharge, Amount::fromInt(40));
+}
+
+TEST_F(CheckOutForm, ARoomIsListedWithItsChargesAtTheMomentItIsAdded)
+{
+    // Daily 101 at 150, in the day before at 14:00: 1 day at 11:00, 1.5 at 13:00.
+    const struct {
+        const char *name;
+        const char *box;   // typed before the time moves on; nullptr: none
+        double typed;
+        const char *quantity;
+        const char *charge;
+    } cases[] = {
+        {"nothing typed: charged at the new time", nullptr, 0, "1.5", "225"},
+        {"a typed charge is kept", "ChargeBox", 120, "1", "120"},
+        {"a typed quantity is kept with its charge", "QuantityBox", 2, "2", "300"},
+    };
+    boardRoom = "101";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        captions.setTime("11:00:00");
+        form->show();
+        ASSERT_EQ(amount("ChargeBox"), "150.00");
+        if (c.box)
+            child<QDoubleSpinBox>(c.box)->setValue(c.typed);
+        captions.setTime("13:00:00");
+        click("AddButton");
+        ASSERT_EQ(form->workList().size(), 1u);
+        const CheckOutRoom &added = form->workList().front();
+        EXPECT_EQ(added.endTime, "13:00:00");
+        EXPECT_EQ(added.quantity.toGeneralText(), c.quantity);
+        EXPECT_EQ(added.roomCharge.toGeneralText(), c.charge);
+        form->close();
+    }
+
+    // Goods and damage noted on another desk after the room was shown.
+    form->show();
+    ASSERT_EQ(text("GoodsTotal"), "0");
+    auto other = db.openSession();
+    const qint64 goods = db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong();
+    ASSERT_FALSE(AddGoodsLine(*other, {daily, "101"}, goods, Amount::fromInt(5), 2).has_value());
+    ASSERT_FALSE(AddDamageLine(*other, {daily, "101"}, "打碎茶杯", 20, 1).has_value());
+    click("AddButton");
+    ASSERT_EQ(form->workList().size(), 1u);
+    EXPECT_EQ(form->workList().front().goods, Amount::fromInt(10));
+    EXPECT_EQ(form->workList().front().damage, 20);
+}
+
+TEST_F(CheckOutForm, AKeyReleasedOverTheRoomTilesRecomputesThePanel)
+{
+    boardRoom = "101";
+    form->show();
+    ASSERT_EQ(amount("ChargeBox"), "150.00");
+    captions.setTime("13:00:00");
+    ASSERT_FALSE(AddGoodsLine(db.session(), {daily, "101"}, db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong(),
+                              Amount::fromInt(5), 1)
+                     .has_value());
+    QTest::keyRelease(rooms()->view(), Qt::Key_Shift);
+    EXPECT_EQ(text("CurrentRoom"), "101");
+    EXPECT_EQ(amount("QuantityBox"), "1.50");
+    EXPECT_EQ(amount("ChargeBox"), "225.00");
+    EXPECT_EQ(text("GoodsTotal"), "5");
+}
+
+TEST_F(CheckOutForm, ANegativeAmountIsRefusedWhenAdding)
+{
+    const struct {
+        const char *box;
+        double value;
+    } cases[] = {{"PhoneBox", -0.5}, {"ChargeBox", -1}, {"QuantityBox", -1}};
+    boardRoom = "101";
+    form->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        loadOrder(daily);
+        messages.shown.clear();
+        child<QDoubleSpinBox>(c.box)->setValue(c.value);
+        click("AddButton");
+        EXPECT_EQ(messages.shown, QStringList{CheckOutMessage::kNegativeCharge});
+        EXPECT_TRUE(form->workList().empty());
+        EXPECT_EQ(text("CurrentRoom"), "101") << "the panel stays on the refused room";
+    }
+}
+
+TEST_F(CheckOutForm, TheSettledLineIsComparedWithTheRulesTheFormCharged)
+{
+    // 103: three hours at 20, raised to the hourly minimum of 80 when shown.
+    boardRoom = "103";
+    form->show();
+    ASSERT_EQ(amount("ChargeBox"), "80.00");
+    db.session().exec("UPDATE ywdbh SET \"钟点最低房费\" = 100");
+    click("AddButton");
+    messages.answers = {MessageService::kYes, MessageService::kNo};
+    click("ConfirmButton");
+    ASSERT_EQ(count("tfzk"), 1) << qPrintable(messages.shown.join('|'));
+    EXPECT_EQ(Amount::fromVariant(db.session().scalar("SELECT \"系统房费\" FROM tfzk")), Amount::fromInt(80));
+    EXPECT_EQ(db.session().scalar("SELECT \"费用改动\" FROM tfzk").toString(), StayValue::kNo);
+}
+
+TEST_F(CheckOutForm, TheReadBackBillShowsTheBalanceTheCheckOutApplied)
+{
+    // An order of its own for each case, P 500: one room at 150 with a phone
+    // charge of 70 and one at 80, in the day before at 14:00; D 300.
+    const struct {
+        const char *name;
+        bool badDebtTicked;
+        int prepaymentMeanwhile;   // 0: unchanged
+        QStringList shown;         // balance caption, balance, total prepayment
+    } cases[] = {
+        {"refund", false, 0, {"退款：", "￥-200", "￥500"}},
+        {"refund kept as bad debt", true, 0, {"退款：", "0", "￥500"}},
+        {"bad-debt box ticked, prepayment lowered meanwhile: extra payment", true, 200, {"补款：", "￥100", "￥200"}},
+    };
+    int room = 200;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = QString::number(++room);
+        const QString second = QString::number(++room);
+        for (const QString &r : {first, second})
+            AddRow(db.session(), "kfztk", {{"客房号", r}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+        const qint64 order = checkIn({{first, 150, false}, {second, 80, false}}, StayValue::kCash, 500, "2026-12-16",
+                                     "14:00:00");
+        QTemporaryDir folder;
+        form->setPdfFolder(folder.path());
+        boardRoom = first;
+        form->show();
+        ASSERT_EQ(form->pickedOrder(), order);
+        child<QDoubleSpinBox>("PhoneBox")->setValue(70);
+        click("AddButton");
+        click("AddButton");
+        ASSERT_EQ(text("CashTotalDue"), "300");
+        child<QCheckBox>("BadDebtBox")->setChecked(c.badDebtTicked);
+        if (c.prepaymentMeanwhile) {
+            auto other = db.openSession();
+            for (const char *table : {"krrzk", "zzkrk"})
+                other->exec(QStringLiteral("UPDATE %1 SET \"预收款\" = ? WHERE \"业务单编号\" = ?").arg(table),
+                            {c.prepaymentMeanwhile, order});
+        }
+        messages.answers = {MessageService::kYes, MessageService::kYes};
+        click("ConfirmButton");
+        const QStringList pdfs = QDir(folder.path()).entryList({"*.pdf"});
+        ASSERT_EQ(pdfs.size(), 1) << qPrintable(messages.shown.join('|'));
+        QFile file(QDir(folder.path()).filePath(pdfs.front()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList pages = pdfPageTexts(file.readAll());
+        ASSERT_EQ(pages.size(), 1);
+        QStringList lines;
+        for (const QString &line : pages.front().split('\n'))
+            lines << line.trimmed();
+        EXPECT_TRUE(pages.front().contains("旅 客 退 房 结 账 单")) << qPrintable(pages.front());
+        EXPECT_TRUE(lines.contains("￥300")) << "total due";
+        for (const QString &shown : c.shown)
+            EXPECT_TRUE(lines.contains(shown)) << qPrintable(shown);
+        // Every bill this form printed can be printed again with the same balance.
+        EXPECT_EQ(Amount::fromVariant(db.session().scalar("SELECT \"合计预收款\" FROM ywdzk WHERE \"业务单编号\" = ?",
+                                                          {order})).toGeneralText(),
+                  c.shown.back().mid(1));
+    }
 }
 
 TEST_F(CheckOutForm, TheGoodsFormWritesItsTotalBackAndTheDamageTotalIsRead)

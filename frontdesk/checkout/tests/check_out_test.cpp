@@ -347,18 +347,19 @@ TEST_F(CheckOut, SettlementFigures)
         QStringList bill;
         QStringList cash;
         QStringList left;
+        bool offCash = false;   // the closing step applied a box
     };
     const std::vector<Case> cases = {
         {"whole cash order, refund", StayValue::kCash, {{"101", 300}}, 500, {{{"101"}}},
          {"300", "300", "0", "0", "500"}, {"退房退款 -200"}, {}},
         {"refund kept as bad debt", StayValue::kCash, {{"101", 300}}, 500, {{{"101"}, false, true}},
-         {"300", "500", "200", "0", "500"}, {}, {}},
+         {"300", "500", "200", "0", "500"}, {}, {}, true},
         {"the on-account box does not keep a refund", StayValue::kCash, {{"101", 300}}, 500,
          {{{"101"}, true, false}}, {"300", "300", "0", "0", "500"}, {"退房退款 -200"}, {}},
         {"extra payment taken", StayValue::kCash, {{"101", 300}}, 100, {{{"101"}}},
          {"300", "300", "0", "0", "100"}, {"退房补款 200"}, {}},
         {"extra payment put on account", StayValue::kCash, {{"101", 300}}, 100, {{{"101"}, true, false}},
-         {"300", "100", "0", "200", "100"}, {}, {}},
+         {"300", "100", "0", "200", "100"}, {}, {}, true},
         {"the bad-debt box does not waive an extra payment", StayValue::kCash, {{"101", 300}}, 100,
          {{{"101"}, false, true}}, {"300", "300", "0", "0", "100"}, {"退房补款 200"}, {}},
         {"P = D: a refund entry of 0", StayValue::kCash, {{"101", 300}}, 300, {{{"101"}}},
@@ -372,9 +373,13 @@ TEST_F(CheckOut, SettlementFigures)
         {"partial with P < D: a negative prepayment", StayValue::kCash, {{"101", 300}, {"102", 100}}, 100,
          {{{"101"}}}, {}, {}, {"-200", "order -200"}},
         {"partial, then the rest on account", StayValue::kCash, {{"101", 300}, {"102", 100}}, 100,
-         {{{"101"}}, {{"102"}, true, false}}, {"400", "100", "0", "300", "100"}, {}, {}},
+         {{{"101"}}, {{"102"}, true, false}}, {"400", "100", "0", "300", "100"}, {}, {}, true},
+        {"a box ticked on a partial check-out does nothing", StayValue::kCash, {{"101", 300}, {"102", 100}}, 100,
+         {{{"101"}, true, true}}, {}, {}, {"-200", "order -200"}},
         {"signed order: no 实收金额, no cash", StayValue::kSigned, {{"101", 300}, {"102", 100}}, 0,
-         {{{"101", "102"}}}, {"400", "0", "0", "0", "NULL"}, {}, {}},
+         {{{"101", "102"}}}, {"400", "0", "0", "0", "0"}, {}, {}},
+        {"signed order with its boxes ticked", StayValue::kSigned, {{"101", 300}}, 0, {{{"101"}, true, true}},
+         {"300", "0", "0", "0", "0"}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,6 +402,7 @@ TEST_F(CheckOut, SettlementFigures)
             EXPECT_EQ(r.signedBill, closed && c.payment == StayValue::kSigned);
             EXPECT_EQ(r.prepayment, shown);
             EXPECT_EQ(r.due, due);
+            EXPECT_EQ(r.settledOffCash, closed && c.offCash);
             EXPECT_EQ(count("ywdzk"), closed ? 1 : 0);
         }
         EXPECT_EQ(count("tfzk", "\"业务单编号\" = ?", {order}), settledRooms);
@@ -416,9 +422,11 @@ TEST_F(CheckOut, SettlementFigures)
 TEST_F(CheckOut, WritesTheSettledLineOfEachRoom)
 {
     // Room 101 daily (edited to 2 days), 102 hourly raised to the minimum,
-    // 103 hourly with its charge edited down to quantity × price.
+    // 103 hourly with its charge edited down to quantity × price, 104 daily
+    // with only its quantity edited.
     const CashStamp hourlyOut{"2026-3-5", "16:10:00", kStamp.operatorCaption};
-    const qint64 order = checkIn({{"101", 300}, {"102", 20, true}, {"103", 20, true}}, StayValue::kSigned, 0);
+    const qint64 order =
+        checkIn({{"101", 300}, {"102", 20, true}, {"103", 20, true}, {"104", 100}}, StayValue::kSigned, 0);
     ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, goodsId(), Amount::fromInt(5), 3).has_value());
     ASSERT_FALSE(AddDamageLine(db->session(), {order, "101"}, "杯子损坏", 15, 2).has_value());
     CheckOutInput in;
@@ -431,6 +439,8 @@ TEST_F(CheckOut, WritesTheSettledLineOfEachRoom)
     in.rooms.push_back(listed(order, "102", hourlyOut));
     in.rooms.push_back(listed(order, "103", hourlyOut));
     in.rooms.back().roomCharge = Amount::fromInt(60);
+    in.rooms.push_back(listed(order, "104"));
+    in.rooms.back().quantity = Amount::fromInt(2);
     ASSERT_EQ(in.rooms[0].goods, Amount::fromInt(15));
     ASSERT_EQ(in.rooms[0].damage, 30);
     ASSERT_EQ(in.rooms[1].roomCharge, Amount::fromInt(80));
@@ -447,6 +457,7 @@ TEST_F(CheckOut, WritesTheSettledLineOfEachRoom)
         {"101", {"2", "600", "15", "12.5", "30", "657.5", "300", "1", "是", "2026-3-6", "11:00:00", "备注101"}},
         {"102", {"3", "80", "0", "0", "0", "80", "80", "3", "否", "2026-3-5", "16:10:00", "备注102"}},
         {"103", {"3", "60", "0", "0", "0", "60", "80", "3", "是", "2026-3-5", "16:10:00", "备注103"}},
+        {"104", {"2", "100", "0", "0", "0", "100", "100", "1", "是", "2026-3-6", "11:00:00", "备注104"}},
     };
     for (const Expected &e : expected) {
         SCOPED_TRACE(e.room.toStdString());
@@ -478,8 +489,8 @@ TEST_F(CheckOut, WritesTheSettledLineOfEachRoom)
     }
 
     // The history rows are closed at the clock's time, the others stay open.
-    EXPECT_EQ(count("rzjl", "\"业务单编号\" = ?", {order}), 3);
-    EXPECT_EQ(closedAtClock(), 3);
+    EXPECT_EQ(count("rzjl", "\"业务单编号\" = ?", {order}), 4);
+    EXPECT_EQ(closedAtClock(), 4);
 
     // Goods moved to the history, dated by the check-out; damage gone.
     EXPECT_EQ(count("splsk"), 0);
@@ -497,7 +508,7 @@ TEST_F(CheckOut, WritesTheSettledLineOfEachRoom)
     EXPECT_EQ(goods.value(7).toString(), "客房部");
     EXPECT_FALSE(db->session().next(goods));
 
-    EXPECT_EQ(count("kfztk", "\"客房状态\" = ? AND \"客房状态图\" = ?", {RoomState::kBeingCleaned, QByteArray("清扫中")}), 3);
+    EXPECT_EQ(count("kfztk", "\"客房状态\" = ? AND \"客房状态图\" = ?", {RoomState::kBeingCleaned, QByteArray("清扫中")}), 4);
     EXPECT_EQ(count("krrzk"), 0);
     EXPECT_EQ(count("zzkrk"), 0);
     EXPECT_EQ(value("SELECT \"签单单位\" FROM ywdzk").toString(), "东方公司");
@@ -571,6 +582,19 @@ TEST_F(CheckOut, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
         {"the order left the house", [](CheckOut &t, qint64) { t.db->session().exec("DELETE FROM krrzk"); }},
         {"a stay's end cannot be read", [](CheckOut &, qint64) {},
          [](CheckOutInput &in) { in.rooms.back().endTime = "25:00:00"; }},
+        // The list would bill goods or damage other than the stay's own.
+        {"goods ordered since the room was listed",
+         [](CheckOut &t, qint64 order) {
+             ASSERT_FALSE(AddGoodsLine(t.db->session(), {order, "102"}, t.goodsId(), Amount::fromInt(5), 2).has_value());
+         }},
+        {"goods given back since the room was listed",
+         [](CheckOut &t, qint64) {
+             ASSERT_TRUE(RemoveGoodsLine(t.db->session(), t.value("SELECT \"ID\" FROM splsk").toLongLong()));
+         }},
+        {"damage noted since the room was listed",
+         [](CheckOut &t, qint64 order) {
+             ASSERT_FALSE(AddDamageLine(t.db->session(), {order, "101"}, "杯子损坏", 15, 1).has_value());
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,6 +608,29 @@ TEST_F(CheckOut, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
 
         const CheckOutResult r = settle(in);
 
+        EXPECT_FALSE(r.settled);
+        EXPECT_EQ(r.message, CheckOutMessage::kFailed);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(CheckOut, ANegativeChargeIsRefusedWithoutWriting)
+{
+    const struct {
+        const char *name;
+        std::function<void(CheckOutRoom &)> edit;
+    } cases[] = {
+        {"phone charge", [](CheckOutRoom &r) { r.phone = yuan("-0.01"); }},
+        {"room charge", [](CheckOutRoom &r) { r.roomCharge = yuan("-150"); }},
+        {"quantity", [](CheckOutRoom &r) { r.quantity = yuan("-1"); }},
+    };
+    const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
+    const auto before = snapshot();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckOutInput in = workList(order, {"101", "102"});
+        c.edit(in.rooms.back());
+        const CheckOutResult r = settle(in);
         EXPECT_FALSE(r.settled);
         EXPECT_EQ(r.message, CheckOutMessage::kFailed);
         EXPECT_EQ(snapshot(), before);
