@@ -86,12 +86,25 @@ TableDef damageLineTable()
     return t;
 }
 
+// One row per front-desk sale for cash; the sales query lists them by time.
+TableDef deskSaleTable()
+{
+    TableDef t{QStringLiteral("qtxsk"),
+               {key(), text(QStringLiteral("商品名称")), decimal(QStringLiteral("销售价格")),
+                dateTime(QStringLiteral("销售时间")), integer(QStringLiteral("数量")), decimal(QStringLiteral("金额")),
+                text(QStringLiteral("备注")), queryMark()},
+               {},
+               {}};
+    t.indexes = {{QStringLiteral("销售时间")}};
+    return t;
+}
+
 } // namespace
 
 std::vector<TableDef> GoodsTables()
 {
     return {goodsCatalogue(QStringLiteral("kfspk")), goodsCatalogue(QStringLiteral("qtspk")), breakableTable(),
-            stockInTable(), goodsLineTable(), settledGoodsTable(), damageLineTable()};
+            stockInTable(), goodsLineTable(), settledGoodsTable(), damageLineTable(), deskSaleTable()};
 }
 
 } // namespace ServerTableGroups

@@ -131,13 +131,26 @@ TableDef messageBoardTable()
             {}};
 }
 
+// One row per room cleaned: who cleaned it, when, and the fee it paid then.
+TableDef cleaningRecordTable()
+{
+    TableDef t{QStringLiteral("bj"),
+               {key(), text(QStringLiteral("保洁员")), text(QStringLiteral("房间号")),
+                dateTime(QStringLiteral("清洁时间")), decimal(QStringLiteral("保洁工费")), text(QStringLiteral("备注")),
+                queryMark()},
+               {},
+               {}};
+    t.indexes = {{QStringLiteral("保洁员"), QStringLiteral("清洁时间")}};
+    return t;
+}
+
 } // namespace
 
 std::vector<TableDef> RoomTables()
 {
     return {roomTable(),          roomTypeTable(),      stateCountTable(),    parameterTable(),
             reservationTable(),   reservedRoomTypeTable(), usageCalendarTable(),
-            occupancyCountTable(), messageBoardTable()};
+            occupancyCountTable(), messageBoardTable(), cleaningRecordTable()};
 }
 
 } // namespace ServerTableGroups

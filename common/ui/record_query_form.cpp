@@ -91,7 +91,7 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
     grid_->horizontalHeader()->setStretchLastSection(true);
 
     QPushButton *query = NamedButton(QStringLiteral("   查  询"), QStringLiteral("QueryButton"), this);
-    QPushButton *print = NamedButton(QStringLiteral("  打印列表"), QStringLiteral("PrintButton"), this);
+    QPushButton *print = NamedButton(description.printCaption, QStringLiteral("PrintButton"), this);
     QPushButton *back = NamedButton(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
 
     bar_->addWidget(new QLabel(description.dateLabel, this));
@@ -145,9 +145,12 @@ void RecordQueryForm::listWhere(const Filter &filter)
     ShowingErrors(messages_, [&] { showRows(ListQueryRows(session_, query(), filter)); });
 }
 
-DateRangeQuery RecordQueryForm::query() const
+DateRangeQuery RecordQueryForm::query(const Filter &also) const
 {
-    return {description_.table, description_.dateColumn, description_.extra, description_.columns, description_.sort};
+    Filter extra = description_.extra;
+    for (const Filter::Condition &c : also.conditions())
+        extra.andCompare(c.column, c.op, c.value);
+    return {description_.table, description_.dateColumn, extra, description_.columns, description_.sort};
 }
 
 void RecordQueryForm::runQuery()
@@ -157,15 +160,21 @@ void RecordQueryForm::runQuery()
 
 void RecordQueryForm::runDateQuery()
 {
-    ShowingErrors(messages_, [this] {
+    runDateQuery({});
+}
+
+void RecordQueryForm::runDateQuery(const Filter &also)
+{
+    ShowingErrors(messages_, [&] {
         const QDate from = from_->date();
         const QDate to = to_->date();
         const QDateTime first = bound(from, description_.fromSeconds);
         const QDateTime last = bound(to, description_.toSeconds);
-        MarkedRows marked = description_.dateTimeColumn ? MarkRowsInTimeRange(session_, query(), first, last)
+        const DateRangeQuery picked = query(also);
+        MarkedRows marked = description_.dateTimeColumn ? MarkRowsInTimeRange(session_, picked, first, last)
             : !description_.timeColumn.isEmpty()
-            ? MarkRowsInDayTimeRange(session_, query(), description_.timeColumn, first, last)
-            : MarkRowsInDateRange(session_, query(), from, to);
+            ? MarkRowsInDayTimeRange(session_, picked, description_.timeColumn, first, last)
+            : MarkRowsInDateRange(session_, picked, from, to);
         showRows(std::move(marked.rows));
         if (!marked.unreadableIds.isEmpty())
             messages_.information(unreadableMessage(description_.dateColumn, marked.unreadableIds));

@@ -33,6 +33,7 @@ struct RecordQueryDescription {
     QStringList columns;         // grid columns, left to right
     GridPrint::Options print;    // RecordQueryPrint(the print title), adjusted where a form says so
     QString dateLabel = QStringLiteral("请输入查询日期：    ");
+    QString printCaption = QStringLiteral("  打印列表");
     // Rows the form lists at all: applied on show and AND-ed to every query.
     Filter extra{};
     std::vector<SortKey> sort{};
@@ -74,6 +75,9 @@ public:
     virtual void runQuery();
     // The rows of the picked days.
     void runDateQuery();
+    // The same, only rows that also meet `also` (a condition the person
+    // picks, such as one name); the others are unmarked.
+    void runDateQuery(const Filter &also);
     // The form's rows that also meet `filter`, unmarked (e.g. one order's rows).
     void listWhere(const Filter &filter);
     // What "打印列表" prints: the rows the grid shows.
@@ -87,7 +91,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    DateRangeQuery query() const;
+    DateRangeQuery query(const Filter &also = {}) const;
     void showRows(Table rows);
 
     DbSession &session_;

@@ -6,6 +6,7 @@
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window.h"
 
+#include "common/ui/password_box.h"
 #include "common/ui/window_placement.h"
 
 #include <QApplication>
@@ -15,26 +16,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
-
-namespace {
-
-// The password box masks with "*" whatever style the program runs under.
-class AsteriskPasswordStyle : public QProxyStyle {
-public:
-    AsteriskPasswordStyle() : QProxyStyle(QApplication::style()->name()) {}
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-} // namespace
 
 TForm21::TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Window), context_(context), main_(mainWindow)
@@ -57,12 +39,7 @@ TForm21::TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent)
     auto *passwordLabel = new QLabel(QStringLiteral("密    码：     "), this);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("Edit2"));
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setMaxLength(kMaxPasswordLength);
-    // Created after the box, so it is deleted after it too.
-    auto *asterisks = new AsteriskPasswordStyle;
-    asterisks->setParent(this);
-    password_->setStyle(asterisks);
+    MakePasswordBox(password_);
     layout->addWidget(userLabel, 1, 0);
     layout->addWidget(user_, 1, 1, 1, 2);
     layout->addWidget(passwordLabel, 2, 0);

@@ -18,6 +18,10 @@
 #include "frontdesk/backoffice/room_settings_form.h"
 #include "frontdesk/backoffice/room_type_form.h"
 #include "frontdesk/cards/lock_settings_form.h"
+#include "frontdesk/backoffice/cleaning_query_form.h"
+#include "frontdesk/charges/desk_sale_form.h"
+#include "frontdesk/charges/occupied_cleaning_form.h"
+#include "frontdesk/charges/room_cleaning_form.h"
 #include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/checkout/check_out_form.h"
 #include "frontdesk/goods/breakables_form.h"
@@ -334,11 +338,17 @@ void TForm1::buildRoomBoard()
         connect(windowCommand, &QAction::changed, boardCommand,
                 [boardCommand, windowCommand] { boardCommand->setEnabled(windowCommand->isEnabled()); });
     }
-    connect(board_, &RoomBoard::functionRequested, this, [this, links](BoardFunction function, const QString &) {
+    // The cleaning registrations are the board's own commands: no menu entry or right governs them.
+    for (BoardFunction function : {BoardFunction::CleaningOne, BoardFunction::CleaningAll, BoardFunction::OccupiedCleaning})
+        board_->functionAction(function)->setEnabled(true);
+    connect(board_, &RoomBoard::functionRequested, this, [this, links](BoardFunction function, const QString &room) {
         for (const auto &[f, name] : links) {
             if (f == function)
                 command(QString::fromLatin1(name))->trigger();
         }
+        if (function == BoardFunction::CleaningOne || function == BoardFunction::CleaningAll
+            || function == BoardFunction::OccupiedCleaning)
+            openCleaningRegistration(function, room);
     });
 }
 
@@ -433,6 +443,27 @@ LiveHolds TForm1::liveHolds() const
     return live;
 }
 
+void TForm1::openCleaningRegistration(BoardFunction function, const QString &room)
+{
+    if (!ConnectedServer(context_))
+        return;
+    const auto refreshBoard = [this] {
+        if (board_)
+            board_->refreshRoomBoard();
+    };
+    if (function == BoardFunction::OccupiedCleaning) {
+        auto *form = static_cast<TForm72 *>(childForm(occupiedCleaning_, [this] { return new TForm72(context_); }));
+        form->setRoom(room);
+        form->setBoardRefresh(refreshBoard);
+        OpenChildForm(form);
+        return;
+    }
+    auto *form = static_cast<TForm68 *>(childForm(roomCleaning_, [this] { return new TForm68(context_); }));
+    form->setRooms(function == BoardFunction::CleaningAll ? CleaningScope::AllRooms : CleaningScope::OneRoom, room);
+    form->setBoardRefresh(refreshBoard);
+    OpenChildForm(form);
+}
+
 void TForm1::wireForms()
 {
     const auto reloadBoard = [this] {
@@ -490,6 +521,14 @@ void TForm1::wireForms()
             }));
         });
     }
+    setCommandOpener(QStringLiteral("actGoodsSale"), [this] {
+        OpenChildForm(childForm(deskSale_, [this] {
+            return new TForm71(*context_.server, *context_.messages, *context_.clock, *context_.captions);
+        }));
+    });
+    setCommandOpener(QStringLiteral("actCleaningQuery"), [this] {
+        OpenChildForm(childForm(cleaningQuery_, [this] { return new TForm69(*context_.server, context_); }));
+    });
     setCommandOpener(QStringLiteral("actBreakables"), [this] {
         OpenChildForm(childForm(breakables_, [this] { return new BreakablesForm(*context_.server, *context_.messages); }));
     });

@@ -19,6 +19,7 @@ class ShortfallPanel;
 class TForm5;
 class TForm60;
 struct LiveHolds;
+enum class BoardFunction;
 struct FrontDeskContext;
 
 // The front desk's home screen (Form1): menus, toolbar, side buttons, status
@@ -89,6 +90,7 @@ private:
     TForm60 *reminderForm();
     TForm5 *checkInForm();
     LiveHolds liveHolds() const;
+    void openCleaningRegistration(BoardFunction function, const QString &room);
     static void placeOnFirstOpening(QWidget *form);
 
     FrontDeskContext &context_;
@@ -107,6 +109,10 @@ private:
     std::unique_ptr<QWidget> lockSettings_;
     std::unique_ptr<QWidget> checkIn_;
     std::unique_ptr<QWidget> checkOut_;
+    std::unique_ptr<QWidget> roomCleaning_;
+    std::unique_ptr<QWidget> occupiedCleaning_;
+    std::unique_ptr<QWidget> deskSale_;
+    std::unique_ptr<QWidget> cleaningQuery_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

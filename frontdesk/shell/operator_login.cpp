@@ -7,6 +7,8 @@
 #include "common/db/table.h"
 #include "frontdesk/shell/front_desk_context.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString kNoSuchUser = QStringLiteral("数据库中无此用户!");
@@ -86,13 +88,23 @@ void RecordLogin(FrontDeskContext &context)
 
 QStringList OperatorNamesWithRole(DbSession &session, const QString &role)
 {
-    Table operators(session, QStringLiteral("czyglk"));
-    operators.setColumns({QStringLiteral("姓名")});
-    operators.setFilter(Filter::equals(QStringLiteral("权限"), role));
-    operators.setSort({{QStringLiteral("ID")}});
-    operators.open();
+    return OperatorNamesWithRoles(session, {role});
+}
+
+QStringList OperatorNamesWithRoles(DbSession &session, const QStringList &roles)
+{
+    if (roles.isEmpty())
+        return {};
+    const QString table = QStringLiteral("czyglk");
+    const QString id = SqlColumn(table, QStringLiteral("ID"));
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
+                                       .arg(SqlColumn(table, QStringLiteral("姓名")), SqlTable(table),
+                                            SqlColumn(table, QStringLiteral("权限")),
+                                            QStringList(roles.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                                            id),
+                                   QVariantList(roles.begin(), roles.end()));
     QStringList names;
-    for (bool more = operators.first(); more; more = operators.next())
-        names << operators.text(QStringLiteral("姓名"));
+    while (session.next(query))
+        names << query.value(0).toString();
     return names;
 }

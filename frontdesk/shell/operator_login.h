@@ -32,3 +32,5 @@ void RecordLogin(FrontDeskContext &context);
 
 // The 姓名 of every operator whose 权限 is `role`, in table order.
 QStringList OperatorNamesWithRole(DbSession &session, const QString &role);
+// The same for any of these roles, in table order.
+QStringList OperatorNamesWithRoles(DbSession &session, const QStringList &roles);

@@ -8,21 +8,24 @@
 #include <QStringList>
 
 // Makes every `event` (INSERT, UPDATE, DELETE) on `table` fail, the way a
-// lost connection or a constraint would in the middle of an operation. Once
-// per database: the trigger has a fixed name.
-inline void FailEvery(TestDatabase &db, const QString &table, const QString &event)
+// lost connection or a constraint would in the middle of an operation; with
+// `when` (a condition on NEW or OLD), only the rows it holds for, so a
+// failure can come after earlier rows were written. Once per database: the
+// trigger has a fixed name.
+inline void FailEvery(TestDatabase &db, const QString &table, const QString &event, const QString &when = {})
 {
+    const QString condition = when.isEmpty() ? QString() : QStringLiteral("WHEN (%1) ").arg(when);
     if (db.engine() == DbEngine::Sqlite) {
-        db.session().exec(QStringLiteral("CREATE TRIGGER forced_failure BEFORE %1 ON %2 "
+        db.session().exec(QStringLiteral("CREATE TRIGGER forced_failure BEFORE %1 ON %2 FOR EACH ROW %3"
                                          "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")
-                              .arg(event, table));
+                              .arg(event, table, condition));
         return;
     }
     db.session().exec(QStringLiteral("CREATE FUNCTION forced_failure() RETURNS trigger LANGUAGE plpgsql AS "
                                      "$$ BEGIN RAISE EXCEPTION 'forced failure'; END $$"));
-    db.session().exec(QStringLiteral("CREATE TRIGGER forced_failure BEFORE %1 ON %2 FOR EACH ROW "
+    db.session().exec(QStringLiteral("CREATE TRIGGER forced_failure BEFORE %1 ON %2 FOR EACH ROW %3"
                                      "EXECUTE FUNCTION forced_failure()")
-                          .arg(event, table));
+                          .arg(event, table, condition));
 }
 
 // Every value of every row of `table` in ID order, as text, so a test can

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -473,6 +474,7 @@ TEST(MainWindow, SettingsAndReservationFormsOpenOverTheDisabledWindow)
         {"actSigningUnits", "Form11"},  {"actRooms", "RoomSettingsForm"}, {"actRoomTypes", "RoomTypeForm"},
         {"actReservations", "Form15"},  {"actReservationReminder", "Form60"}, {"actLockSettings", "Form62"},
         {"actRoomGoods", "RoomGoodsForm"}, {"actDeskGoods", "DeskGoodsForm"}, {"actBreakables", "BreakablesForm"},
+        {"actGoodsSale", "Form71"},     {"actCleaningQuery", "Form69"},
     };
     ShellFixture f;
     f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
@@ -593,4 +595,34 @@ TEST(MainWindow, DoubleClickOnAnOccupiedRoomOpensItsCheckOut)
     EXPECT_EQ(checkOut->pickedOrder(), 10002);
     checkOut->close();
     EXPECT_TRUE(f.main->isEnabled());
+}
+
+TEST(MainWindow, ACleaningRegistrationOnTheBoardReturnsTheRoomToSale)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    f.addOperator("li", QStringLiteral("李保洁"), "pw", QStringLiteral("服务员"));
+    AddRoom(f.db.session(), QStringLiteral("101"), QStringLiteral("清扫中"));
+    f.main->roomBoard()->reload();
+    TileGrid *cleaning = f.main->roomBoard()->roomGrid(QStringLiteral("清扫中"));
+    ASSERT_EQ(cleaning->count(), 1);
+    cleaning->setCurrentRow(0);
+    emit cleaning->tileActivated(0);
+    ASSERT_EQ(topLevels("Form68").size(), 1) << f.messages.shown.join("|").toStdString();
+    QWidget *form = topLevels("Form68").first();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(f.main->isEnabled());
+    auto *cleaners = form->findChild<QComboBox *>();
+    ASSERT_NE(cleaners, nullptr);
+    cleaners->setCurrentIndex(cleaners->findText(QStringLiteral("李保洁")));
+    QPushButton *confirm = nullptr;
+    for (QPushButton *b : form->findChildren<QPushButton *>())
+        if (b->text().contains(QStringLiteral("确")))
+            confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    EXPECT_EQ(RoomStateOf(f.db.session(), QStringLiteral("101")), QStringLiteral("清洁"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(f.main->isEnabled());
+    EXPECT_EQ(f.main->roomBoard()->roomGrid(QStringLiteral("清洁"))->count(), 1);
 }
