@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/security/operator_roles.h"
 #include "frontdesk/shell/room_states.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@ inline const QString kFailed = QStringLiteral("数据有错,清洁登记失败,�
 } // namespace CleaningMessage
 
 // The role whose operators clean the rooms.
-inline const QString kCleanerRole = QStringLiteral("服务员");
+inline const QString &kCleanerRole = OperatorRoles::kWaiter;
 
 // Which rooms a registration covers: the room chosen on the board, or every
 // room that waited for cleaning when the form opened.

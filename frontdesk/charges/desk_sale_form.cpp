@@ -156,7 +156,5 @@ void TForm71::confirmSale()
         messages_.information(*refused);
         return;
     }
-    if (afterSale_)
-        afterSale_();
     messages_.information(DeskSaleMessages::kSold);
 }

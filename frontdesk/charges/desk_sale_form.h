@@ -28,7 +28,6 @@ public:
 
     // Runs after each committed sale, so the opener can show the new cash
     // balance.
-    void setAfterSale(std::function<void()> afterSale) { afterSale_ = std::move(afterSale); }
 
     // " 确定登记".
     void confirmSale();
@@ -46,7 +45,6 @@ private:
     MessageService &messages_;
     const Clock &clock_;
     const StatusCaptions &captions_;
-    std::function<void()> afterSale_;
     std::vector<GoodsItem> goods_;   // the drop-down's rows, in its order
     QComboBox *goodsBox_;
     QDoubleSpinBox *price_;

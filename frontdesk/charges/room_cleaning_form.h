@@ -12,9 +12,6 @@ public:
     // Set before the form is shown: one room (the board's current room of
     // the cleaning tab), or all rooms waiting when the form shows.
     void setRooms(CleaningScope scope, const QString &room = {});
-    CleaningScope scope() const { return scope_; }
-    // The rooms this registration covers.
-    const QStringList &rooms() const { return rooms_; }
 
 protected:
     void takeRooms(DbSession &session) override;

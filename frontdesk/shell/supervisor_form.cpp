@@ -101,6 +101,8 @@ void TForm66::showEvent(QShowEvent *event)
 
 void TForm66::closeEvent(QCloseEvent *event)
 {
+    // No typed password stays behind in the hidden window.
+    password_->clear();
     if (asker_)
         asker_->setEnabled(true);
     asker_.clear();

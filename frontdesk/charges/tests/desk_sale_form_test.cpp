@@ -63,7 +63,6 @@ protected:
     void open()
     {
         form = std::make_unique<TForm71>(db.session(), messages, clock, captions);
-        form->setAfterSale([this] { balancesSeen << committedBalance(db); });
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -83,7 +82,6 @@ protected:
     FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(9, 6, 30))};
     StatusCaptions captions;
     std::unique_ptr<TForm71> form;
-    QList<Amount> balancesSeen;
     QComboBox *goodsBox = nullptr;
     QDoubleSpinBox *price = nullptr;
     QSpinBox *quantity = nullptr;
@@ -165,7 +163,7 @@ TEST_F(DeskSaleFormTest, ConfirmChecksAsksAndSellsKeepingTheEntries)
         messages.asked.clear();
         messages.shown.clear();
         messages.answers = {c.answer};
-        balancesSeen.clear();
+        const Amount balanceBefore = committedBalance(db);
         const int salesBefore = count("qtxsk"), ledgerBefore = count("dqxjk");
         goodsBox->setCurrentIndex(c.item);
         price->setValue(c.price);
@@ -178,8 +176,8 @@ TEST_F(DeskSaleFormTest, ConfirmChecksAsksAndSellsKeepingTheEntries)
         EXPECT_EQ(messages.shown, c.shown);
         EXPECT_EQ(count("qtxsk"), salesBefore + (c.sold ? 1 : 0));
         EXPECT_EQ(count("dqxjk"), ledgerBefore + (c.sold ? 1 : 0));
-        // The opener shows the new balance once the sale is committed.
-        EXPECT_EQ(balancesSeen, c.sold ? QList<Amount>{yuan("106.6")} : QList<Amount>{});
+        // Another desk sees the sale's cash once it is committed.
+        EXPECT_EQ(committedBalance(db), c.sold ? yuan("106.6") : balanceBefore);
         EXPECT_EQ(stockOf(db.session(), "矿泉水"), c.sold ? 7 : 10);
         // Ready for the next sale with the same entries.
         EXPECT_TRUE(form->isVisible());
@@ -198,7 +196,7 @@ TEST_F(DeskSaleFormTest, ConfirmChecksAsksAndSellsKeepingTheEntries)
     EXPECT_EQ(sale.text("备注"), "团队");
 }
 
-TEST_F(DeskSaleFormTest, FailedSaleShowsTheErrorAndTellsTheOpenerNothing)
+TEST_F(DeskSaleFormTest, FailedSaleShowsTheErrorAndWritesNothing)
 {
     FailEvery(db, "dqxjk", "INSERT");
     messages.answers = {MessageService::kYes};
@@ -207,7 +205,6 @@ TEST_F(DeskSaleFormTest, FailedSaleShowsTheErrorAndTellsTheOpenerNothing)
     click("ConfirmButton");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].contains("forced failure")) << messages.shown[0].toStdString();
-    EXPECT_TRUE(balancesSeen.isEmpty());
     EXPECT_EQ(count("qtxsk"), 0);
     EXPECT_EQ(stockOf(db.session(), "矿泉水"), 10);
 }

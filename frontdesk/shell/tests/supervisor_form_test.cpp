@@ -115,6 +115,7 @@ TEST_F(SupervisorFormTest, BackClosesWithoutApprovalAndEveryShowStartsEmpty)
     fill("boss", "pw1");
     drive.click("TeThemeButton2");
     EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(drive.child<QLineEdit>("Edit2")->text(), "") << "no password stays in the hidden window";
     EXPECT_TRUE(asker.isEnabled());
     EXPECT_TRUE(f.messages.shown.isEmpty());
 
