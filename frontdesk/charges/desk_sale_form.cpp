@@ -118,8 +118,15 @@ void TForm71::reload()
 
 void TForm71::takePriceOf(int index)
 {
-    if (index >= 0 && index < int(goods_.size()))
-        ShowAmount(price_, goods_[size_t(index)].price);
+    if (index >= 0 && index < int(goods_.size())) {
+        // The form stays open between sales: the price is read as it stands now.
+        GoodsItem &item = goods_[size_t(index)];
+        ShowingErrors(messages_, [&] {
+            if (const std::optional<GoodsItem> now = FindGoods(session_, GoodsCatalogue::Desk, item.id))
+                item = *now;
+        });
+        ShowAmount(price_, item.price);
+    }
     showTotal();
 }
 

@@ -52,13 +52,10 @@ QStringList CatalogueDepartments(GoodsCatalogue catalogue)
     return departments;
 }
 
-std::vector<GoodsItem> ListGoods(DbSession &session, GoodsCatalogue catalogue, bool byDepartment)
+namespace {
+
+std::vector<GoodsItem> ReadGoods(Table &t)
 {
-    Table t(session, tableOf(catalogue));
-    if (byDepartment)
-        t.setSort({{kDepartment, true}, {kId, true}});
-    else
-        t.setSort({{kId, true}});
     t.open();
     std::vector<GoodsItem> items;
     const int name = t.field(kName), price = t.field(kPrice), stock = t.field(kStock), department = t.field(kDepartment);
@@ -67,6 +64,26 @@ std::vector<GoodsItem> ListGoods(DbSession &session, GoodsCatalogue catalogue, b
                          int(t.value(stock).toLongLong()), t.value(department).toString()});
     }
     return items;
+}
+
+} // namespace
+
+std::vector<GoodsItem> ListGoods(DbSession &session, GoodsCatalogue catalogue, bool byDepartment)
+{
+    Table t(session, tableOf(catalogue));
+    if (byDepartment)
+        t.setSort({{kDepartment, true}, {kId, true}});
+    else
+        t.setSort({{kId, true}});
+    return ReadGoods(t);
+}
+
+std::optional<GoodsItem> FindGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id)
+{
+    Table t(session, tableOf(catalogue));
+    t.setFilter(Filter::equals(kId, id));
+    const std::vector<GoodsItem> found = ReadGoods(t);
+    return found.empty() ? std::nullopt : std::optional<GoodsItem>(found.front());
 }
 
 std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, const QString &name, Amount price,

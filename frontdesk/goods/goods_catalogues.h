@@ -46,6 +46,8 @@ QStringList CatalogueDepartments(GoodsCatalogue catalogue);
 
 // Every row in table order; `byDepartment` sorts by 所属部门 (the goods form).
 std::vector<GoodsItem> ListGoods(DbSession &session, GoodsCatalogue catalogue, bool byDepartment = false);
+// The row as it stands now; nothing when it was deleted.
+std::optional<GoodsItem> FindGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id);
 
 // Adds a row with stock 0; the message of the first check it fails, or
 // nothing when added. Safe against another desk adding the same name.

@@ -208,3 +208,11 @@ TEST_F(DeskSaleFormTest, FailedSaleShowsTheErrorAndWritesNothing)
     EXPECT_EQ(count("qtxsk"), 0);
     EXPECT_EQ(stockOf(db.session(), "矿泉水"), 10);
 }
+
+TEST_F(DeskSaleFormTest, AnItemChosenTakesItsPriceAsItStandsNow)
+{
+    // The price list changes while the form stays open between sales.
+    db.session().exec("UPDATE qtspk SET \"价格\" = 3.5 WHERE \"商品名称\" = '矿泉水'");
+    goodsBox->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(price->value(), 3.5);
+}
