@@ -171,17 +171,17 @@ void TForm69::askToCorrect()
     // An approval allows one correction: a new one starts from a closed panel.
     closePanel();
     const qint64 id = rows()->rowId(selectedRow());
-    confirmation_->ask(this, [this, id](const QString &) { fillPanel(id); });
+    confirmation_->ask(this, [this, id](const QString &) { return fillPanel(id); });
 }
 
-void TForm69::fillPanel(qint64 id)
+bool TForm69::fillPanel(qint64 id)
 {
     std::optional<CleaningRecord> record;
     if (!ShowingErrors(*context_.messages, [&] { record = ReadCleaningRecord(session_, id); }))
-        return;
+        return false;
     if (!record) {
         context_.messages->information(kRecordGone);
-        return;
+        return false;
     }
     panelCleaner_->setCurrentIndex(panelCleaner_->findText(record->cleaner));
     room_->setText(record->room.trimmed());
@@ -191,6 +191,7 @@ void TForm69::fillPanel(qint64 id)
     remark_->setCursorPosition(0);
     boundId_ = id;
     panel_->show();
+    return true;
 }
 
 void TForm69::closePanel()

@@ -42,7 +42,8 @@ protected:
 
 private:
     int selectedRow() const;
-    void fillPanel(qint64 id);
+    // False, with its message, when the row cannot be read.
+    bool fillPanel(qint64 id);
     void closePanel();
     // Lists the rows the grid showed again, so a corrected row shows its
     // new values and stays listed until the next query.

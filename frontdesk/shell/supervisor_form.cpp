@@ -84,9 +84,8 @@ bool TForm66::confirm()
     const Approved approved = std::exchange(approved_, nullptr);
     if (asker_)
         asker_->setEnabled(true);
-    if (approved)
-        approved(check.name);
-    context_.messages->information(kSupervisorConfirmed);
+    if (!approved || approved(check.name))
+        context_.messages->information(kSupervisorConfirmed);
     close();
     return true;
 }

@@ -14,13 +14,15 @@ struct FrontDeskContext;
 class TForm66 : public QWidget {
     Q_OBJECT
 public:
-    using Approved = std::function<void(const QString &supervisorName)>;
+    // Returns false when what was to be changed is gone meanwhile.
+    using Approved = std::function<bool(const QString &supervisorName)>;
 
     explicit TForm66(FrontDeskContext &context, QWidget *parent = nullptr);
 
     // Shows the window for `asker`, which stays disabled until the window
     // closes, whichever way. On approval `approved` runs once (the asker
-    // fills in what may now be changed), then the window says so and closes.
+    // fills in what may now be changed), then the window says so, unless
+    // the asker found nothing to change, and closes.
     void ask(QWidget *asker, Approved approved);
     // Checks the typed user and password: Enter in either box and the
     // confirm button run this. True when approved.

@@ -336,3 +336,20 @@ TEST_F(CleaningQueryFormTest, AFailedSaveKeepsTheRowAndThePanel)
         EXPECT_EQ(form->boundRecord(), id);
     }
 }
+
+TEST_F(CleaningQueryFormTest, ARowDeletedBeforeTheApprovalIsReportedWithoutTheApprovalMessage)
+{
+    const qint64 id = addCleaning("张三", at(17, 10, 0, 0), "早班");
+    form->show();
+    query("张三");
+    form->grid()->selectRow(0);
+    click("CorrectButton");
+    // Another desk deletes the row while the manager is typing.
+    db.session().exec("DELETE FROM bj WHERE \"ID\" = ?", {id});
+    messages.shown.clear();
+    confirmAs(QStringLiteral("zl"), QStringLiteral("pw-zl"));
+    EXPECT_EQ(messages.shown, QStringList{CleaningRecordMessages::kRecordGone});
+    EXPECT_FALSE(form->confirmation().isVisible());
+    EXPECT_FALSE(form->editPanel()->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+}

@@ -85,6 +85,7 @@ TEST_F(SupervisorFormTest, OnlyManagersAndSystemAdministratorsApprove)
             // The asker fills its panel while it is enabled again.
             EXPECT_TRUE(asker.isEnabled());
             approvals << name;
+            return true;
         });
         EXPECT_FALSE(asker.isEnabled());
         fill(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
@@ -111,7 +112,7 @@ TEST_F(SupervisorFormTest, BackClosesWithoutApprovalAndEveryShowStartsEmpty)
     QWidget asker;
     asker.show();
     int approvals = 0;
-    form.ask(&asker, [&](const QString &) { ++approvals; });
+    form.ask(&asker, [&](const QString &) { ++approvals; return true; });
     fill("boss", "pw1");
     drive.click("TeThemeButton2");
     EXPECT_FALSE(form.isVisible());
@@ -119,7 +120,7 @@ TEST_F(SupervisorFormTest, BackClosesWithoutApprovalAndEveryShowStartsEmpty)
     EXPECT_TRUE(asker.isEnabled());
     EXPECT_TRUE(f.messages.shown.isEmpty());
 
-    form.ask(&asker, [&](const QString &) { ++approvals; });
+    form.ask(&asker, [&](const QString &) { ++approvals; return true; });
     EXPECT_EQ(drive.child<QLineEdit>("Edit1")->text(), "");
     EXPECT_EQ(drive.child<QLineEdit>("Edit2")->text(), "");
     // The approval of an earlier, closed request does not carry over.
@@ -137,8 +138,8 @@ TEST_F(SupervisorFormTest, TheApprovalGoesToTheFormThatAskedLast)
     first.show();
     second.show();
     QStringList approved;
-    form.ask(&first, [&](const QString &) { approved << "first"; });
-    form.ask(&second, [&](const QString &) { approved << "second"; });
+    form.ask(&first, [&](const QString &) { approved << "first"; return true; });
+    form.ask(&second, [&](const QString &) { approved << "second"; return true; });
     EXPECT_TRUE(first.isEnabled());   // handed back when the second asked
     EXPECT_FALSE(second.isEnabled());
     fill("admin", "pw2");
