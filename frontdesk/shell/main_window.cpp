@@ -5,6 +5,7 @@
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/action_binding.h"
+#include "common/ui/message_board.h"
 #include "common/ui/signing_units_form.h"
 #include "common/ui/window_placement.h"
 #include "frontdesk/shell/command_preconditions.h"
@@ -305,6 +306,13 @@ void TForm1::buildRoomBoard()
     occupancyChart_->setFixedHeight(140);
     static_cast<QHBoxLayout *>(lowerArea_->layout())->insertWidget(0, occupancyChart_, 1);
     board_->attachOccupancyChart(occupancyChart_);
+    // Sends, deletes and clears as the operator and role the captions show.
+    messageBoard_ = new MessageBoard(
+        *context_.server, *context_.messages, *context_.clock, [this] { return operatorCaption_->text(); },
+        [this] { return roleCaption_->text(); }, lowerArea_);
+    messageBoard_->setFixedHeight(occupancyChart_->maximumHeight());
+    messageBoard_->reload();
+    static_cast<QHBoxLayout *>(lowerArea_->layout())->insertWidget(1, messageBoard_, 2);
     // A refresh frees only the holds no open form of this desk keeps.
     board_->setLiveHolds([this] { return liveHolds(); });
     // Over the board while shown: seven columns of guest tiles leave no room beside it.

@@ -15,6 +15,7 @@ class QSystemTrayIcon;
 class QTimer;
 class OccupancyChart;
 class RoomBoard;
+class MessageBoard;
 class ShortfallPanel;
 class TForm5;
 class TForm60;
@@ -101,6 +102,7 @@ private:
     RoomBoard *board_ = nullptr;
     OccupancyChart *occupancyChart_ = nullptr;
     ShortfallPanel *shortfall_ = nullptr;
+    MessageBoard *messageBoard_ = nullptr;
     std::unique_ptr<QWidget> signingUnits_;
     std::unique_ptr<QWidget> reservations_;
     std::unique_ptr<QWidget> rooms_;

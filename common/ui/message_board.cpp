@@ -1,0 +1,211 @@
+#include "common/ui/message_board.h"
+
+#include "common/clock.h"
+#include "common/message_service.h"
+#include "common/records/message_board.h"
+#include "common/text/text_formats.h"
+#include "common/ui/striped_rows.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *makeButton(const QString &text, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+} // namespace
+
+MessageBoard::MessageBoard(DbSession &session, MessageService &messages, const Clock &clock,
+                           std::function<QString()> operatorCaption, std::function<QString()> roleCaption,
+                           QWidget *parent)
+    : QWidget(parent), session_(session), messages_(messages), clock_(clock),
+      operatorCaption_(std::move(operatorCaption)), roleCaption_(std::move(roleCaption)),
+      pdfFolder_(QDir::current().filePath(QStringLiteral("print")))
+{
+    setObjectName(QStringLiteral("MessageBoard"));
+
+    auto *listGroup = new QGroupBox(QStringLiteral("        留 言 板    "), this);
+    listGroup->setObjectName(QStringLiteral("MessageListGroup"));
+    grid_ = new QTableWidget(0, 4, listGroup);
+    grid_->setObjectName(QStringLiteral("MessageGrid"));
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("时间"), QStringLiteral("留言人"), QStringLiteral("性质"), QStringLiteral("内容")});
+    const int widths[] = {kTimeWidth, kSenderWidth, kKindWidth, kTextWidth};
+    for (int column = 0; column < 4; ++column)
+        grid_->setColumnWidth(column, widths[column]);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->setDefaultSectionSize(20);
+    DrawStripedRows(grid_);
+    auto *deleteButton = makeButton(QStringLiteral("删除本行留言"), "DeleteMessageButton", listGroup);
+    auto *listLayout = new QVBoxLayout(listGroup);
+    listLayout->setContentsMargins(4, 4, 4, 4);
+    listLayout->setSpacing(2);
+    listLayout->addWidget(grid_, 1);
+    listLayout->addWidget(deleteButton, 0, Qt::AlignLeft);
+
+    auto *entryGroup = new QGroupBox(QStringLiteral("        留 言 操 作"), this);
+    entryGroup->setObjectName(QStringLiteral("MessageEntryGroup"));
+    entry_ = new QLineEdit(entryGroup);
+    entry_->setObjectName(QStringLiteral("MessageEdit"));
+    // A real placeholder: an untouched box is empty, so it is refused.
+    entry_->setPlaceholderText(QStringLiteral("留言内容....."));
+    normal_ = new QRadioButton(QStringLiteral("普 通      "), entryGroup);
+    normal_->setObjectName(QStringLiteral("NormalRadio"));
+    normal_->setChecked(true);
+    urgent_ = new QRadioButton(QStringLiteral("紧 急          "), entryGroup);
+    urgent_->setObjectName(QStringLiteral("UrgentRadio"));
+    auto *sendButton = makeButton(QStringLiteral(" 发 送  &V"), "SendButton", entryGroup);
+    auto *entryLayout = new QVBoxLayout(entryGroup);
+    entryLayout->setContentsMargins(4, 4, 4, 4);
+    entryLayout->setSpacing(2);
+    entryLayout->addWidget(entry_);
+    auto *kinds = new QHBoxLayout;
+    kinds->addWidget(normal_);
+    kinds->addWidget(urgent_);
+    entryLayout->addLayout(kinds);
+    entryLayout->addWidget(sendButton);
+
+    auto *top = makeButton(QStringLiteral("顶 端"), "FirstButton", this);
+    auto *bottom = makeButton(QStringLiteral("底 端"), "LastButton", this);
+    auto *clear = makeButton(QStringLiteral("清 除 全 部"), "ClearButton", this);
+    auto *print = makeButton(QStringLiteral("打 印"), "PrintButton", this);
+    auto *moves = new QGridLayout;
+    moves->setSpacing(2);
+    moves->addWidget(top, 0, 0);
+    moves->addWidget(bottom, 0, 1);
+    moves->addWidget(clear, 1, 0);
+    moves->addWidget(print, 1, 1);
+
+    auto *side = new QVBoxLayout;
+    side->setSpacing(2);
+    side->addWidget(entryGroup);
+    side->addLayout(moves);
+    side->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(listGroup, 1);
+    layout->addLayout(side);
+
+    connect(sendButton, &QPushButton::clicked, this, &MessageBoard::send);
+    connect(entry_, &QLineEdit::returnPressed, this, &MessageBoard::send);
+    connect(deleteButton, &QPushButton::clicked, this, &MessageBoard::deleteCurrent);
+    connect(clear, &QPushButton::clicked, this, &MessageBoard::clearAll);
+    connect(print, &QPushButton::clicked, this, &MessageBoard::printPreview);
+    connect(top, &QPushButton::clicked, this, [this] { goToRow(0); });
+    connect(bottom, &QPushButton::clicked, this, [this] { goToRow(grid_->rowCount() - 1); });
+}
+
+void MessageBoard::reload()
+{
+    ShowingErrors(messages_, [this] {
+        const std::vector<BoardMessage> notes = ListMessages(session_);
+        grid_->setRowCount(0);
+        ids_.clear();
+        grid_->setRowCount(int(notes.size()));
+        for (int row = 0; row < int(notes.size()); ++row) {
+            const BoardMessage &note = notes[size_t(row)];
+            ids_.push_back(note.id);
+            const QString cells[] = {TextFormats::dateTime(note.time), note.sender, ShownMessageKind(note.kind),
+                                     note.text};
+            for (int column = 0; column < 4; ++column)
+                grid_->setItem(row, column, new QTableWidgetItem(cells[column]));
+        }
+        goToRow(grid_->rowCount() - 1);
+    });
+}
+
+void MessageBoard::goToRow(int row)
+{
+    if (row < 0 || row >= grid_->rowCount())
+        return;
+    grid_->setCurrentCell(row, 0);
+    grid_->scrollToItem(grid_->item(row, 0));
+}
+
+void MessageBoard::send()
+{
+    const MessageKind kind = normal_->isChecked() ? MessageKind::Normal : MessageKind::Urgent;
+    std::optional<QString> refused;
+    // A failed post leaves the text in the box.
+    if (!ShowingErrors(messages_, [&] { refused = PostMessage(session_, clock_, operatorCaption_(), kind, entry_->text()); }))
+        return;
+    if (refused) {
+        messages_.information(*refused);
+        return;
+    }
+    entry_->clear();
+    normal_->setChecked(true);
+    entry_->setFocus();
+    reload();
+}
+
+void MessageBoard::deleteCurrent()
+{
+    if (!MayRemoveMessages(roleCaption_())) {
+        messages_.information(MessageBoardTexts::kDeleteRefused);
+        return;
+    }
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= int(ids_.size()))
+        return;
+    ShowingErrors(messages_, [&] {
+        if (std::optional<QString> refused = DeleteMessage(session_, roleCaption_(), ids_[size_t(row)])) {
+            messages_.information(*refused);
+            return;
+        }
+        ids_.erase(ids_.begin() + row);
+        grid_->removeRow(row);
+    });
+}
+
+void MessageBoard::clearAll()
+{
+    if (!MayRemoveMessages(roleCaption_())) {
+        messages_.information(MessageBoardTexts::kClearRefused);
+        return;
+    }
+    if (messages_.question(MessageBoardTexts::kClearQuestion) != MessageService::kYes)
+        return;
+    ShowingErrors(messages_, [&] {
+        if (std::optional<QString> refused = ClearMessages(session_, roleCaption_(), ids_)) {
+            messages_.information(*refused);
+            return;
+        }
+        ids_.clear();
+        grid_->setRowCount(0);
+    });
+}
+
+GridPrint MessageBoard::gridPrint() const
+{
+    GridPrint::Options options;
+    options.title = QStringLiteral("留言板 记录");
+    options.headerCenter = options.title;
+    options.footCenter = options.title;
+    GridPrint print = GridPrint::fromView(grid_, options);
+    print.setPrintTime(clock_.now());
+    return print;
+}
+
+void MessageBoard::printPreview()
+{
+    gridPrint().preview(this, pdfFolder_);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/ui/grid_print.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class Clock;
+class DbSession;
+class MessageService;
+class QLineEdit;
+class QRadioButton;
+class QTableWidget;
+
+// The shared message board: an entry for sending a note and the grid of
+// notes as of the last reload. The front desk and catering both show it.
+class MessageBoard : public QWidget {
+    Q_OBJECT
+public:
+    // The captions are the owning window's operator and role captions, read
+    // at each send, delete and clear.
+    MessageBoard(DbSession &session, MessageService &messages, const Clock &clock,
+                 std::function<QString()> operatorCaption, std::function<QString()> roleCaption,
+                 QWidget *parent = nullptr);
+
+    // Re-reads the notes and moves to the newest.
+    void reload();
+    void send();
+    void deleteCurrent();
+    void clearAll();
+    void printPreview();
+    GridPrint gridPrint() const;
+    void setPdfFolder(const QString &folder) { pdfFolder_ = folder; }
+
+    static constexpr int kTimeWidth = 139;
+    static constexpr int kSenderWidth = 72;
+    static constexpr int kKindWidth = 44;
+    static constexpr int kTextWidth = 498;
+
+private:
+    void goToRow(int row);
+
+    DbSession &session_;
+    MessageService &messages_;
+    const Clock &clock_;
+    std::function<QString()> operatorCaption_;
+    std::function<QString()> roleCaption_;
+    QLineEdit *entry_ = nullptr;
+    QRadioButton *normal_ = nullptr;
+    QRadioButton *urgent_ = nullptr;
+    QTableWidget *grid_ = nullptr;
+    std::vector<qint64> ids_;   // the grid's rows, in order
+    QString pdfFolder_;
+};
