@@ -742,16 +742,24 @@ void TForm6::removeCurrentRoom()
     showBalanceMessage();
 }
 
-void TForm6::openGoodsForm()
+std::optional<StayKey> TForm6::subFormStay()
 {
     const InHouseStay *stay = currentStay();
-    DbSession *session = server();
     if (!stay) {
         context_.messages->information(CheckOutMessage::kNoOrderLoaded);
-        return;
+        return std::nullopt;
     }
-    if (!session)
+    if (!server())
+        return std::nullopt;
+    return StayKey{stay->order, stay->room};
+}
+
+void TForm6::openGoodsForm()
+{
+    const std::optional<StayKey> stay = subFormStay();
+    if (!stay)
         return;
+    DbSession *session = server();
     if (!goodsForm_) {
         goodsForm_ = std::make_unique<TForm9>(*session, *context_.messages);
         goodsForm_->setTotalHandler([this](Amount total) {
@@ -760,20 +768,16 @@ void TForm6::openGoodsForm()
             setEnabled(true);
         });
     }
-    goodsForm_->setStay({stay->order, stay->room});
+    goodsForm_->setStay(*stay);
     openSubForm(goodsForm_.get());
 }
 
 void TForm6::openDamageForm()
 {
-    const InHouseStay *stay = currentStay();
+    const std::optional<StayKey> stay = subFormStay();
+    if (!stay)
+        return;
     DbSession *session = server();
-    if (!stay) {
-        context_.messages->information(CheckOutMessage::kNoOrderLoaded);
-        return;
-    }
-    if (!session)
-        return;
     if (!damageForm_) {
         damageForm_ = std::make_unique<TForm10>(*session, *context_.messages);
         damageForm_->setTotalHandler([this](qint64 total) {
@@ -782,7 +786,7 @@ void TForm6::openDamageForm()
             setEnabled(true);
         });
     }
-    damageForm_->setStay({stay->order, stay->room});
+    damageForm_->setStay(*stay);
     openSubForm(damageForm_.get());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "frontdesk/checkout/check_out.h"
+#include "frontdesk/goods/stay_lines.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct FrontDeskContext;
@@ -99,6 +101,9 @@ private:
     void showCharge();
     void quantityTyped();
     void editWarning();
+    // The current stay for the goods or damage form; nothing, after saying
+    // why, without a loaded order.
+    std::optional<StayKey> subFormStay();
     void openSubForm(QWidget *form);
     QString boardOrderRoom(qint64 *order);
     void afterCommit(const CheckOutInput &input, const CheckOutResult &result);
