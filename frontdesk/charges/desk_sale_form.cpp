@@ -1,6 +1,7 @@
 #include "frontdesk/charges/desk_sale_form.h"
 
 #include "common/clock.h"
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
@@ -132,7 +133,13 @@ void TForm71::takePriceOf(int index)
 
 void TForm71::showTotal()
 {
-    total_->setText(AmountIn(price_).times(quantity_->value()).toGeneralText());
+    // The figure the sale will post; a total too large to keep shows nothing.
+    QString shown;
+    try {
+        shown = DeskSaleTotal(AmountIn(price_), quantity_->value()).toGeneralText();
+    } catch (const DbError &) {
+    }
+    total_->setText(shown);
 }
 
 void TForm71::confirmSale()

@@ -44,7 +44,7 @@ const QString kGuestPanelCaption = QStringLiteral("        入住客人基本资
 const QString kCardNumberLabel = QStringLiteral("卡号:  ");
 const QString kAccountLabel = QStringLiteral("账号:  ");
 const QString kDefaultOrigin = QStringLiteral("重庆");
-const QString kCashPrepayment = QStringLiteral("100");
+const Amount kCashPrepayment = Amount::fromInt(100);
 
 const QStringList kIdTypes = {QStringLiteral("身份证"), QStringLiteral("驾驶证"), QStringLiteral("军官证"),
                               QStringLiteral("护照"), QStringLiteral("其他")};
@@ -667,7 +667,7 @@ void TForm5::paymentWayChanged(const QString &way)
     {
         WritingFields writing(settingFields_);
         if (way == StayValue::kCash)
-            prepayment_->setValue(kCashPrepayment.toDouble());
+            ShowAmount(prepayment_, kCashPrepayment);
         else if (isSigned)
             ShowAmount(prepayment_, Amount());
     }

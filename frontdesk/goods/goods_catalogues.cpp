@@ -26,16 +26,6 @@ QString tableOf(GoodsCatalogue catalogue)
     return catalogue == GoodsCatalogue::Room ? QStringLiteral("kfspk") : QStringLiteral("qtspk");
 }
 
-std::optional<GoodsItem> findGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id)
-{
-    Table t(session, tableOf(catalogue));
-    t.setFilter(Filter::equals(kId, id));
-    t.open();
-    if (t.isEmpty())
-        return std::nullopt;
-    return GoodsItem{t.id(), t.text(kName), t.amount(kPrice), int(t.integer(kStock)), t.text(kDepartment)};
-}
-
 } // namespace
 
 QString CatalogueDepartment(GoodsCatalogue catalogue)
@@ -127,7 +117,7 @@ std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qin
     const QString table = tableOf(catalogue);
     UnitOfWork work(session);
     LockOrder(session).otherRows(table, kId, {id});
-    const std::optional<GoodsItem> item = findGoods(session, catalogue, id);
+    const std::optional<GoodsItem> item = FindGoods(session, catalogue, id);
     if (!item)
         return GoodsMessages::kGoodsGone;
     // Added in the database, so a stock-in and a sale on another desk both count.

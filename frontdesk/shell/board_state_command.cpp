@@ -1,12 +1,10 @@
 #include "frontdesk/shell/board_state_command.h"
 
 #include "common/db/db_session.h"
-#include "common/db/schema.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "frontdesk/shell/refresh_room_board.h"
-
-#include <QSqlQuery>
+#include "frontdesk/shell/room_holds.h"
 
 std::optional<QString> BoardCommandTarget(const QString &shownState, BoardCommand command)
 {
@@ -44,16 +42,8 @@ BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room,
     // room order, before writing any of them, and release only those.
     const std::vector<RoomHold> abandoned = ReadAbandonedHolds(session, live);
     LockOrder(session).rooms(RoomsOf(abandoned) << room);
-    const QString table = QStringLiteral("kfztk");
-    const QString state = SqlColumn(table, QStringLiteral("客房状态"));
-    const QString number = SqlColumn(table, QStringLiteral("客房号"));
-    QSqlQuery query = pictures
-        ? session.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
-                           .arg(SqlTable(table), state, SqlColumn(table, QStringLiteral("客房状态图")), number),
-                       {*target, pictures(*target), room, shownState})
-        : session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?").arg(SqlTable(table), state, number),
-                       {*target, room, shownState});
-    result.outcome = query.numRowsAffected() == 1 ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
+    const bool changed = MoveRoomState(session, room, shownState, std::nullopt, *target, {}, pictures);
+    result.outcome = changed ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
     ReleaseAbandonedHolds(session, abandoned, pictures);
     result.counts = RecountRoomStates(session);
     work.commit();
