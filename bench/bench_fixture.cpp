@@ -4,6 +4,8 @@
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/amount.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
 
@@ -43,6 +45,71 @@ private:
 };
 
 QString roomNumber(int i) { return QString::number(100000 + i); }
+
+// Many rows per INSERT: a round trip per row would make building years of
+// history on PostgreSQL take minutes. The engine's parameter limit bounds a
+// batch (SQLite builds may keep the old limit of 999).
+class BatchInserter {
+public:
+    BatchInserter(DbSession &session, const QString &table, const QStringList &columns)
+        : session_(session), table_(table), columns_(columns),
+          batchRows_(qMax(1, int((session.engine() == DbEngine::Sqlite ? 999 : 30000) / columns.size()))),
+          full_(session.database())
+    {
+        prepare(full_, batchRows_);
+    }
+    void add(const QVariantList &values)
+    {
+        pending_ += values;
+        if (pending_.size() == batchRows_ * columns_.size())
+            flush();
+    }
+    void flush()
+    {
+        if (pending_.isEmpty())
+            return;
+        QSqlQuery rest(session_.database());
+        QSqlQuery &q = pending_.size() == batchRows_ * columns_.size() ? full_ : rest;
+        if (&q == &rest)
+            prepare(rest, int(pending_.size() / columns_.size()));
+        for (int i = 0; i < pending_.size(); ++i)
+            q.bindValue(i, pending_[i]);
+        if (!q.exec())
+            throw DbError(QStringLiteral("bench fixture: %1: %2").arg(table_, q.lastError().text()));
+        pending_.clear();
+    }
+
+private:
+    void prepare(QSqlQuery &q, int rows)
+    {
+        QStringList quoted;
+        for (const QString &c : columns_)
+            quoted << SqlColumn(table_, c);
+        const QString row = QStringLiteral("(%1)").arg(QStringList(columns_.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(SqlTable(table_), quoted.join(QStringLiteral(", ")),
+                                     QStringList(rows, row).join(QStringLiteral(", ")));
+        if (!q.prepare(sql))
+            throw DbError(QStringLiteral("bench fixture: %1: %2").arg(table_, q.lastError().text()));
+    }
+
+    DbSession &session_;
+    QString table_;
+    QStringList columns_;
+    int batchRows_;
+    QSqlQuery full_;
+    QVariantList pending_;
+};
+
+// A room's day, drawn from the room and the date only.
+quint32 dayDraw(int room, const QDate &day)
+{
+    quint64 x = (quint64(room) << 32) ^ quint64(day.toJulianDay());
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return quint32(x ^ (x >> 31));
+}
 
 } // namespace
 
@@ -214,4 +281,79 @@ void FillBenchLoginLog(DbSession &session, int rows)
     work.commit();
     if (session.engine() == DbEngine::Postgres)
         session.exec(QStringLiteral("ANALYZE %1").arg(log));
+}
+
+QDate BenchAuditToday() { return QDate(2026, 12, 18); }
+
+BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, const QDate &today)
+{
+    BenchHistory made;
+    UnitOfWork work(session);
+    BatchInserter history(session, QStringLiteral("rzjl"),
+                          {QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("付款方式"), QStringLiteral("开房日期"),
+                           QStringLiteral("开房时间"), QStringLiteral("所开房间号"), QStringLiteral("房间类型"), QStringLiteral("开房价"),
+                           QStringLiteral("计费方式"), QStringLiteral("预住时间"), QStringLiteral("开房操作员"), QStringLiteral("打印位置"),
+                           QStringLiteral("退房时间")});
+    BatchInserter settled(session, QStringLiteral("tfzk"),
+                          {QStringLiteral("业务单编号"), QStringLiteral("开房日期"), QStringLiteral("开房时间"), QStringLiteral("客人姓名"),
+                           QStringLiteral("房间号"), QStringLiteral("房间类型"), QStringLiteral("开房价"), QStringLiteral("计费方式"),
+                           QStringLiteral("退房日期"), QStringLiteral("退房时间"), QStringLiteral("在住时间"), QStringLiteral("房费"),
+                           QStringLiteral("房间消费商品价"), QStringLiteral("电话费"), QStringLiteral("房间设施损坏赔偿"),
+                           QStringLiteral("应收款"), QStringLiteral("付款方式"), QStringLiteral("系统计时"), QStringLiteral("系统房费")});
+    const QDate first = today.addDays(-365 * years);
+    qint64 order = 1000000;
+    for (int r = 0; r < rooms; ++r) {
+        const QString room = roomNumber(r);
+        const int dailyPrice = 180 + (r % 5) * 20;
+        QDate day = first;
+        while (day < today) {
+            const quint32 h = dayDraw(r, day);
+            const int kind = int(h % 100);
+            if (kind < 40) {   // not sold
+                day = day.addDays(1);
+                continue;
+            }
+            const bool hourly = kind < 46;
+            const int nights = hourly ? 0 : 1 + (kind >= 90) + (kind >= 96);
+            const QDateTime start = TextFormats::naiveDateTime(
+                day, hourly ? QTime(13 + (h >> 8) % 6, (h >> 12) % 60) : QTime(14 + (h >> 8) % 8, (h >> 12) % 60));
+            const QDateTime end = hourly ? start.addSecs(3 * 3600 + ((h >> 16) % 90) * 60)
+                                         : TextFormats::naiveDateTime(day.addDays(nights), QTime(7 + (h >> 16) % 6, (h >> 20) % 60));
+            const bool open = !hourly && end.date() >= today;
+            const QString price = hourly ? QStringLiteral("40.00") : QStringLiteral("%1.00").arg(dailyPrice);
+            const QString guest = QStringLiteral("客人%1").arg(order);
+            const QString payment = h % 7 == 3 ? QStringLiteral("签单") : StayValue::kCash;
+            history.add({order, guest, payment, TextFormats::shortDate(start.date()), TextFormats::longTime(start.time()), room,
+                         QStringLiteral("标准间"), price, hourly ? StayValue::kHourly : StayValue::kDaily, qMax(1, nights),
+                         QStringLiteral("前台一"), 1, open ? TextFormats::kOpenStayMark : TextFormats::storedDateTime(end)});
+            if (open) {
+                ++made.openStays;
+                ++order;
+                break;
+            }
+            // Billed quantity: nights, or whole hours (a remainder over half an
+            // hour counts) with the three-hour minimum.
+            const qint64 minutes = start.secsTo(end) / 60;
+            const int quantity = hourly ? qMax(3, int(minutes / 60 + (minutes % 60 > 30))) : nights;
+            const auto cents = [](qint64 c) { return Amount::fromUnits(c * 100).toSqlText(); };
+            const qint64 charge = (hourly ? 40 : dailyPrice) * quantity * 100;
+            const qint64 goods = (h >> 24) % 4 == 0 ? 2550 : 0;
+            const qint64 phone = (h >> 26) % 8 == 0 ? 360 : 0;
+            const qint64 damage = (h >> 29) % 8 == 0 ? 8000 : 0;
+            settled.add({order, TextFormats::shortDate(start.date()), TextFormats::longTime(start.time()), guest, room,
+                         QStringLiteral("标准间"), price, hourly ? StayValue::kHourly : StayValue::kDaily,
+                         TextFormats::shortDate(end.date()), TextFormats::longTime(end.time()), quantity, cents(charge),
+                         cents(goods), cents(phone), cents(damage), cents(charge + goods + phone + damage), payment,
+                         QString::number(quantity), cents(charge)});
+            ++made.endedStays;
+            ++order;
+            day = hourly ? day.addDays(1) : day.addDays(nights);
+        }
+    }
+    history.flush();
+    settled.flush();
+    work.commit();
+    if (session.engine() == DbEngine::Postgres)
+        session.exec(QStringLiteral("ANALYZE"));
+    return made;
 }

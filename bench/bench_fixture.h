@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -29,3 +30,18 @@ QString BenchMonth();
 // over 2026, in date order as a log grows; one row in 10,000 has the blank
 // date. Day texts are written as the program writes them ("2026-3-5").
 void FillBenchLoginLog(DbSession &session, int rows);
+
+// The day after the audited date of the history benchmark.
+QDate BenchAuditToday();
+
+struct BenchHistory {
+    int endedStays = 0;   // rzjl rows with their settled tfzk line
+    int openStays = 0;    // rzjl rows still open on `today`
+};
+
+// A fresh database's check-in history of `rooms` rooms over `years` years up
+// to `today`: each room's days drawn from its number and the date alone, so
+// the last days of every history length are the same stays. About six room
+// days in ten are sold (a tenth of them by the hour); stays still running on
+// `today` stay open and have no settled line.
+BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, const QDate &today);

@@ -12,6 +12,7 @@
 #include "common/text/text_formats.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/chinese_look.h"
+#include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board_snapshot.h"
@@ -992,6 +993,202 @@ void runQuery(DbEngine engine, int rows, int reps)
         [&](int range) { return hand.span(months[range]); });
 }
 
+// The audit's room revenue of one date as one aggregate written by hand.
+// It reads what the audit reads: the history rows whose stay ended on or
+// after the date's midnight (open stays included) and began before the next
+// day start, each with its settled line, and sums the date's room revenue
+// by the same day factors and prices. It writes nothing: no revenue rows,
+// no calendar marks or count, no extras booked, no lock taken. Its
+// per-night price rounds half away from zero where ours rounds half to
+// even; the benchmark's prices divide evenly, so the sums agree.
+class HandAudit {
+public:
+    explicit HandAudit(DbSession &session)
+        : pg_(session.engine() == DbEngine::Postgres),
+          rules_(session.database(), QStringLiteral("SELECT %1 FROM %2 ORDER BY \"ID\" LIMIT 1")
+                                         .arg(columns("ywdbh", {"时间一", "时间二", "时间三"}), SqlTable("ywdbh"))),
+          total_(session.database(), totalSql())
+    {
+    }
+    struct Day {
+        Amount revenue;
+        int stays = 0;   // candidate rows of the date
+    };
+    Day run(const QDate &date)
+    {
+        QSqlQuery &r = rules_.run();
+        if (!r.next())
+            throw DbError(QStringLiteral("no billing rules"));
+        const int hours[] = {r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt()};
+        r.finish();
+        const auto at = [&](const QDate &day, int hour) {
+            return TextFormats::storedDateTime(TextFormats::naiveDateTime(day, QTime(0, 0)).addSecs(hour * 3600));
+        };
+        const std::map<Bound, QString> values = {{Midnight, at(date, 0)},
+                                                 {Start, at(date, hours[0])},
+                                                 {NextStart, at(date.addDays(1), hours[0])},
+                                                 {Noon, at(date, hours[1])},
+                                                 {Evening, at(date, hours[2])},
+                                                 {Open, TextFormats::kOpenStayMark}};
+        QVariantList bound;
+        for (Bound b : order_)
+            bound << values.at(b);
+        QSqlQuery &q = total_.run(bound);
+        if (!q.next())
+            throw DbError(QStringLiteral("no audit total"));
+        Day day{Amount::fromVariant(q.value(0)), q.value(1).toInt()};
+        q.finish();
+        return day;
+    }
+
+private:
+    enum Bound { Midnight, Start, NextStart, Noon, Evening, Open };
+
+    // The statement with its bounds written as {S} and the like; each turns
+    // into a placeholder, noted in text order for binding.
+    QString bindBounds(QString sql)
+    {
+        static const std::pair<const char *, Bound> names[] = {{"{MIDNIGHT}", Midnight}, {"{S}", Start}, {"{S+}", NextStart},
+                                                               {"{N}", Noon}, {"{E}", Evening}, {"{OPEN}", Open}};
+        const QString mark = pg_ ? QStringLiteral("CAST(? AS TIMESTAMP)") : QStringLiteral("?");
+        for (qsizetype at = sql.indexOf(QLatin1Char('{')); at >= 0; at = sql.indexOf(QLatin1Char('{'), at)) {
+            const qsizetype end = sql.indexOf(QLatin1Char('}'), at);
+            const QString name = sql.mid(at, end - at + 1);
+            const auto found = std::find_if(std::begin(names), std::end(names),
+                                            [&](const auto &n) { return name == QLatin1String(n.first); });
+            if (found == std::end(names))
+                throw DbError(QStringLiteral("bench: unknown bound %1").arg(name));
+            order_.push_back(found->second);
+            sql.replace(at, name.size(), mark);
+            at += mark.size();
+        }
+        return sql;
+    }
+
+    QString totalSql()
+    {
+        const QString day = QStringLiteral("r.") + col("rzjl", "开房日期");
+        const QString time = QStringLiteral("r.") + col("rzjl", "开房时间");
+        // The start as a comparable date-time: PostgreSQL reads "2026-3-5
+        // 8:05:00" as it is; SQLite needs the padded text.
+        const QString start = pg_
+            ? QStringLiteral("CAST(%1 || ' ' || %2 AS TIMESTAMP)").arg(day, time)
+            : QStringLiteral("printf('%04d-%02d-%02d %02d:%02d:%02d', CAST({D} AS INTEGER), CAST(substr({D}, 6) AS INTEGER), "
+                             "CAST(substr({D}, instr(substr({D}, 6), '-') + 6) AS INTEGER), CAST({T} AS INTEGER), "
+                             "CAST(substr({T}, -5, 2) AS INTEGER), CAST(substr({T}, -2) AS INTEGER))")
+                  .replace(QStringLiteral("{D}"), day)
+                  .replace(QStringLiteral("{T}"), time);
+        const QString number = pg_ ? QStringLiteral("NUMERIC") : QStringLiteral("REAL");
+        // An ended stay's settled amount per unit: the hourly charge in full,
+        // the daily charge per night to the cent. A subquery per row rather
+        // than a join, so the settled lines are read through their index and
+        // not hashed whole (which PostgreSQL chooses for a join).
+        const QString settled =
+            QStringLiteral("(SELECT CASE WHEN r.%1 = '%2' THEN l.%3 WHEN l.%4 > 0 THEN ROUND(CAST(l.%3 AS %5) / "
+                           "CAST(l.%6 AS %5), 2) ELSE 0 END FROM %7 l WHERE l.%8 = r.%9 AND l.%10 = r.%11 "
+                           "ORDER BY l.\"ID\" DESC LIMIT 1)")
+                .arg(col("rzjl", "计费方式"), StayValue::kHourly, col("tfzk", "房费"), col("tfzk", "在住时间"), number,
+                     col("tfzk", "系统计时"), SqlTable("tfzk"), col("tfzk", "业务单编号"), col("rzjl", "业务单编号"))
+                .arg(col("tfzk", "房间号"), col("rzjl", "所开房间号"));
+        // Hourly: the settled charge, on the date whose window holds the end.
+        // Daily: the price of a night (of the stay when open) times the day
+        // factor, first matching line wins.
+        const QString revenue =
+            QStringLiteral("CASE WHEN c.mode = '%1' THEN (CASE WHEN c.en > {S} AND c.en <= {S+} THEN c.settled ELSE 0 END) "
+                           "WHEN c.mode = '%2' THEN (CASE WHEN c.en = {OPEN} THEN c.price ELSE c.settled END) * "
+                           "(CASE WHEN c.st >= {S+} THEN 0 WHEN c.en < {S} THEN 0 WHEN c.st < {S} AND c.en <= {N} THEN 0 "
+                           "WHEN c.st <= {S} AND c.en <= {N} THEN 1.0 WHEN c.st <= {S} AND c.en < {E} THEN 0.5 "
+                           "WHEN c.st <= {S} THEN 1.0 WHEN c.en <= {E} THEN 0.5 ELSE 1.0 END) ELSE 0 END")
+                .arg(StayValue::kHourly, StayValue::kDaily);
+        const QString candidates =
+            QStringLiteral("SELECT r.%1 AS mode, r.%2 AS price, r.%3 AS en, {START} AS st, {SETTLED} AS settled "
+                           "FROM %4 r WHERE r.%3 >= {MIDNIGHT}")
+                .arg(col("rzjl", "计费方式"), col("rzjl", "开房价"), col("rzjl", "退房时间"), SqlTable("rzjl"));
+        // The start goes in last: arg() would take its printf format for markers.
+        return bindBounds(QStringLiteral("SELECT COALESCE(SUM(%1), 0), COUNT(*) FROM (%2) c WHERE c.st < {S+}")
+                              .arg(revenue, candidates)
+                              .replace(QStringLiteral("{START}"), start)
+                              .replace(QStringLiteral("{SETTLED}"), settled));
+    }
+
+    bool pg_;
+    std::vector<Bound> order_;
+    Prepared rules_;
+    Prepared total_;
+};
+
+// Ours against the hand-written aggregate, both with their history length.
+struct AuditGrowth {
+    QString engine;
+    int years;
+    double oursShort, oursLong, handShort, handLong;
+    int staysShort, staysLong;
+};
+std::vector<AuditGrowth> g_auditGrowth;
+
+// The audit of yesterday over a 300-room hotel's check-in history, on a
+// one-year and a `years`-year history: the same last year, so the same day,
+// and the time should follow the day's stays, not the history's length.
+void runAudit(DbEngine engine, int years, int reps)
+{
+    const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    qputenv("HOTEL_TEST_DB", engine == DbEngine::Postgres ? "postgres" : "sqlite");
+    constexpr int kRooms = 300;
+    const QDate today = BenchAuditToday();
+    const QDate date = today.addDays(-1);
+    struct Timed {
+        double ours, hand;
+        int stays;
+    };
+    std::map<int, Timed> byYears;
+    for (const int length : {1, years}) {
+        if (byYears.count(length))
+            continue;
+        QElapsedTimer build;
+        build.start();
+        TestDatabase db;
+        DbSession &s = db.session();
+        const BenchHistory made = FillBenchStayHistory(s, kRooms, length, today);
+        std::printf("\n%s, %d rooms, %d year(s) of history: %d ended stays, %d open (built in %.1f s, %d repetitions)\n",
+                    qPrintable(engineName), kRooms, length, made.endedStays, made.openStays, build.elapsed() / 1000.0, reps);
+        std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "goal");
+        std::fflush(stdout);
+
+        HandAudit hand(s);
+        // One untimed round each; the totals must agree before anything is timed.
+        const DailyAuditResult ours = RunDailyAudit(s, date, today);
+        const HandAudit::Day day = hand.run(date);
+        QSqlQuery written(s.database());
+        const QString sumSql = QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 = ?")
+                                   .arg(col("ywk", "房费"), SqlTable("ywk"), col("ywk", "审核日期"));
+        if (!written.prepare(sumSql))
+            failed(written, sumSql);
+        written.addBindValue(TextFormats::shortDate(date));
+        if (!written.exec() || !written.next())
+            failed(written, sumSql);
+        const Amount oursRevenue = Amount::fromVariant(written.value(0));
+        if (oursRevenue.roundedTo(2) != day.revenue.roundedTo(2) || ours.revenueRows == 0)
+            throw DbError(QStringLiteral("bench: the audit of %1 booked %2 room revenue in %3 rows, the aggregate %4 over %5 stays")
+                              .arg(TextFormats::shortDate(date), oursRevenue.toSqlText())
+                              .arg(ours.revenueRows)
+                              .arg(day.revenue.toSqlText())
+                              .arg(day.stays));
+        std::printf("  the day: %d candidate stays, %d revenue rows, %d charged rooms, room revenue %s\n", day.stays,
+                    ours.revenueRows, ours.chargedRooms, qPrintable(oursRevenue.toSqlText()));
+
+        std::vector<double> o, h;
+        for (int i = 0; i < reps; ++i) {
+            o.push_back(msOf([&] { RunDailyAudit(s, date, today); }));
+            h.push_back(msOf([&] { hand.run(date); }));
+        }
+        report(engineName, kRooms, QStringLiteral("audit of a day, %1y history ms").arg(length), o, h, 0);
+        byYears[length] = {medianOf(o), medianOf(h), day.stays};
+    }
+    const Timed &a = byYears.at(1);
+    const Timed &b = byYears.at(years);
+    g_auditGrowth.push_back({engineName, years, a.ours, b.ours, a.hand, b.hand, a.stays, b.stays});
+}
+
 void printSummary()
 {
     std::printf("\nSummary (ratio = ours / hand-written; for posters, ours' throughput / hand-written's)\n");
@@ -1000,13 +1197,27 @@ void printSummary()
         std::printf("%-9s %6s  %-34s %12.3f %12.3f %7.2fx  %-8s %s\n", qPrintable(r.engine),
                     r.rooms > 0 ? qPrintable(QString::number(r.rooms)) : "-",
                     qPrintable(r.operation), r.ours, r.hand, r.ratio, qPrintable(r.goal), r.met ? "ok" : "MISSED");
+    if (!g_auditGrowth.empty()) {
+        // The audit should cost what the day's stays cost: a longer history
+        // within 1.5x of one year.
+        std::printf("\nAudit against the history's length (ms; the day's stays in brackets)\n");
+        std::printf("%-9s %-6s %10s %10s %8s  %-8s %10s %10s %8s\n", "engine", "years", "ours 1y", "ours Ny", "growth", "goal",
+                    "hand 1y", "hand Ny", "growth");
+        for (const AuditGrowth &g : g_auditGrowth) {
+            const double growth = g.oursShort > 0 ? g.oursLong / g.oursShort : 0;
+            std::printf("%-9s %-6d %10.3f %10.3f %7.2fx  %-8s %10.3f %10.3f %7.2fx  (%d / %d stays) %s\n",
+                        qPrintable(g.engine), g.years, g.oursShort, g.oursLong, growth, "<= 1.5x", g.handShort, g.handLong,
+                        g.handShort > 0 ? g.handLong / g.handShort : 0, g.staysShort, g.staysLong,
+                        growth <= 1.5 ? "ok" : "MISSED");
+        }
+    }
     // Growth: time per room from 30 to 3,000 rooms, per engine and operation.
     std::printf("\nGrowth (ours, ms per 100 rooms; linear keeps it flat)\n");
     std::map<std::pair<QString, QString>, std::map<int, double>> byOp;
     for (const Row &r : g_rows)
         if (r.unit == QLatin1String("ms") && r.rooms > 0 && !r.operation.startsWith(QLatin1String("one posting"))
             && !r.operation.startsWith(QLatin1String("counter"))
-            && !r.operation.startsWith(QLatin1String("check-in")))
+            && !r.operation.startsWith(QLatin1String("check-in")) && !r.operation.startsWith(QLatin1String("audit")))
             byOp[{r.engine, r.operation}][r.rooms] = r.ours;
     for (const auto &[key, sizes] : byOp) {
         std::printf("%-9s %-34s", qPrintable(key.first), qPrintable(key.second));
@@ -1026,10 +1237,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ApplyChineseLook(app);
 
-    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N]
+    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N] [--audit-years N]
     QStringList engines;
     QList<int> sizes = {30, 300, 3000};
     int queryRows = 0;
+    int auditYears = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
@@ -1039,6 +1251,8 @@ int main(int argc, char **argv)
                     sizes << n.toInt();
         } else if (args[i] == QLatin1String("--query-rows") && i + 1 < args.size()) {
             queryRows = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--audit-years") && i + 1 < args.size()) {
+            auditYears = args[++i].toInt();
         } else {
             engines << args[i];
         }
@@ -1057,6 +1271,8 @@ int main(int argc, char **argv)
                 runSize(engine, BenchSize{rooms}, rooms >= 3000 ? 3 : rooms >= 300 ? 9 : 15);
             if (queryRows > 0)
                 runQuery(engine, queryRows, queryRows >= 1000000 ? 5 : 9);
+            if (auditYears > 0)
+                runAudit(engine, auditYears, 9);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());

@@ -71,6 +71,8 @@ TableDef stayHistoryTable()
     // Check-out finds a room stay by these four.
     t.uniques = {{QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("开房日期"),
                   QStringLiteral("开房时间")}};
+    // The daily audit reads only the stays that end on or after its date.
+    t.indexes = {{QStringLiteral("退房时间")}};
     return t;
 }
 
@@ -133,6 +135,8 @@ TableDef settledRoomTable()
                         // general-format text, beside the operator's values.
                         text(QStringLiteral("系统计时")), decimal(QStringLiteral("系统房费")),
                         text(QStringLiteral("费用改动")), integer(QStringLiteral("打印位置")), queryMark()});
+    // The daily audit fetches the lines of one day's stays by order.
+    t.indexes = {{QStringLiteral("业务单编号")}};
     return t;
 }
 
@@ -166,12 +170,28 @@ TableDef businessBillTable()
     return t;
 }
 
+// The daily audit's revenue rows, one per room stay charged on an audit
+// date; the revenue statistics select them by 审核日期.
+TableDef auditRevenueTable()
+{
+    TableDef t{QStringLiteral("ywk"),
+               {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}, text(QStringLiteral("房间号")),
+                text(QStringLiteral("客人姓名")), text(QStringLiteral("入住时间")), text(QStringLiteral("退房时间")),
+                text(QStringLiteral("付款方式")), decimal(QStringLiteral("房费")), decimal(QStringLiteral("商品费")),
+                decimal(QStringLiteral("电话费")), decimal(QStringLiteral("赔偿费")), decimal(QStringLiteral("合计金额")),
+                requiredText(QStringLiteral("审核日期"))},
+               {},
+               {}};
+    t.indexes = {{QStringLiteral("审核日期")}};
+    return t;
+}
+
 } // namespace
 
 std::vector<TableDef> StayTables()
 {
     return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
-            frontDeskCashTable(), settledRoomTable(), businessBillTable()};
+            frontDeskCashTable(), settledRoomTable(), businessBillTable(), auditRevenueTable()};
 }
 
 } // namespace ServerTableGroups

@@ -73,6 +73,7 @@ void FrontDeskProgram::start()
     });
     cover_->show();
     main_->startupTimer()->start();
+    main_->fiveSecondTimer()->start();
 }
 
 void FrontDeskProgram::bringToFront()

@@ -9,6 +9,7 @@
 #include "common/ui/signing_units_form.h"
 #include "common/ui/window_placement.h"
 #include "frontdesk/shell/command_preconditions.h"
+#include "frontdesk/shell/desk_timers.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window_commands.h"
 #include "frontdesk/shell/occupancy_chart.h"
@@ -20,6 +21,7 @@
 #include "frontdesk/backoffice/room_type_form.h"
 #include "frontdesk/cards/lock_settings_form.h"
 #include "frontdesk/backoffice/cleaning_query_form.h"
+#include "frontdesk/backoffice/daily_audit_form.h"
 #include "frontdesk/charges/desk_sale_form.h"
 #include "frontdesk/charges/occupied_cleaning_form.h"
 #include "frontdesk/charges/room_cleaning_form.h"
@@ -161,9 +163,32 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
     timer1_->setSingleShot(true);
     timer1_->setInterval(6000);
 
+    DeskTimerSteps steps;
+    steps.setClockCaptions = [this] { setClockCaptions(); };
+    steps.refreshRoomBoard = [this] {
+        if (board_)
+            board_->refreshRoomBoard();
+    };
+    steps.runShortfallCheck = [this] { runShortfallCheck(); };
+    steps.reloadMessageBoard = [this] {
+        if (messageBoard_)
+            messageBoard_->reload();
+    };
+    steps.setCashTexts = [this](const QString &caption, const QString &amount) {
+        findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(caption);
+        findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(amount);
+    };
+    steps.mainWindowVisible = [this] { return isVisible(); };
+    steps.disableMainWindow = [this] { setEnabled(false); };
+    steps.requestRelogin = [this] { emit reloginRequested(); };
+    timers_ = new DeskTimers(context_, std::move(steps), this);
+
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(1000);
-    connect(clockTimer_, &QTimer::timeout, this, &TForm1::setClockCaptions);
+    connect(clockTimer_, &QTimer::timeout, timers_, &DeskTimers::clockTick);
+    fiveSecondTimer_ = new QTimer(this);
+    fiveSecondTimer_->setInterval(5000);
+    connect(fiveSecondTimer_, &QTimer::timeout, timers_, &DeskTimers::fiveSecondTick);
 }
 
 void TForm1::buildMenus()
@@ -537,6 +562,12 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actCleaningQuery"), [this] {
         OpenChildForm(childForm(cleaningQuery_, [this] { return new TForm69(*context_.server, context_); }));
     });
+    // The audit's marks and counts show on the board's calendar and chart.
+    setCommandOpener(QStringLiteral("actBusinessAudit"), [this, reloadBoard] {
+        OpenChildForm(childForm(businessAudit_, [this] {
+            return new TForm61(*context_.server, *context_.messages, *context_.clock);
+        }), reloadBoard);
+    });
     setCommandOpener(QStringLiteral("actBreakables"), [this] {
         OpenChildForm(childForm(breakables_, [this] { return new BreakablesForm(*context_.server, *context_.messages); }));
     });
@@ -621,6 +652,7 @@ void TForm1::showAfterLogin()
 {
     setClockCaptions();
     clockTimer_->start();
+    timers_->resetAlternation();
     findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(QStringLiteral("☆Tolvane酒店管理系统☆"));
     findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(QStringLiteral("登录成功!"));
     // A desk that reached the server only after start-up gets its board now.

@@ -17,6 +17,7 @@ class OccupancyChart;
 class RoomBoard;
 class MessageBoard;
 class ShortfallPanel;
+class DeskTimers;
 class TForm5;
 class TForm60;
 struct LiveHolds;
@@ -42,6 +43,11 @@ public:
     OccupancyChart *occupancyChart() const { return occupancyChart_; }
     ShortfallPanel *shortfallPanel() const { return shortfall_; }
     QTimer *startupTimer() const { return timer1_; }
+    // The 1 s clock and the 5 s cash, board and clock-guard timer; the
+    // program starts the 5 s one, tests drive their ticks directly.
+    QTimer *clockTimer() const { return clockTimer_; }
+    QTimer *fiveSecondTimer() const { return fiveSecondTimer_; }
+    DeskTimers *deskTimers() const { return timers_; }
 
     // Switches the commands by the operator's 42 flags; a42 shows the cash panel.
     void ApplyOperatorRights(const OperatorRoles::Flags &flags);
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<QWidget> occupiedCleaning_;
     std::unique_ptr<QWidget> deskSale_;
     std::unique_ptr<QWidget> cleaningQuery_;
+    std::unique_ptr<QWidget> businessAudit_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;
@@ -127,5 +134,7 @@ private:
     QPushButton *timeCaption_ = nullptr;
     QTimer *timer1_ = nullptr;
     QTimer *clockTimer_ = nullptr;
+    QTimer *fiveSecondTimer_ = nullptr;
+    DeskTimers *timers_ = nullptr;
     bool closeConfirmed_ = false;
 };

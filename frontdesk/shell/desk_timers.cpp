@@ -1,0 +1,179 @@
+#include "frontdesk/shell/desk_timers.h"
+
+#include "common/clock.h"
+#include "common/db/db_session.h"
+#include "common/db/local_settings.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
+#include "common/message_service.h"
+#include "common/money/amount.h"
+#include "common/money/cash_ledger.h"
+#include "common/text/text_formats.h"
+#include "frontdesk/backoffice/daily_audit.h"
+#include "frontdesk/shell/front_desk_context.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace {
+
+QTime wholeSecond(const QTime &time)
+{
+    return QTime(time.hour(), time.minute(), time.second());
+}
+
+// Marks a tick's message as open until the step ends, however it ends.
+class OpenMessage {
+public:
+    explicit OpenMessage(bool &flag) : flag_(flag) { flag_ = true; }
+    ~OpenMessage() { flag_ = false; }
+    OpenMessage(const OpenMessage &) = delete;
+    OpenMessage &operator=(const OpenMessage &) = delete;
+
+private:
+    bool &flag_;
+};
+
+} // namespace
+
+bool ClockPassed(const std::optional<QDateTime> &previous, const QDateTime &now, const QTime &at)
+{
+    if (!at.isValid() || !now.isValid())
+        return false;
+    if (!previous || !previous->isValid())
+        return wholeSecond(now.time()) == wholeSecond(at);
+    if (now <= *previous)
+        return false;
+    // The first moment at that time of day after the previous tick.
+    QDateTime next = *previous;
+    next.setTime(wholeSecond(at));
+    if (next <= *previous)
+        next = next.addDays(1);
+    return next <= now;
+}
+
+std::optional<QTime> BoundaryRecomputeTime(int hour)
+{
+    if (hour < 0 || hour > 24)
+        return std::nullopt;
+    return QTime(hour % 24, 0, 2);
+}
+
+DeskTimers::DeskTimers(FrontDeskContext &context, DeskTimerSteps steps, QObject *parent)
+    : QObject(parent), context_(context), steps_(std::move(steps))
+{
+}
+
+DeskTimers::ClockTriggers DeskTimers::readTriggers() const
+{
+    Table settings(*context_.server, QStringLiteral("ywdbh"));
+    settings.setColumns({QStringLiteral("自动审核时间"), QStringLiteral("时间二"), QStringLiteral("时间三")});
+    settings.open();
+    ClockTriggers triggers;
+    if (!settings.first())
+        return triggers;
+    // An unreadable audit time runs no audit.
+    triggers.audit = TextFormats::parseLongTime(settings.text(QStringLiteral("自动审核时间")));
+    triggers.noon = BoundaryRecomputeTime(int(settings.integer(QStringLiteral("时间二"))));
+    triggers.late = BoundaryRecomputeTime(int(settings.integer(QStringLiteral("时间三"))));
+    return triggers;
+}
+
+void DeskTimers::clockTick()
+{
+    steps_.setClockCaptions();
+    if (!context_.server || clockMessageOpen_)
+        return;
+    // Ticks skipped behind an open message leave the last tick where it
+    // was, so a time passed meanwhile still runs its step once.
+    const QDateTime now = context_.clock->now();
+    const std::optional<QDateTime> previous = lastTick_;
+    lastTick_ = now;
+    OpenMessage open(clockMessageOpen_);
+    ShowingErrors(*context_.messages, [&] {
+        const ClockTriggers triggers = readTriggers();
+        if (triggers.audit && ClockPassed(previous, now, *triggers.audit))
+            runAutomaticAudit(now.date());
+        const bool boundary = (triggers.noon && ClockPassed(previous, now, *triggers.noon))
+                              || (triggers.late && ClockPassed(previous, now, *triggers.late));
+        if (boundary)
+            steps_.runShortfallCheck();
+    });
+}
+
+void DeskTimers::runAutomaticAudit(const QDate &today)
+{
+    const QDate yesterday = today.addDays(-1);
+    bool done = false;
+    try {
+        RunDailyAudit(*context_.server, yesterday, today);
+        done = true;
+    } catch (const std::exception &error) {
+        qWarning() << "DeskTimers::runAutomaticAudit:" << error.what();
+    }
+    context_.messages->information(done ? TextFormats::shortDate(yesterday) + DailyAuditMessages::kAutomaticDone
+                                         : DailyAuditMessages::kFailed);
+    steps_.refreshRoomBoard();
+}
+
+void DeskTimers::fiveSecondTick()
+{
+    if (context_.server) {
+        steps_.reloadMessageBoard();
+        alternation_ = (alternation_ + 1) % 2;
+        showCashPanel();
+    }
+    if (!guardMessageOpen_ && steps_.mainWindowVisible())
+        guardStoredClock();
+}
+
+void DeskTimers::showCashPanel()
+{
+    const CashLedger &ledger = FrontDeskCashLedger();
+    const QString id = SqlColumn(ledger.table, QStringLiteral("ID"));
+    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5 DESC LIMIT ?")
+                            .arg(SqlColumn(ledger.table, QStringLiteral("类别")),
+                                 SqlColumn(ledger.table, QStringLiteral("收支现金数")),
+                                 SqlColumn(ledger.table, QStringLiteral("当前现金")), SqlTable(ledger.table), id);
+    QString kind = kNoOperation;
+    // An empty ledger holds no cash, as its first posting counts it.
+    Amount movement;
+    Amount balance;
+    try {
+        QSqlQuery query = context_.server->exec(sql, {1});
+        if (context_.server->next(query)) {
+            kind = query.value(0).toString();
+            movement = Amount::fromVariant(query.value(1));
+            balance = Amount::fromVariant(query.value(2));
+            while (context_.server->next(query)) {
+            }
+        }
+    } catch (const std::exception &error) {
+        // The panel keeps its last texts; the desk's own steps report a lost server.
+        qWarning() << "DeskTimers::showCashPanel:" << error.what();
+        return;
+    }
+    const QString yuan = QStringLiteral("￥");
+    if (alternation_ == 0)
+        steps_.setCashTexts(kCurrentCash, yuan + balance.toGeneralText());
+    else
+        steps_.setCashTexts(kLastOperation + kind, yuan + movement.toGeneralText());
+}
+
+void DeskTimers::guardStoredClock()
+{
+    if (!context_.localSettings)
+        return;
+    OpenMessage open(guardMessageOpen_);
+    ShowingErrors(*context_.messages, [&] {
+        const QDateTime stored = context_.localSettings->read().systemTime;
+        const QDateTime now = context_.clock->now();
+        if (stored.isValid() && stored > now) {
+            steps_.disableMainWindow();
+            context_.messages->information(kClockTampered);
+            steps_.requestRelogin();
+            return;
+        }
+        context_.localSettings->writeSystemTime(now);
+    });
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+struct FrontDeskContext;
+
+// Whether the clock passed the time of day `at` after the tick at
+// `previous` and up to `now`: a jump forward over it counts once, a jump
+// back counts nothing, and a first tick (no previous) only when it lands on
+// that very second.
+bool ClockPassed(const std::optional<QDateTime> &previous, const QDateTime &now, const QTime &at);
+
+// The second after a billing hour at which the clock recomputes the stay
+// charges: h:00:02; an hour of 24 is the end of the day, so the next
+// midnight's 0:00:02. None for an hour outside 0..24.
+std::optional<QTime> BoundaryRecomputeTime(int hour);
+
+// What the front desk's 1 s and 5 s ticks do, apart from the widgets they
+// touch, which the main window lends through these steps.
+struct DeskTimerSteps {
+    std::function<void()> setClockCaptions;
+    std::function<void()> refreshRoomBoard;
+    std::function<void()> runShortfallCheck;
+    std::function<void()> reloadMessageBoard;
+    std::function<void(const QString &caption, const QString &amount)> setCashTexts;
+    std::function<bool()> mainWindowVisible;
+    // The stored clock is ahead: the main window goes behind the login
+    // window (disabled first, the login shown after the message).
+    std::function<void()> disableMainWindow;
+    std::function<void()> requestRelogin;
+};
+
+class DeskTimers : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kClockTampered = QStringLiteral(
+        "当前操作系统时间被人为改动与Tolvane酒店宾馆管理系统时间不符.请使用管理员口令登录,"
+        "Tolvane酒店宾馆管理系统内部时间将自动调整为操作系统时间");
+    static inline const QString kCurrentCash = QStringLiteral("当前总台现金:  ");
+    static inline const QString kLastOperation = QStringLiteral("上一次操作:  ");
+    // The last operation of a ledger with no rows yet.
+    static inline const QString kNoOperation = QStringLiteral("无");
+
+    DeskTimers(FrontDeskContext &context, DeskTimerSteps steps, QObject *parent = nullptr);
+
+    // Every second from the first login: captions, the automatic audit of
+    // yesterday, the recompute at the second and third billing hours.
+    void clockTick();
+    // Every 5 s from program start: message board, cash panel, clock guard.
+    void fiveSecondTick();
+    // After a login the cash panel starts again with the last operation.
+    void resetAlternation() { alternation_ = 0; }
+
+private:
+    struct ClockTriggers {
+        std::optional<QTime> audit;
+        std::optional<QTime> noon;
+        std::optional<QTime> late;
+    };
+    ClockTriggers readTriggers() const;
+    void runAutomaticAudit(const QDate &today);
+    void showCashPanel();
+    void guardStoredClock();
+
+    FrontDeskContext &context_;
+    DeskTimerSteps steps_;
+    // The clock at the last tick whose triggers were looked at.
+    std::optional<QDateTime> lastTick_;
+    int alternation_ = 0;
+    // A tick's message is open: the ticks meanwhile show none of their own.
+    bool clockMessageOpen_ = false;
+    bool guardMessageOpen_ = false;
+};
