@@ -186,12 +186,36 @@ TableDef auditRevenueTable()
     return t;
 }
 
+// One row per room change, read by the room-change record query.
+TableDef roomChangeLogTable()
+{
+    return {QStringLiteral("hflsk"),
+            {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}, text(QStringLiteral("客人姓名")),
+             text(QStringLiteral("原房间号")), text(QStringLiteral("现房间号")), decimal(QStringLiteral("原房间价")),
+             decimal(QStringLiteral("现房间价")), text(QStringLiteral("计费方式")), text(QStringLiteral("换房日期")),
+             text(QStringLiteral("换房时间")), text(QStringLiteral("操作员")), queryMark()},
+            {},
+            {}};
+}
+
+// One row per prepayment top-up, read by the top-up record query.
+TableDef topUpRecordTable()
+{
+    return {QStringLiteral("xfjlk"),
+            {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}, text(QStringLiteral("客人姓名")),
+             text(QStringLiteral("续费日期")), text(QStringLiteral("续费时间")), decimal(QStringLiteral("续费金额")),
+             text(QStringLiteral("操作员")), text(QStringLiteral("备注")), queryMark()},
+            {},
+            {}};
+}
+
 } // namespace
 
 std::vector<TableDef> StayTables()
 {
     return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
-            frontDeskCashTable(), settledRoomTable(), businessBillTable(), auditRevenueTable()};
+            frontDeskCashTable(), settledRoomTable(), businessBillTable(), auditRevenueTable(),
+            roomChangeLogTable(), topUpRecordTable()};
 }
 
 } // namespace ServerTableGroups

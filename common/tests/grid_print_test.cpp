@@ -362,3 +362,32 @@ TEST(GridPrint, BodyFontOfTheRows)
         EXPECT_TRUE(out.pdf.contains(c.embedded)) << "the face is not the one embedded";
     }
 }
+
+// Cell colours print as the grid shows them, unless colour is off; the
+// frame and the other cells stay black.
+TEST(GridPrint, CellTextColoursFollowTheGrid)
+{
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("房间号"), QStringLiteral("房费")});
+    for (int r = 0; r < 2; ++r) {
+        auto *room = new QStandardItem(QStringLiteral("10%1").arg(r));
+        room->setForeground(QColor(0x80, 0, 0));
+        model.setItem(r, 0, room);
+        model.setItem(r, 1, new QStandardItem(QStringLiteral("5%1").arg(r)));
+    }
+    for (bool colour : {true, false}) {
+        SCOPED_TRACE(colour ? "colour" : "black and white");
+        GridPrint::Options options;
+        options.title = QStringLiteral("营业审核");
+        options.colour = colour;
+        const Printed out = printBoth(GridPrint(&model, {300, 300}, options));
+        ASSERT_EQ(out.texts.size(), 1);
+        for (int r = 0; r < 2; ++r) {
+            const auto room = findText(out.texts[0], QStringLiteral("10%1").arg(r));
+            const auto charge = findText(out.texts[0], QStringLiteral("5%1").arg(r));
+            ASSERT_TRUE(room && charge);
+            EXPECT_EQ(room->colour, colour ? QColor(0x80, 0, 0) : QColor(Qt::black));
+            EXPECT_EQ(charge->colour, QColor(Qt::black));
+        }
+    }
+}

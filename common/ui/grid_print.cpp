@@ -270,7 +270,11 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
                 const QVariant align = index.data(Qt::TextAlignmentRole);
                 const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
                 const QString text = index.data().toString();
+                const QVariant fore = index.data(Qt::ForegroundRole);
+                painter.setPen(options_.colour && fore.canConvert<QBrush>() ? fore.value<QBrush>().color()
+                                                                            : QColor(Qt::black));
                 painter.drawText(cell.adjusted(3, 0, -3, 0), flags, text);
+                painter.setPen(Qt::black);
                 // Blank or non-numeric cells add nothing.
                 if (summed[i]) {
                     if (const auto value = Amount::parse(text.trimmed())) {

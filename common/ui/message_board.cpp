@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -127,9 +128,21 @@ void MessageBoard::reload()
                                      note.text};
             for (int column = 0; column < 4; ++column)
                 grid_->setItem(row, column, new QTableWidgetItem(cells[column]));
+            grid_->item(row, 2)->setIcon(kindIcon(note.kind));
         }
         goToRow(grid_->rowCount() - 1);
     });
+}
+
+QIcon MessageBoard::kindIcon(const QString &storedKind) const
+{
+    // The style's own pictures, so an urgent note stands out at a glance.
+    const QString kind = storedKind.trimmed();
+    if (kind == StoredMessageKind(MessageKind::Urgent).trimmed())
+        return style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (kind == StoredMessageKind(MessageKind::Normal).trimmed())
+        return style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    return {};
 }
 
 void MessageBoard::goToRow(int row)

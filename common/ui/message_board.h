@@ -2,6 +2,7 @@
 
 #include "common/ui/grid_print.h"
 
+#include <QIcon>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -40,6 +41,7 @@ public:
 
 private:
     void goToRow(int row);
+    QIcon kindIcon(const QString &storedKind) const;
 
     DbSession &session_;
     MessageService &messages_;

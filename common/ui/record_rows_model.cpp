@@ -51,9 +51,14 @@ int RecordRowsModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !rows_ || !index.isValid() || index.row() >= rows_->count())
+    if (!rows_ || !index.isValid() || index.row() >= rows_->count())
         return {};
     const size_t column = size_t(index.column());
+    // Amounts line up on their last digit, on screen and in print.
+    if (role == Qt::TextAlignmentRole && types_[column] == ColumnType::Decimal)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
     return displayText(types_[column], rows_->valueAt(index.row(), fields_[column]));
 }
 

@@ -176,7 +176,8 @@ QHash<LineKey, std::vector<SettledLine>> settledLines(DbSession &session, const 
 
 // The stay's settled line. A room settled more than once in one order (it
 // was checked in again under the same order) has several: the one whose
-// check-in date and time are the stay's, else the latest.
+// check-in date and time are the stay's. Only a lone line may differ there,
+// else one line's extras would be booked for two stays.
 const SettledLine &settledLineOf(const HistoryRow &stay, const QHash<LineKey, std::vector<SettledLine>> &lines)
 {
     const auto found = lines.constFind({stay.order, stay.room});
@@ -186,7 +187,11 @@ const SettledLine &settledLineOf(const HistoryRow &stay, const QHash<LineKey, st
         if (line->startDate == stay.startDate && line->startTime == stay.startTime)
             return *line;
     }
-    return found->back();
+    if (found->size() > 1)
+        throw StayDataError(QStringLiteral("业务单 %1 房间 %2 有多条结账记录, 没有一条的开房时间是 %3 %4")
+                                .arg(stay.order)
+                                .arg(stay.room, stay.startDate, stay.startTime));
+    return found->front();
 }
 
 // 房费 ÷ 系统计时 to the cent (halves to even), times the day factor, not
@@ -264,14 +269,19 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
     const BillingRules rules = LoadBillingRules(session);
     const AuditWindow window = windowOf(date, rules);
     const QDateTime openMark = *TextFormats::parseDateTime(TextFormats::kOpenStayMark);
-    const std::vector<HistoryRow> stays = candidateStays(session, date);
-    const auto lines = settledLines(session, stays);
+    const std::vector<HistoryRow> candidates = candidateStays(session, date);
 
-    Table revenue(session, kRevenue);
-    revenue.openForAppend({QStringLiteral("审核日期")});
-    DailyAuditResult result;
-    QSet<QString> chargedRooms;
-    for (const HistoryRow &stay : stays) {
+    // What each stay earns and whether it ends on the date, before any
+    // settled line is read: an old date has years of later stays that need none.
+    struct Audited {
+        const HistoryRow *stay;
+        Amount factor;
+        bool open;
+        bool endsToday;
+    };
+    std::vector<Audited> audited;
+    std::vector<HistoryRow> needLines;
+    for (const HistoryRow &stay : candidates) {
         const auto start = TextFormats::parseDateTime(stay.startDate, stay.startTime);
         if (!start)
             throw StayDataError(QStringLiteral("业务单 %1 房间 %2 的开房时间无法识别: %3 %4")
@@ -297,7 +307,22 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
         const bool endsToday = !open && stay.end.date() == date;
         if (!earns && !endsToday)
             continue;
+        audited.push_back({&stay, factor, open, endsToday});
+        if (!open)
+            needLines.push_back(stay);
+    }
+    const auto lines = settledLines(session, needLines);
 
+    Table revenue(session, kRevenue);
+    revenue.openForAppend({QStringLiteral("审核日期")});
+    DailyAuditResult result;
+    QSet<QString> chargedRooms;
+    for (const Audited &entry : audited) {
+        const HistoryRow &stay = *entry.stay;
+        const Amount factor = entry.factor;
+        const bool open = entry.open;
+        const bool endsToday = entry.endsToday;
+        const bool earns = factor > Amount();
         RevenueRow row;
         row.stay = &stay;
         if (open) {
@@ -322,12 +347,16 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
         }
         appendRevenueRow(revenue, row, auditDate);
         ++result.revenueRows;
-        if (earns && !chargedRooms.contains(stay.room)) {
+        if (earns)
             chargedRooms.insert(stay.room);
-            markCalendar(session, stay.room, date);
-        }
     }
     result.chargedRooms = int(chargedRooms.size());
+    // In room order, so desks auditing other dates of the month take the
+    // calendar rows' locks in one order and never deadlock.
+    QStringList marked(chargedRooms.cbegin(), chargedRooms.cend());
+    std::sort(marked.begin(), marked.end());
+    for (const QString &room : marked)
+        markCalendar(session, room, date);
 
     // The chart shows the month of today only.
     if (date.year() == today.year() && date.month() == today.month()) {

@@ -45,9 +45,10 @@ void SetGuestAndPayment(Table &t, const CheckInInput &in)
         t.set(QStringLiteral("会员卡号"), in.number);
 }
 
-void SetRoomStay(Table &t, const CheckInInput &in, const CheckInRoom &room, const CashStamp &stamp)
+} // namespace
+
+void SetRoomStay(Table &t, const CheckInRoom &room, const CashStamp &stamp)
 {
-    t.set(QStringLiteral("开房备注"), in.remark);
     t.set(QStringLiteral("开房操作员"), TextFormats::operatorStamp(stamp.operatorCaption));
     t.set(QStringLiteral("开房日期"), stamp.date);
     t.set(QStringLiteral("开房时间"), stamp.time);
@@ -58,7 +59,16 @@ void SetRoomStay(Table &t, const CheckInInput &in, const CheckInRoom &room, cons
     t.set(QStringLiteral("预住时间"), room.plannedStay);
 }
 
-} // namespace
+void OccupyHeldRooms(DbSession &session, const QStringList &rooms, const QString &holder,
+                     const StatePictureSource &pictures, const QStringList &alsoSet, const QVariantList &alsoValues)
+{
+    // Exactly this form's rooms, and only while it still holds them.
+    for (const QString &room : rooms) {
+        if (!MoveRoomState(session, room, RoomState::kHeld, holder, RoomState::kOccupied, {}, pictures, alsoSet,
+                           alsoValues))
+            throw DbError(QStringLiteral("客房 %1 已不由本窗体占用").arg(room));
+    }
+}
 
 QString CheckInPayerProblem(DbSession &session, const CheckInInput &in)
 {
@@ -107,12 +117,7 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         sorted.sort();
         LockOrder locks(session);
         locks.rooms(sorted);
-        // Exactly this form's rooms, and only while it still holds them.
-        for (const QString &room : sorted) {
-            if (!MoveRoomState(session, room, RoomState::kHeld, holder, RoomState::kOccupied, {}, pictures,
-                               {QStringLiteral("长途开通")}, {StayValue::kNo}))
-                throw DbError(QStringLiteral("客房 %1 已不由本窗体占用").arg(room));
-        }
+        OccupyHeldRooms(session, sorted, holder, pictures, {QStringLiteral("长途开通")}, {StayValue::kNo});
         locks.orders({order});
         locks.inHouseRooms(sorted);
         locks.history({order});
@@ -126,7 +131,8 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
             t.append();
             SetGuestAndPayment(t, in);
             t.set(QStringLiteral("业务单编号"), order);
-            SetRoomStay(t, in, room, stamp);
+            t.set(QStringLiteral("开房备注"), in.remark);
+            SetRoomStay(t, room, stamp);
         };
         // One guest for every room: filed with the first, found for the rest.
         FileGuestIfMissing(session, guest);

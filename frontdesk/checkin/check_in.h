@@ -9,6 +9,7 @@
 #include <vector>
 
 class DbSession;
+class Table;
 
 namespace CheckInMessage {
 inline const QString kNoName = QStringLiteral("请输入入住客人的姓名!");
@@ -34,6 +35,17 @@ struct CheckInRoom {
     bool hourly = false;     // 计费方式 "小时", else "天"
     int plannedStay = 1;     // 预住时间, days or hours
 };
+
+// The room columns of a stay row, in house or in the history, for a room
+// opened now: the operator, the stamp's date and time and the room's terms.
+void SetRoomStay(Table &t, const CheckInRoom &room, const CashStamp &stamp);
+
+// Turns exactly these rooms (locked, in room order) from 开房中 held by
+// `holder` into 有客, writing `alsoSet` beside; a DbError when one is no
+// longer so, say taken by another desk meanwhile.
+void OccupyHeldRooms(DbSession &session, const QStringList &rooms, const QString &holder,
+                     const StatePictureSource &pictures, const QStringList &alsoSet = {},
+                     const QVariantList &alsoValues = {});
 
 struct CheckInInput {
     QString name;

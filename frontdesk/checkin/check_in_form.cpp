@@ -1,5 +1,7 @@
 #include "frontdesk/checkin/check_in_form.h"
 
+#include "frontdesk/checkin/room_picker.h"
+
 #include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/records/members.h"
@@ -8,7 +10,6 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/striped_rows.h"
-#include "common/ui/tile_grid.h"
 #include "common/ui/writing_fields.h"
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
@@ -20,8 +21,6 @@
 #include "frontdesk/stay/region_lookup.h"
 #include "frontdesk/stay/stay_values.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -33,7 +32,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -65,22 +63,6 @@ const QStringList kPaymentWays = {StayValue::kCash, StayValue::kMemberCard, Stay
 const QStringList kBanks = {QStringLiteral("工商银行"), QStringLiteral("中国银行"), QStringLiteral("建设银行"),
                             QStringLiteral("农业银行"), QStringLiteral("招商银行"), QStringLiteral("发展银行")};
 
-// The message for a room that could not be moved in, by its state now.
-QString RoomRefusal(const QString &state)
-{
-    if (state == RoomState::kOccupied)
-        return QStringLiteral("  此房间已住有客人!  ");
-    if (state == RoomState::kRepair)
-        return QStringLiteral("  此房间正在维修中!  ");
-    if (state == RoomState::kBeingCleaned)
-        return QStringLiteral("  此房间正在清扫中!  ");
-    if (state == RoomState::kReserved)
-        return QStringLiteral("  此房间已被预订!  ");
-    if (state == RoomState::kHeld)
-        return TForm5::kHeldElsewhere;
-    return {};
-}
-
 QComboBox *NewCombo(const QString &objectName, const QStringList &items, bool editable, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
@@ -107,31 +89,14 @@ TForm5::TForm5(FrontDeskContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(kCaption);
 
-    auto *rooms = new QHBoxLayout;
-    QGroupBox *clean = buildRoomPanel(QStringLiteral("      可开房间列表  "), cleanTiles_, QStringLiteral("CleanRooms"));
-    quickEntry_ = NewEdit(QStringLiteral("QuickEntry"), clean);
-    // Room codes are typed on the keys, not composed.
-    quickEntry_->setAttribute(Qt::WA_InputMethodEnabled, false);
-    quickEntry_->setMaxLength(4);
-    // Showing it does not push the panels about.
-    QSizePolicy keepPlace = quickEntry_->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    quickEntry_->setSizePolicy(keepPlace);
-    quickEntry_->hide();
-    clean->layout()->addWidget(quickEntry_);
-    rooms->addWidget(clean);
-    rooms->addWidget(buildPricePanel());
-    rooms->addWidget(buildRoomPanel(QStringLiteral("      客人所开房间   "), pickedTiles_, QStringLiteral("PickedRooms")));
-
-    cleanTiles_->setGeometryInTiles(4, 4, QSize(76, 96));
-    // Four lines under each picked room: number, price, stay and billing.
-    pickedTiles_->setGeometryInTiles(3, 3, QSize(140, 124));
-    cleanModel_ = new QStandardItemModel(this);
-    cleanTiles_->setModel(cleanModel_, {0, 1});
-    cleanTiles_->setDefaultPicture(RoomStatePictures::room(RoomState::kClean));
-    pickedModel_ = new QStandardItemModel(this);
-    pickedTiles_->setModel(pickedModel_, {0, 1, 2, 3});
-    pickedTiles_->setDefaultPicture(RoomStatePictures::room(RoomState::kHeld));
+    picker_ = new RoomPicker(context_, QStringLiteral("      客人所开房间   "), this);
+    picker_->setHooks({[this] { return holder(); },
+                       [this] { return picker_->workList().isFull() ? kSevenRooms : QString(); },
+                       [this] { return payment_->currentText(); },
+                       [this] {
+                           showProposal();
+                           reloadBoard();
+                       }});
 
     confirm_ = NamedButton(QStringLiteral("  确定登记   &Y  "), QStringLiteral("ConfirmButton"), this);
     auto *cancel = NamedButton(QStringLiteral("  取消返回   &C  "), QStringLiteral("CancelButton"), this);
@@ -140,7 +105,7 @@ TForm5::TForm5(FrontDeskContext &context, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildGuestPanel());
-    layout->addLayout(rooms, 1);
+    layout->addWidget(picker_, 1);
     layout->addLayout(RightAlignedButtons({confirm_, cancel}));
     buildHistoryPopup();
     wire();
@@ -148,6 +113,33 @@ TForm5::TForm5(FrontDeskContext &context, QWidget *parent)
 }
 
 TForm5::~TForm5() = default;
+
+const QString &TForm5::kNegativeRate = RoomPicker::kNegativeRate;
+const QString &TForm5::kPickedAlready = RoomPicker::kPickedAlready;
+const QString &TForm5::kHeldElsewhere = RoomPicker::kHeldElsewhere;
+
+const CheckInWorkList &TForm5::workList() const
+{
+    return picker_->workList();
+}
+
+void TForm5::moveIn()
+{
+    picker_->moveIn();
+}
+
+void TForm5::moveOut()
+{
+    picker_->moveOut();
+}
+
+void TForm5::showProposal()
+{
+    if (payment_->currentText() == StayValue::kSigned)
+        return;
+    WritingFields writing(settingFields_);
+    ShowAmount(prepayment_, picker_->workList().proposal());
+}
 
 DbSession *TForm5::server()
 {
@@ -223,60 +215,6 @@ QWidget *TForm5::buildGuestPanel()
     return guestPanel_;
 }
 
-QGroupBox *TForm5::buildRoomPanel(const QString &caption, TileGrid *&tiles, const QString &name)
-{
-    auto *panel = new QGroupBox(caption, this);
-    panel->setObjectName(name + QStringLiteral("Panel"));
-    tiles = new TileGrid(panel);
-    tiles->setObjectName(name);
-    auto *layout = new QVBoxLayout(panel);
-    layout->addWidget(tiles, 0, Qt::AlignTop);
-    layout->addStretch(1);
-    return panel;
-}
-
-QWidget *TForm5::buildPricePanel()
-{
-    auto *panel = new QGroupBox(QStringLiteral("      房价及操作   "), this);
-    panel->setObjectName(QStringLiteral("PricePanel"));
-    standardPrice_ = new QLabel(panel);
-    standardPrice_->setObjectName(QStringLiteral("StandardPrice"));
-    agreedPrice_ = NewAmountBox(QStringLiteral("AgreedPriceBox"), panel);
-    agreedPrice_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    agreedPrice_->setSingleStep(1);
-    plannedStay_ = new QSpinBox(panel);
-    plannedStay_->setObjectName(QStringLiteral("PlannedStaySpin"));
-    plannedStay_->setRange(1, 9999);
-    stayUnit_ = new QLabel(StayValue::kDaily, panel);
-    hourly_ = new QCheckBox(QStringLiteral("按小时计费"), panel);
-    hourly_->setObjectName(QStringLiteral("HourlyCheck"));
-    rate_ = new QSpinBox(panel);
-    rate_->setObjectName(QStringLiteral("RateSpin"));
-    // A negative rate is refused with the form's message, not by the box.
-    rate_->setRange(-999, 999);
-    moveIn_ = NamedButton(QStringLiteral(" 移  入 &A"), QStringLiteral("MoveInButton"), panel);
-    moveOut_ = NamedButton(QStringLiteral(" 移  出 &D"), QStringLiteral("MoveOutButton"), panel);
-
-    auto *grid = new QGridLayout(panel);
-    int row = 0;
-    const auto line = [&](const QString &caption, QWidget *field, QWidget *unit) {
-        grid->addWidget(new QLabel(caption, panel), row, 0);
-        grid->addWidget(field, row, 1);
-        if (unit)
-            grid->addWidget(unit, row, 2);
-        ++row;
-    };
-    line(QStringLiteral("标准价：  "), standardPrice_, nullptr);
-    line(QStringLiteral("开房价：  "), agreedPrice_, new QLabel(QStringLiteral("元"), panel));
-    line(QStringLiteral("预住:       "), plannedStay_, stayUnit_);
-    grid->addWidget(hourly_, row++, 0, 1, 3);
-    line(QStringLiteral("折率:     "), rate_, new QLabel(QStringLiteral("% "), panel));
-    grid->addWidget(moveIn_, row++, 0, 1, 3);
-    grid->addWidget(moveOut_, row++, 0, 1, 3);
-    grid->setRowStretch(row, 1);
-    return panel;
-}
-
 void TForm5::buildHistoryPopup()
 {
     history_ = new QGroupBox(this);
@@ -302,51 +240,14 @@ void TForm5::buildHistoryPopup()
 
 void TForm5::wire()
 {
-    // A room chosen, by mouse, keys or the quick entry, takes its own price:
-    // a room is never moved in at the price of the one before.
-    const auto roomChosen = [this] {
-        if (listing_)
-            return;
-        setHourly(false);
-        showStandardPrice();
-        if (const CleanRoom *room = currentCleanRoom())
-            setAgreedPrice(ExactDiscountedPrice(rate_->value(), room->price));
-    };
-    connect(cleanTiles_, &TileGrid::currentRowChanged, this, roomChosen);
-    connect(cleanTiles_, &TileGrid::tileClicked, this, roomChosen);
-    connect(cleanTiles_, &TileGrid::tileActivated, this, &TForm5::moveIn);
-    connect(pickedTiles_, &TileGrid::tileActivated, this, &TForm5::moveOut);
-    connect(moveIn_, &QPushButton::clicked, this, &TForm5::moveIn);
-    connect(moveOut_, &QPushButton::clicked, this, &TForm5::moveOut);
-    connect(hourly_, &QCheckBox::toggled, this, [this](bool hourly) {
-        stayUnit_->setText(hourly ? StayValue::kHourly : StayValue::kDaily);
-        showStandardPrice();
-        reprice(hourly);
-    });
-    connect(rate_, &QSpinBox::valueChanged, this, [this] {
-        if (!settingFields_)
-            rateTyped();
-    });
-    connect(agreedPrice_, &QDoubleSpinBox::valueChanged, this, [this] {
-        if (!settingFields_ && agreedPrice_->hasFocus())
-            agreedPriceTyped();
-    });
     connect(payment_, &QComboBox::currentTextChanged, this, &TForm5::paymentWayChanged);
     connect(signingUnit_, &QComboBox::editTextChanged, this, &TForm5::signingUnitTextChanged);
     connect(number_, &QLineEdit::textChanged, this, &TForm5::numberChanged);
     connect(idNumber_, &QLineEdit::textChanged, this, &TForm5::idNumberChanged);
     connect(name_, &QLineEdit::textChanged, this, &TForm5::nameChanged);
-    connect(quickEntry_, &QLineEdit::textChanged, this, &TForm5::quickEntryChanged);
-    // The quick entry lives only while the focus is in a room list.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!quickEntry_->isVisible() || now == quickEntry_)
-            return;
-        if (!now || !(cleanTiles_->isAncestorOf(now) || pickedTiles_->isAncestorOf(now)))
-            quickEntry_->hide();
-    });
     // Entering these fields or the room lists closes the guest history.
-    for (QWidget *w : std::initializer_list<QWidget *>{idType_, idNumber_, payment_, prepayment_, cleanTiles_->view(),
-                                                       pickedTiles_->view()})
+    for (QWidget *w : std::initializer_list<QWidget *>{idType_, idNumber_, payment_, prepayment_, picker_->cleanView(),
+                                                       picker_->pickedView()})
         w->installEventFilter(this);
 }
 
@@ -354,8 +255,7 @@ void TForm5::wireEnterChain()
 {
     // An editable list takes its keys before its text field does.
     for (QWidget *w : std::initializer_list<QWidget *>{name_, idType_, idNumber_, sex_, origin_, kind_, payment_,
-                                                       signingUnit_, bank_, number_, agreedPrice_, prepayment_, rate_,
-                                                       plannedStay_, moveIn_, cleanTiles_->view(), pickedTiles_->view()})
+                                                       signingUnit_, bank_, number_, prepayment_})
         w->installEventFilter(this);
 }
 
@@ -363,7 +263,7 @@ bool TForm5::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == idType_ || watched == idNumber_ || watched == payment_
-            || watched == prepayment_ || watched == cleanTiles_->view() || watched == pickedTiles_->view())
+            || watched == prepayment_ || watched == picker_->cleanView() || watched == picker_->pickedView())
             history_->hide();
         return false;
     }
@@ -388,19 +288,15 @@ bool TForm5::eventFilter(QObject *watched, QEvent *event)
         if (way == StayValue::kSigned)
             next = signingUnit_;
         else if (way == StayValue::kCash)
-            next = cleanTiles_->view();
+            next = picker_->cleanView();
         else
             next = number_;
     } else if (watched == number_)
-        next = way == StayValue::kMemberCard ? static_cast<QWidget *>(cleanTiles_->view()) : bank_;
+        next = way == StayValue::kMemberCard ? static_cast<QWidget *>(picker_->cleanView()) : bank_;
     else if (watched == signingUnit_ || watched == bank_)
-        next = cleanTiles_->view();
-    else if (watched == agreedPrice_ || watched == prepayment_ || watched == rate_ || watched == plannedStay_)
-        next = moveIn_;
-    else if (watched == moveIn_ || watched == cleanTiles_->view() || watched == pickedTiles_->view()) {
-        showQuickEntry();
-        return true;
-    }
+        next = picker_->cleanView();
+    else if (watched == prepayment_)
+        next = picker_->moveInButton();
     if (!next)
         return false;
     next->setFocus();
@@ -427,12 +323,10 @@ void TForm5::showEvent(QShowEvent *event)
     confirm_->setEnabled(true);
     name_->setFocus();
     history_->hide();
-    quickEntry_->hide();
     if (!session)
         return;
     ShowingErrors(*context_.messages, [&] {
         counter_ = ReadCheckInCounter(*session);
-        workList_ = CheckInWorkList(counter_.defaultDeposit);
         {
             WritingFields writing(settingFields_);
             ShowAmount(prepayment_, counter_.defaultDeposit);
@@ -447,16 +341,7 @@ void TForm5::showEvent(QShowEvent *event)
                 signingUnit_->addItem(unit.name);
         }
         signingUnit_->setEditText(CheckInMessage::kSigningUnitPrompt);
-        // Rooms this form held when the program last stopped are free again.
-        ReleaseHolds(*session, holder(), {}, &RoomStatePictures::png);
-        showPickedRooms();
-        setHourly(false);
-        {
-            WritingFields writing(settingFields_);
-            rate_->setValue(100);
-        }
-        listCleanRooms(boardSelection_ ? boardSelection_() : QString());
-        reprice(false);
+        picker_->start(counter_.defaultDeposit, boardSelection_ ? boardSelection_() : QString());
     });
 }
 
@@ -474,170 +359,6 @@ void TForm5::resetGuestFields()
         w->hide();
     for (QWidget *w : std::initializer_list<QWidget *>{prepaymentLabel_, prepayment_, prepaymentUnit_})
         w->show();
-    stayUnit_->setText(StayValue::kDaily);
-    plannedStay_->setValue(1);
-}
-
-void TForm5::listCleanRooms(const QString &current)
-{
-    const QString keep = current.isEmpty() && currentCleanRoom() ? currentCleanRoom()->room : current;
-    // Listing again is not choosing a room: the price stays as it is.
-    WritingFields listing(listing_);
-    cleanRooms_.clear();
-    if (DbSession *session = server())
-        cleanRooms_ = ListCleanRooms(*session);
-    cleanModel_->removeRows(0, cleanModel_->rowCount());
-    int row = 0;
-    int keepRow = cleanRooms_.empty() ? -1 : 0;
-    for (const CleanRoom &room : cleanRooms_) {
-        cleanModel_->appendRow({new QStandardItem(room.room), new QStandardItem(room.roomType)});
-        if (room.room == keep)
-            keepRow = row;
-        ++row;
-    }
-    cleanTiles_->setCurrentRow(keepRow);
-    showStandardPrice();
-}
-
-void TForm5::showPickedRooms()
-{
-    pickedModel_->removeRows(0, pickedModel_->rowCount());
-    for (const CheckInRoom &room : workList_.rooms())
-        pickedModel_->appendRow({new QStandardItem(room.room),
-                                 new QStandardItem(QStringLiteral("房间单价：   ") + room.agreedPrice.toGeneralText()),
-                                 new QStandardItem(QStringLiteral("预住时间：   ") + QString::number(room.plannedStay)),
-                                 new QStandardItem(room.hourly ? StayValue::kHourly : StayValue::kDaily)});
-    if (pickedModel_->rowCount() > 0)
-        pickedTiles_->setCurrentRow(pickedModel_->rowCount() - 1);
-}
-
-const CleanRoom *TForm5::currentCleanRoom() const
-{
-    const int row = cleanTiles_->currentRow();
-    return row >= 0 && row < int(cleanRooms_.size()) ? &cleanRooms_[size_t(row)] : nullptr;
-}
-
-void TForm5::showStandardPrice()
-{
-    const CleanRoom *room = currentCleanRoom();
-    standardPrice_->setText(room ? (hourly_->isChecked() ? room->hourlyPrice : room->price).toGeneralText() : QString());
-}
-
-void TForm5::setAgreedPrice(Amount price)
-{
-    WritingFields writing(settingFields_);
-    ShowAmount(agreedPrice_, price);
-}
-
-void TForm5::setRate(int rate)
-{
-    // A rate set by the form reprices as one typed does.
-    rate_->setValue(rate);
-}
-
-void TForm5::reprice(bool hourlyBase)
-{
-    if (const CleanRoom *room = currentCleanRoom())
-        setAgreedPrice(DiscountedPrice(rate_->value(), hourlyBase ? room->hourlyPrice : room->price));
-}
-
-void TForm5::setHourly(bool hourly)
-{
-    if (hourly_->isChecked() == hourly)
-        return;
-    hourly_->setChecked(hourly);
-}
-
-void TForm5::rateTyped()
-{
-    if (rate_->value() < 0) {
-        context_.messages->information(kNegativeRate);
-        WritingFields writing(settingFields_);
-        rate_->setValue(100);
-    }
-    reprice(hourly_->isChecked());
-}
-
-void TForm5::agreedPriceTyped()
-{
-    const Amount agreed = AmountIn(agreedPrice_);
-    if (agreed < Amount()) {
-        context_.messages->information(kNegativeRate);
-        return;
-    }
-    const CleanRoom *room = currentCleanRoom();
-    if (!room)
-        return;
-    // Against the standard price shown: the hourly one while hourly billing is ticked.
-    if (const auto rate = DiscountRateFor(agreed, hourly_->isChecked() ? room->hourlyPrice : room->price)) {
-        WritingFields writing(settingFields_);
-        rate_->setValue(*rate);
-    }
-}
-
-void TForm5::moveIn()
-{
-    DbSession *session = server();
-    const CleanRoom *current = currentCleanRoom();
-    if (!session || !current)
-        return;
-    const CleanRoom room = *current;
-    ShowingErrors(*context_.messages, [&] {
-        if (workList_.holds(room.room)) {
-            context_.messages->information(kPickedAlready);
-        } else if (!workList_.isFull() && HoldRoom(*session, room.room, holder(), &RoomStatePictures::png)) {
-            CheckInRoom picked;
-            picked.room = room.room;
-            picked.roomType = room.roomType;
-            picked.hourly = hourly_->isChecked();
-            picked.agreedPrice = AmountIn(agreedPrice_);
-            picked.plannedStay = plannedStay_->value();
-            workList_.add(picked, payment_->currentText());
-            if (payment_->currentText() != StayValue::kSigned) {
-                WritingFields writing(settingFields_);
-                ShowAmount(prepayment_, workList_.proposal());
-            }
-            showPickedRooms();
-            // The cursor goes on to the next room, or back to the one before at the end.
-            const int at = cleanTiles_->currentRow();
-            const int next = at + 1 < int(cleanRooms_.size()) ? at + 1 : at - 1;
-            listCleanRooms(next >= 0 ? cleanRooms_[size_t(next)].room : QString());
-            setHourly(false);
-            reprice(false);
-            showQuickEntry();
-            reloadBoard();
-            return;
-        } else {
-            if (workList_.isFull())
-                context_.messages->information(kSevenRooms);
-            const QString refusal = RoomRefusal(RoomStateNow(*session, room.room));
-            if (!refusal.isEmpty())
-                context_.messages->information(refusal);
-        }
-        listCleanRooms({});
-        setHourly(false);
-    });
-}
-
-void TForm5::moveOut()
-{
-    DbSession *session = server();
-    const int row = pickedTiles_->currentRow();
-    if (!session || row < 0 || row >= int(workList_.rooms().size()))
-        return;
-    ShowingErrors(*context_.messages, [&] {
-        const QString room = workList_.rooms()[size_t(row)].room;
-        ReleaseHolds(*session, holder(), {room}, &RoomStatePictures::png);
-        workList_.take(row, payment_->currentText());
-        if (payment_->currentText() != StayValue::kSigned) {
-            WritingFields writing(settingFields_);
-            ShowAmount(prepayment_, workList_.proposal());
-        }
-        showPickedRooms();
-        listCleanRooms({});
-        reprice(false);
-        reloadBoard();
-    });
 }
 
 void TForm5::paymentWayChanged(const QString &way)
@@ -672,7 +393,7 @@ void TForm5::paymentWayChanged(const QString &way)
             ShowAmount(prepayment_, Amount());
     }
     if (!member)
-        setRate(100);
+        picker_->setRate(100);
 }
 
 void TForm5::signingUnitTextChanged(const QString &text)
@@ -691,15 +412,10 @@ void TForm5::signingUnitTextChanged(const QString &text)
         }
         const auto unit = FindSigningUnitByName(*session, name);
         if (!unit) {
-            setRate(100);
+            picker_->setRate(100);
             return;
         }
-        {
-            WritingFields writing(settingFields_);
-            rate_->setValue(unit->discountRate);
-        }
-        if (const CleanRoom *room = currentCleanRoom())
-            setAgreedPrice(DiscountedPrice(unit->discountRate, room->price));
+        picker_->applyUnitRate(unit->discountRate);
     });
 }
 
@@ -712,7 +428,7 @@ void TForm5::numberChanged(const QString &text)
         const auto member = FindMemberByCard(*session, text);
         if (!member)
             return;
-        setRate(member->discount);
+        picker_->setRate(member->discount);
         name_->setText(member->name);
         idType_->setEditText(member->idType);
         idNumber_->setText(member->idNumber);
@@ -767,33 +483,6 @@ void TForm5::chooseHistoryRow()
     history_->hide();
 }
 
-void TForm5::showQuickEntry()
-{
-    quickEntry_->clear();
-    quickEntry_->show();
-    quickEntry_->setFocus();
-}
-
-void TForm5::quickEntryChanged(const QString &text)
-{
-    const QString lower = text.toLower();
-    if (lower != text) {
-        quickEntry_->setText(lower);
-        return;
-    }
-    if (text.size() < 4)
-        return;
-    for (size_t i = 0; i < cleanRooms_.size(); ++i) {
-        if (cleanRooms_[i].code == text) {
-            cleanTiles_->setCurrentRow(int(i));
-            agreedPrice_->setFocus();
-            break;
-        }
-    }
-    quickEntry_->clear();
-    setHourly(false);
-}
-
 CheckInInput TForm5::input() const
 {
     CheckInInput in;
@@ -810,7 +499,7 @@ CheckInInput TForm5::input() const
     in.bank = bank_->currentText();
     in.number = number_->text();
     in.prepayment = AmountIn(prepayment_);
-    in.rooms = workList_.rooms();
+    in.rooms = picker_->workList().rooms();
     return in;
 }
 
@@ -897,16 +586,14 @@ void TForm5::closeEvent(QCloseEvent *event)
         return;
     }
     closing_ = false;
-    setHourly(false);
+    picker_->setDaily();
     history_->hide();
     if (DbSession *session = server()) {
         ShowingErrors(*context_.messages, [&] {
             if (!confirmed_)
                 UseUpCancelledOrderNumber(*session);
-            ReleaseHolds(*session, holder(), {}, &RoomStatePictures::png);
         });
     }
-    workList_ = CheckInWorkList();
-    showPickedRooms();
+    picker_->finish();
     event->accept();
 }

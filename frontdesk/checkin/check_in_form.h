@@ -9,18 +9,16 @@
 
 struct FrontDeskContext;
 class DbSession;
-class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QStandardItemModel;
 class QTableView;
 class RegionLookup;
-class TileGrid;
+class RoomPicker;
 class TRWMachine;
 
 // "入住登记": one guest into one to seven clean rooms under one new order.
@@ -31,9 +29,9 @@ class TForm5 : public QWidget {
 public:
     static inline const QString kCaption = QStringLiteral("入住登记");
     static inline const QString kCloseQuestion = QStringLiteral("确定要关闭入住登记窗口?");
-    static inline const QString kNegativeRate = QStringLiteral("折扣率不能为负数！    ");
-    static inline const QString kPickedAlready = QStringLiteral("此房间已在右边的开房列表中!");
-    static inline const QString kHeldElsewhere = QStringLiteral("此房间正在其他窗口开房中!");
+    static const QString &kNegativeRate;
+    static const QString &kPickedAlready;
+    static const QString &kHeldElsewhere;
     static inline const QString kSevenRooms =
         QStringLiteral("每一业务单最多只能开七间房,如果房间数多于七间,请分单开房!");
     static inline const QString kChoosePayment = QStringLiteral("请选择付款方式!");
@@ -59,7 +57,7 @@ public:
     void moveOut();
     void confirm();
 
-    const CheckInWorkList &workList() const { return workList_; }
+    const CheckInWorkList &workList() const;
     // The order number shown in the guest panel's caption.
     qint64 shownOrder() const { return counter_.nextOrder; }
 
@@ -72,21 +70,12 @@ protected:
 private:
     DbSession *server();
     QWidget *buildGuestPanel();
-    QWidget *buildPricePanel();
-    QGroupBox *buildRoomPanel(const QString &caption, TileGrid *&tiles, const QString &name);
     void buildHistoryPopup();
     void wire();
     void wireEnterChain();
 
     void resetGuestFields();
-    void listCleanRooms(const QString &current);
-    void showPickedRooms();
-    const CleanRoom *currentCleanRoom() const;
-    void showStandardPrice();
-    void setAgreedPrice(Amount price);
-    void setRate(int rate);
-    void reprice(bool hourlyBase);
-    void setHourly(bool hourly);
+    void showProposal();
 
     void paymentWayChanged(const QString &way);
     void signingUnitTextChanged(const QString &text);
@@ -94,10 +83,6 @@ private:
     void idNumberChanged(const QString &text);
     void nameChanged(const QString &text);
     void chooseHistoryRow();
-    void quickEntryChanged(const QString &text);
-    void showQuickEntry();
-    void agreedPriceTyped();
-    void rateTyped();
 
     CheckInInput input() const;
     void afterCommit(const CheckInResult &result);
@@ -112,12 +97,9 @@ private:
     QString pdfFolder_;
 
     CheckInCounter counter_;
-    CheckInWorkList workList_;
-    std::vector<CleanRoom> cleanRooms_;
     bool confirmed_ = false;
     bool closing_ = false;
     int settingFields_ = 0;   // > 0 while the form itself writes its fields
-    int listing_ = 0;         // > 0 while the clean rooms are listed again
 
     QGroupBox *guestPanel_ = nullptr;
     QLineEdit *name_ = nullptr;
@@ -142,19 +124,6 @@ private:
     QStandardItemModel *historyModel_ = nullptr;
     std::vector<GuestRecord> historyRows_;
 
-    TileGrid *cleanTiles_ = nullptr;
-    QStandardItemModel *cleanModel_ = nullptr;
-    QLineEdit *quickEntry_ = nullptr;
-    TileGrid *pickedTiles_ = nullptr;
-    QStandardItemModel *pickedModel_ = nullptr;
-
-    QLabel *standardPrice_ = nullptr;
-    QDoubleSpinBox *agreedPrice_ = nullptr;
-    QSpinBox *plannedStay_ = nullptr;
-    QLabel *stayUnit_ = nullptr;
-    QCheckBox *hourly_ = nullptr;
-    QSpinBox *rate_ = nullptr;
-    QPushButton *moveIn_ = nullptr;
-    QPushButton *moveOut_ = nullptr;
+    RoomPicker *picker_ = nullptr;
     QPushButton *confirm_ = nullptr;
 };

@@ -36,20 +36,24 @@ private:
 
 } // namespace
 
-bool ClockPassed(const std::optional<QDateTime> &previous, const QDateTime &now, const QTime &at)
+std::optional<QDateTime> ClockPassed(const std::optional<QDateTime> &previous, const QDateTime &now,
+                                     const QTime &at)
 {
     if (!at.isValid() || !now.isValid())
-        return false;
-    if (!previous || !previous->isValid())
-        return wholeSecond(now.time()) == wholeSecond(at);
-    if (now <= *previous)
-        return false;
-    // The first moment at that time of day after the previous tick.
-    QDateTime next = *previous;
-    next.setTime(wholeSecond(at));
-    if (next <= *previous)
-        next = next.addDays(1);
-    return next <= now;
+        return std::nullopt;
+    // The last moment at that time of day up to now.
+    QDateTime last = now;
+    last.setTime(wholeSecond(at));
+    if (last > now)
+        last = last.addDays(-1);
+    if (!previous || !previous->isValid()) {
+        if (wholeSecond(now.time()) != wholeSecond(at))
+            return std::nullopt;
+        return last;
+    }
+    if (last <= *previous)
+        return std::nullopt;
+    return last;
 }
 
 std::optional<QTime> BoundaryRecomputeTime(int hour)
@@ -92,8 +96,11 @@ void DeskTimers::clockTick()
     OpenMessage open(clockMessageOpen_);
     ShowingErrors(*context_.messages, [&] {
         const ClockTriggers triggers = readTriggers();
-        if (triggers.audit && ClockPassed(previous, now, *triggers.audit))
-            runAutomaticAudit(now.date());
+        // A tick held back past midnight still audits the day before the pass.
+        if (triggers.audit) {
+            if (const std::optional<QDateTime> passed = ClockPassed(previous, now, *triggers.audit))
+                runAutomaticAudit(passed->date());
+        }
         const bool boundary = (triggers.noon && ClockPassed(previous, now, *triggers.noon))
                               || (triggers.late && ClockPassed(previous, now, *triggers.late));
         if (boundary)
@@ -101,12 +108,12 @@ void DeskTimers::clockTick()
     });
 }
 
-void DeskTimers::runAutomaticAudit(const QDate &today)
+void DeskTimers::runAutomaticAudit(const QDate &passedOn)
 {
-    const QDate yesterday = today.addDays(-1);
+    const QDate yesterday = passedOn.addDays(-1);
     bool done = false;
     try {
-        RunDailyAudit(*context_.server, yesterday, today);
+        RunDailyAudit(*context_.server, yesterday, context_.clock->now().date());
         done = true;
     } catch (const std::exception &error) {
         qWarning() << "DeskTimers::runAutomaticAudit:" << error.what();
@@ -118,12 +125,19 @@ void DeskTimers::runAutomaticAudit(const QDate &today)
 
 void DeskTimers::fiveSecondTick()
 {
+    // While a box of this timer is open, the ticks run only the cash panel,
+    // which shows none: a lost server would otherwise stack a box every 5 s.
+    const bool mayShow = !fiveSecondMessageOpen_;
+    std::optional<OpenMessage> open;
+    if (mayShow)
+        open.emplace(fiveSecondMessageOpen_);
     if (context_.server) {
-        steps_.reloadMessageBoard();
+        if (mayShow)
+            steps_.reloadMessageBoard();
         alternation_ = (alternation_ + 1) % 2;
         showCashPanel();
     }
-    if (!guardMessageOpen_ && steps_.mainWindowVisible())
+    if (mayShow && steps_.mainWindowVisible())
         guardStoredClock();
 }
 
@@ -145,8 +159,6 @@ void DeskTimers::showCashPanel()
             kind = query.value(0).toString();
             movement = Amount::fromVariant(query.value(1));
             balance = Amount::fromVariant(query.value(2));
-            while (context_.server->next(query)) {
-            }
         }
     } catch (const std::exception &error) {
         // The panel keeps its last texts; the desk's own steps report a lost server.
@@ -164,7 +176,6 @@ void DeskTimers::guardStoredClock()
 {
     if (!context_.localSettings)
         return;
-    OpenMessage open(guardMessageOpen_);
     ShowingErrors(*context_.messages, [&] {
         const QDateTime stored = context_.localSettings->read().systemTime;
         const QDateTime now = context_.clock->now();

@@ -10,11 +10,12 @@
 
 struct FrontDeskContext;
 
-// Whether the clock passed the time of day `at` after the tick at
-// `previous` and up to `now`: a jump forward over it counts once, a jump
-// back counts nothing, and a first tick (no previous) only when it lands on
-// that very second.
-bool ClockPassed(const std::optional<QDateTime> &previous, const QDateTime &now, const QTime &at);
+// The moment the clock passed the time of day `at` after the tick at
+// `previous` and up to `now`, none if it did not: a jump forward over it
+// counts once, at its last pass; a jump back counts nothing, and a first
+// tick (no previous) only when it lands on that very second.
+std::optional<QDateTime> ClockPassed(const std::optional<QDateTime> &previous, const QDateTime &now,
+                                     const QTime &at);
 
 // The second after a billing hour at which the clock recomputes the stay
 // charges: h:00:02; an hour of 24 is the end of the day, so the next
@@ -50,7 +51,8 @@ public:
     DeskTimers(FrontDeskContext &context, DeskTimerSteps steps, QObject *parent = nullptr);
 
     // Every second from the first login: captions, the automatic audit of
-    // yesterday, the recompute at the second and third billing hours.
+    // the day before the audit time passed, the recompute at the second and
+    // third billing hours.
     void clockTick();
     // Every 5 s from program start: message board, cash panel, clock guard.
     void fiveSecondTick();
@@ -64,7 +66,8 @@ private:
         std::optional<QTime> late;
     };
     ClockTriggers readTriggers() const;
-    void runAutomaticAudit(const QDate &today);
+    // Audits the day before `passedOn`, the date the audit time passed.
+    void runAutomaticAudit(const QDate &passedOn);
     void showCashPanel();
     void guardStoredClock();
 
@@ -75,5 +78,5 @@ private:
     int alternation_ = 0;
     // A tick's message is open: the ticks meanwhile show none of their own.
     bool clockMessageOpen_ = false;
-    bool guardMessageOpen_ = false;
+    bool fiveSecondMessageOpen_ = false;
 };

@@ -22,6 +22,9 @@
 #include "frontdesk/cards/lock_settings_form.h"
 #include "frontdesk/backoffice/cleaning_query_form.h"
 #include "frontdesk/backoffice/daily_audit_form.h"
+#include "frontdesk/inhouse/add_room_form.h"
+#include "frontdesk/inhouse/room_change_form.h"
+#include "frontdesk/inhouse/top_up_form.h"
 #include "frontdesk/charges/desk_sale_form.h"
 #include "frontdesk/charges/occupied_cleaning_form.h"
 #include "frontdesk/charges/room_cleaning_form.h"
@@ -473,6 +476,8 @@ LiveHolds TForm1::liveHolds() const
     LiveHolds live{ThisWorkstation(), {}};
     if (auto *form = static_cast<TForm5 *>(checkIn_.get()); form && form->isVisible())
         live.holders << form->holder();
+    if (auto *form = static_cast<TForm13 *>(addRoom_.get()); form && form->isVisible())
+        live.holders << form->holder();
     return live;
 }
 
@@ -542,6 +547,36 @@ void TForm1::wireForms()
             if (board_)
                 board_->refreshRoomBoard();
         });
+    });
+    setCommandOpener(QStringLiteral("actAddRoom"), [this, reloadBoard] {
+        QWidget *form = childForm(addRoom_, [this, reloadBoard] {
+            auto *add = new TForm13(context_);
+            add->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
+            add->setBoardReload(reloadBoard);
+            return add;
+        });
+        OpenChildForm(form, [this] {
+            if (board_)
+                board_->refreshRoomBoard();
+        });
+    });
+    setCommandOpener(QStringLiteral("actRoomChange"), [this, reloadBoard] {
+        OpenChildForm(childForm(roomChange_, [this, reloadBoard] {
+            auto *change = new TForm12(context_);
+            change->setBoardSelection(
+                [this] { return board_ ? board_->currentRoom(RoomState::kOccupied) : QString(); },
+                [this] { return board_ ? board_->currentRoom(RoomState::kClean) : QString(); });
+            change->setBoardReload(reloadBoard);
+            return change;
+        }));
+    });
+    setCommandOpener(QStringLiteral("actTopUp"), [this, reloadBoard] {
+        OpenChildForm(childForm(topUp_, [this, reloadBoard] {
+            auto *topUp = new TForm14(context_);
+            topUp->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
+            topUp->setBoardReload(reloadBoard);
+            return topUp;
+        }));
     });
     const std::pair<const char *, GoodsCatalogue> catalogues[] = {{"actRoomGoods", GoodsCatalogue::Room},
                                                                   {"actDeskGoods", GoodsCatalogue::Desk}};

@@ -122,6 +122,9 @@ private:
     std::unique_ptr<QWidget> deskSale_;
     std::unique_ptr<QWidget> cleaningQuery_;
     std::unique_ptr<QWidget> businessAudit_;
+    std::unique_ptr<QWidget> topUp_;
+    std::unique_ptr<QWidget> roomChange_;
+    std::unique_ptr<QWidget> addRoom_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

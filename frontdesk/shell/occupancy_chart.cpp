@@ -33,17 +33,25 @@ OccupancyChart::OccupancyChart(QWidget *parent)
     xAxis->append(days);
     QFont small = xAxis->labelsFont();
     small.setPointSize(7);
-    xAxis->setLabelsFont(small);
+    // 31 day labels do not fit beside the message board; the day axis
+    // below labels every fifth day instead.
+    xAxis->setLabelsVisible(false);
     yAxis_->setLabelFormat(QStringLiteral("%d"));
     yAxis_->setLabelsFont(small);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis_, Qt::AlignLeft);
     barSeries->attachAxis(xAxis);
     barSeries->attachAxis(yAxis_);
-    // The line runs over the category axis: points sit at category centres.
+    // The line runs over the category axis: points sit at category centres,
+    // day d at d.
     auto *lineX = new QValueAxis;
-    lineX->setRange(-0.5, 30.5);
-    lineX->setVisible(false);
+    lineX->setRange(0.5, 31.5);
+    lineX->setTickType(QValueAxis::TicksDynamic);
+    lineX->setTickAnchor(1);
+    lineX->setTickInterval(5);
+    lineX->setLabelFormat(QStringLiteral("%d"));
+    lineX->setLabelsFont(small);
+    lineX->setGridLineVisible(false);
     chart->addAxis(lineX, Qt::AlignBottom);
     line_->attachAxis(lineX);
     line_->attachAxis(yAxis_);
@@ -70,13 +78,14 @@ void OccupancyChart::setCounts(const std::array<int, 31> &counts)
             bars_->replace(i, counts[i]);
         else
             bars_->append(counts[i]);
-        points << QPointF(i, counts[i]);
+        points << QPointF(i + 1, counts[i]);
         top = std::max(top, counts[i]);
     }
     line_->replace(points);
     // Whole-room steps on the axis, three labels: the Chinese face's tall
     // line leaves no room for more in the chart's height.
-    const int ceiling = top > 10 ? (top + 9) / 10 * 10 : std::max(2, (top + 1) / 2 * 2);
+    // The highest bar stays below the top line.
+    const int ceiling = top >= 10 ? (top / 10 + 1) * 10 : (top / 2 + 1) * 2;
     yAxis_->setRange(0, ceiling);
     yAxis_->setTickCount(3);
 }

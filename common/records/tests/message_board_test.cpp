@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -216,4 +218,24 @@ TEST_F(MessageBoardTest, ReloadMovesToTheNewestNote)
     click("FirstButton");
     click("LastButton");
     EXPECT_EQ(grid->currentRow(), 2);
+}
+
+TEST_F(MessageBoardTest, TheKindCellShowsAPictureOfItsKind)
+{
+    post("plain", MessageKind::Normal);
+    post("hurry", MessageKind::Urgent);
+    post("plain again", MessageKind::Normal);
+    board.reload();
+    ASSERT_EQ(grid->rowCount(), 3);
+    const auto picture = [&](int row) {
+        return qvariant_cast<QIcon>(grid->item(row, 2)->data(Qt::DecorationRole)).pixmap(16, 16).toImage();
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(picture(row).isNull());
+    }
+    EXPECT_NE(picture(0), picture(1));
+    EXPECT_EQ(picture(0), picture(2));
+    // The text stays as it was.
+    EXPECT_EQ(gridColumn(2), QStringList({QStringLiteral("普 通"), QStringLiteral("紧 急"), QStringLiteral("普 通")}));
 }

@@ -22,6 +22,7 @@ public:
         QString text;
         QFont font;
         QRectF box;
+        QColor colour;
     };
     explicit TextRecorder(QSize size) : size_(size) {}
     QStringList pages{QString()};
@@ -95,7 +96,8 @@ private:
         {
             device_->pages.last() += item.text();
             const QRectF box(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-            device_->texts.last() << Text{item.text(), item.font(), painter()->combinedTransform().mapRect(box)};
+            device_->texts.last() << Text{item.text(), item.font(), painter()->combinedTransform().mapRect(box),
+                                           painter()->pen().color()};
         }
         Type type() const override { return User; }
 

@@ -73,6 +73,9 @@ bool TestDatabase::anotherSessionWaits(int ms)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
+        // Inside a transaction the activity view is read once and kept;
+        // drop it so each look sees the sessions as they are now.
+        session().exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
         if (session()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                                        "AND wait_event_type = 'Lock'"))

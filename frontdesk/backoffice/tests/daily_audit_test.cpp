@@ -413,6 +413,105 @@ TEST_F(DailyAuditTest, SeveralLinesOfOneRoomAndOrder)
     EXPECT_EQ(rows[0].goods, "7");
 }
 
+TEST_F(DailyAuditTest, OnlyALoneLineMayDifferFromTheStaysCheckIn)
+{
+    struct Case {
+        const char *name;
+        std::vector<QDateTime> lineStarts;   // the order's lines of room 101
+        const char *goods;                   // booked for the stay, nullptr: refused
+    };
+    // The stay came in on the 14th at 8:00 and left at 15:00.
+    const Case cases[] = {
+        {"one line, its check-in time differs", {at(14, 8, 30)}, "7"},
+        {"two lines, one is the stay's", {at(13, 8), at(14, 8)}, "8"},
+        {"two lines, neither is the stay's", {at(13, 8), at(14, 8, 30)}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s().exec("DELETE FROM \"rzjl\"");
+        s().exec("DELETE FROM \"tfzk\"");
+        addStay(s(), 1, "101", StayValue::kDaily, "100", at(14, 8), at(14, 15));
+        int goods = 6;
+        for (const QDateTime &start : c.lineStarts) {
+            const QByteArray text = QByteArray::number(++goods);
+            addSettled(s(), 1, "101", start, "100", "1", "1", {text.constData(), "0", "0"});
+        }
+        try {
+            RunDailyAudit(s(), day(14), kToday);
+            ASSERT_TRUE(c.goods) << "audited with another stay's line";
+            const auto row = rowOf(revenueRows(s(), day(14)), 1);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->goods, c.goods);
+        } catch (const StayDataError &e) {
+            EXPECT_FALSE(c.goods) << e.text().toStdString();
+            EXPECT_TRUE(e.text().split(' ').contains("1") && e.text().contains("101")) << e.text().toStdString();
+        }
+    }
+}
+
+TEST_F(DailyAuditTest, StaysThatNeitherEarnNorEndOnTheDateReadNoSettledLines)
+{
+    // An old date re-audited: later stays, ended and still open, and one
+    // open stay that earns on it.
+    addStay(s(), 1, "101", StayValue::kDaily, "120", at(10, 14), kOpen);
+    addStay(s(), 2, "102", StayValue::kDaily, "100", at(13, 8), at(14, 11));
+    addSettled(s(), 2, "102", at(13, 8), "200", "2", "1", {"5", "0", "0"});
+    addStay(s(), 3, "103", StayValue::kHourly, "30", at(15, 9), at(15, 12));
+    addSettled(s(), 3, "103", at(15, 9), "90", "3", "3");
+    addStay(s(), 4, "104", StayValue::kDaily, "90", at(16, 9), kOpen);
+    // Their lines cannot be read: the audit must not ask for them.
+    s().exec("ALTER TABLE \"tfzk\" RENAME TO \"tfzk_away\"");
+    const DailyAuditResult result = RunDailyAudit(s(), day(11), kToday);
+    s().exec("ALTER TABLE \"tfzk_away\" RENAME TO \"tfzk\"");
+    EXPECT_EQ(result.revenueRows, 1);
+    const auto rows = revenueRows(s(), day(11));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].order, 1);
+    EXPECT_EQ(rows[0].room_fee, "120");
+
+    // The stays that need their lines still get them.
+    RunDailyAudit(s(), day(14), kToday);
+    const auto row = rowOf(revenueRows(s(), day(14)), 2);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->goods, "5");
+}
+
+TEST_F(DailyAuditTest, CalendarMarksAreTakenInRoomOrder)
+{
+    // Room 102's stay comes first in the history, 101's second.
+    addStay(s(), 1, "102", StayValue::kDaily, "100", at(10, 14), kOpen);
+    addStay(s(), 2, "101", StayValue::kDaily, "100", at(10, 14), kOpen);
+    RunDailyAudit(s(), day(12), kToday);   // both calendar rows exist
+
+    // Another desk auditing the 13th has marked 101 and is about to mark 102.
+    // On a session of its own, so this one sees the audit's lock wait.
+    std::unique_ptr<DbSession> deskA = db.openSession();
+    auto held = std::make_unique<UnitOfWork>(*deskA);
+    const auto markDay13 = [&](const char *room) {
+        deskA->exec("UPDATE \"fjsyb\" SET \"13\" = 1 WHERE \"房间号\" = ? AND \"年月\" = '2026-12'", {room});
+    };
+    markDay13("101");
+    std::string heldError;
+    const OtherDeskRun run = RunOtherDeskWhileHeld(
+        db, held, [](DbSession &session) { RunDailyAudit(session, day(14), kToday); },
+        [&] {
+            try {
+                markDay13("102");
+            } catch (const std::exception &e) {
+                heldError = e.what();
+            }
+        });
+    EXPECT_TRUE(run.waited);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(heldError, "");
+    for (const char *room : {"101", "102"}) {
+        SCOPED_TRACE(room);
+        EXPECT_EQ(mark(s(), room, 13).toInt(), 1);
+        EXPECT_EQ(mark(s(), room, 14).toInt(), 1);
+    }
+}
+
 TEST_F(DailyAuditTest, HourSettingsOfTwentyFourAreTheEndOfTheDay)
 {
     struct Case {

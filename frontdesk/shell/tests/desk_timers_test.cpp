@@ -1,6 +1,7 @@
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
 #include "common/text/text_formats.h"
+#include "common/ui/message_board.h"
 #include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/shell/desk_timers.h"
 #include "frontdesk/shell/shortfall_panel.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -59,6 +61,27 @@ public:
     }
 };
 
+// Runs the next tick from inside every message, as the event loop does
+// behind a real box, and notes the most boxes open at once.
+class TickingMessages : public ScriptedMessages {
+public:
+    std::function<void()> nextTick;
+    int mostOpen = 0;
+    void information(const QString &text) override
+    {
+        ScriptedMessages::information(text);
+        ++open_;
+        mostOpen = std::max(mostOpen, open_);
+        // Bounded, so a tick that stacks its boxes ends.
+        if (nextTick && open_ < 3)
+            nextTick();
+        --open_;
+    }
+
+private:
+    int open_ = 0;
+};
+
 } // namespace
 
 TEST(DeskTimers, ClockPassedCountsATimeOfDayOnceBetweenTwoTicks)
@@ -68,26 +91,28 @@ TEST(DeskTimers, ClockPassedCountsATimeOfDayOnceBetweenTwoTicks)
         std::optional<QDateTime> previous;
         QDateTime now;
         QTime time;
-        bool passed;
+        std::optional<QDateTime> passedAt;   // the last moment passed, none: not passed
     };
     const QTime three(3, 0, 0);
     const Case cases[] = {
-        {"tick lands on the second", at(17, 2, 59, 59), at(17, 3, 0, 0), three, true},
-        {"tick one second short", at(17, 2, 59, 58), at(17, 2, 59, 59), three, false},
-        {"tick the second after", at(17, 3, 0, 0), at(17, 3, 0, 1), three, false},
-        {"jump forward over it", at(17, 2, 59, 58), at(17, 3, 0, 5), three, true},
-        {"jump over a whole day", at(15, 9, 0, 0), at(17, 1, 0, 0), three, true},
-        {"jump back over it", at(17, 3, 0, 5), at(17, 2, 59, 0), three, false},
-        {"clock stands still on it", at(17, 3, 0, 0), at(17, 3, 0, 0), three, false},
-        {"across midnight", at(17, 23, 59, 58), at(18, 0, 0, 3), QTime(0, 0, 2), true},
-        {"across midnight, not yet", at(17, 23, 59, 58), at(18, 0, 0, 1), QTime(0, 0, 2), false},
-        {"milliseconds past the second", at(17, 2, 59, 59, 600), at(17, 3, 0, 0, 600), three, true},
-        {"first tick on the second", std::nullopt, at(17, 3, 0, 0, 400), three, true},
-        {"first tick past the second", std::nullopt, at(17, 3, 0, 1), three, false},
+        {"tick lands on the second", at(17, 2, 59, 59), at(17, 3, 0, 0), three, at(17, 3, 0, 0)},
+        {"tick one second short", at(17, 2, 59, 58), at(17, 2, 59, 59), three, std::nullopt},
+        {"tick the second after", at(17, 3, 0, 0), at(17, 3, 0, 1), three, std::nullopt},
+        {"jump forward over it", at(17, 2, 59, 58), at(17, 3, 0, 5), three, at(17, 3, 0, 0)},
+        {"jump over a whole day", at(15, 9, 0, 0), at(17, 1, 0, 0), three, at(16, 3, 0, 0)},
+        {"jump over several passes", at(14, 2, 0, 0), at(17, 9, 0, 0), three, at(17, 3, 0, 0)},
+        {"across midnight after it", at(17, 2, 59, 59), at(19, 0, 10, 0), three, at(18, 3, 0, 0)},
+        {"jump back over it", at(17, 3, 0, 5), at(17, 2, 59, 0), three, std::nullopt},
+        {"clock stands still on it", at(17, 3, 0, 0), at(17, 3, 0, 0), three, std::nullopt},
+        {"across midnight", at(17, 23, 59, 58), at(18, 0, 0, 3), QTime(0, 0, 2), at(18, 0, 0, 2)},
+        {"across midnight, not yet", at(17, 23, 59, 58), at(18, 0, 0, 1), QTime(0, 0, 2), std::nullopt},
+        {"milliseconds past the second", at(17, 2, 59, 59, 600), at(17, 3, 0, 0, 600), three, at(17, 3, 0, 0)},
+        {"first tick on the second", std::nullopt, at(17, 3, 0, 0, 400), three, at(17, 3, 0, 0)},
+        {"first tick past the second", std::nullopt, at(17, 3, 0, 1), three, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ClockPassed(c.previous, c.now, c.time), c.passed);
+        EXPECT_EQ(ClockPassed(c.previous, c.now, c.time), c.passedAt);
     }
 }
 
@@ -149,6 +174,49 @@ TEST(DeskTimers, TheAutomaticAuditRunsOnceWhenTheClockJumpsOverItsTime)
         f.timers().clockTick();
     }
     EXPECT_EQ(f.messages.shown, QStringList{done});
+}
+
+TEST(DeskTimers, TheAutomaticAuditTakesTheDayBeforeTheClockPassedItsTime)
+{
+    struct Case {
+        const char *name;
+        QDateTime previous;
+        QDateTime now;
+        QDate audited;
+    };
+    const Case cases[] = {
+        {"tick on the time", at(17, 2, 59, 59), at(17, 3, 0, 0), QDate(2026, 12, 16)},
+        {"a block across midnight past the time", at(17, 2, 59, 59), at(19, 0, 10, 0), QDate(2026, 12, 17)},
+        {"a jump over several days", at(14, 2, 59, 59), at(19, 4, 0, 0), QDate(2026, 12, 18)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeskFixture f(kSystemAdmin, c.previous);
+        ASSERT_TRUE(f.loggedIn);
+        f.setCounterColumn("自动审核时间", "3:00:00");
+        // Open since before every audited date, so each audit writes a row.
+        Table stay(f.db.session(), "rzjl");
+        stay.open();
+        stay.append();
+        const std::pair<const char *, QVariant> values[] = {
+            {"业务单编号", 7001}, {"所开房间号", "101"}, {"客人姓名", "李四"}, {"付款方式", "现金"},
+            {"开房日期", "2026-12-01"}, {"开房时间", "14:00:00"}, {"计费方式", "天"}, {"开房价", "100"},
+            {"退房时间", TextFormats::naiveDateTime(QDate(2049, 12, 31), QTime(23, 59, 59))},
+        };
+        for (const auto &[column, value] : values)
+            stay.set(QString::fromUtf8(column), value);
+        stay.post();
+
+        f.timers().clockTick();
+        f.clock.set(c.now);
+        f.timers().clockTick();
+        EXPECT_EQ(f.messages.shown, QStringList{TextFormats::shortDate(c.audited) + DailyAuditMessages::kAutomaticDone});
+        EXPECT_EQ(f.db.session().scalar("SELECT COUNT(DISTINCT \"审核日期\") FROM \"ywk\"").toInt(), 1);
+        EXPECT_EQ(f.db.session()
+                      .scalar("SELECT COUNT(*) FROM \"ywk\" WHERE \"审核日期\" = ?", {TextFormats::shortDate(c.audited)})
+                      .toInt(),
+                  1);
+    }
 }
 
 TEST(DeskTimers, AnUnreadableAuditTimeRunsNoAudit)
@@ -353,4 +421,51 @@ TEST(DeskTimers, TheGuardShowsOneMessageWhileItsMessageIsOpen)
     // Answered and still ahead: the next tick asks again.
     f.timers().fiveSecondTick();
     EXPECT_EQ(messages.shown.size(), 2);
+}
+
+TEST(DeskTimers, TheFiveSecondTickNeverStacksItsMessages)
+{
+    struct Case {
+        const char *name;
+        bool serverLost;
+        bool clockAhead;
+        int shown;   // boxes, one after the other
+    };
+    const Case cases[] = {
+        {"server lost", true, false, 1},
+        {"server lost and the stored clock ahead", true, true, 2},
+        {"stored clock ahead", false, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeskFixture f;
+        ASSERT_TRUE(f.loggedIn);
+        TickingMessages messages;
+        f.context.messages = &messages;
+        MessageBoard board(*f.context.server, messages, f.clock, [] { return QString(); }, [] { return QString(); });
+        DeskTimerSteps steps;
+        steps.setClockCaptions = [] {};
+        steps.refreshRoomBoard = [] {};
+        steps.runShortfallCheck = [] {};
+        steps.reloadMessageBoard = [&] { board.reload(); };
+        steps.setCashTexts = [](const QString &, const QString &) {};
+        steps.mainWindowVisible = [] { return true; };
+        steps.disableMainWindow = [] {};
+        steps.requestRelogin = [] {};
+        DeskTimers timers(f.context, steps);
+        if (c.serverLost)
+            f.db.session().exec("DROP TABLE \"lyb\"");
+        if (c.clockAhead)
+            f.settings->writeSystemTime(f.clock.now().addSecs(60));
+        messages.nextTick = [&] { timers.fiveSecondTick(); };
+
+        timers.fiveSecondTick();
+        EXPECT_EQ(messages.mostOpen, 1);
+        EXPECT_EQ(messages.shown.size(), c.shown);
+        EXPECT_EQ(messages.shown.contains(DeskTimers::kClockTampered), c.clockAhead);
+        // Once answered, the next tick may show its message again.
+        messages.nextTick = {};
+        timers.fiveSecondTick();
+        EXPECT_EQ(messages.shown.size(), 2 * c.shown);
+    }
 }

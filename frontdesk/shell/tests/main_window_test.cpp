@@ -5,6 +5,9 @@
 #include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/checkout/check_out_form.h"
 #include "frontdesk/goods/goods_order_form.h"
+#include "frontdesk/inhouse/add_room_form.h"
+#include "frontdesk/inhouse/room_change_form.h"
+#include "frontdesk/inhouse/top_up_form.h"
 #include "frontdesk/shell/front_desk_program.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/tests/board_rooms.h"
@@ -573,6 +576,52 @@ TEST(MainWindow, TheGoodsOrderOpensOnTheBoardsOccupiedRoom)
     EXPECT_EQ(picker->currentStay()->room, QStringLiteral("102"));
     EXPECT_EQ(picker->currentStay()->order, 10001);
     picker->close();
+    EXPECT_TRUE(f.main->isEnabled());
+}
+
+// Add room, room change and top-up start from what the board shows: its
+// in-house order, its occupied and its clean room.
+TEST(MainWindow, TheInHouseCommandsOpenOnTheBoardsSelection)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    AddInHouseOrder(f.db.session(), 10001, QStringLiteral("王五"), QStringLiteral("现金"), QStringLiteral("300"),
+                    {QStringLiteral("101")});
+    AddInHouseOrder(f.db.session(), 10002, QStringLiteral("李四"), QStringLiteral("现金"), QStringLiteral("300"),
+                    {QStringLiteral("102")});
+    AddRoom(f.db.session(), QStringLiteral("103"), QStringLiteral("清洁"));
+    AddRoom(f.db.session(), QStringLiteral("104"), QStringLiteral("清洁"));
+    f.main->roomBoard()->reload();
+    RoomBoard *board = f.main->roomBoard();
+    ASSERT_TRUE(board->selectOrder(10002));
+    ASSERT_TRUE(board->selectRoom(QStringLiteral("有客"), QStringLiteral("102")));
+    ASSERT_TRUE(board->selectRoom(QStringLiteral("清洁"), QStringLiteral("104")));
+
+    f.main->command("actAddRoom")->trigger();
+    ASSERT_EQ(topLevels("Form13").size(), 1);
+    auto *add = static_cast<TForm13 *>(topLevels("Form13").first());
+    ASSERT_TRUE(add->selectedOrder());
+    EXPECT_EQ(add->selectedOrder()->order, 10002);
+    add->close();
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+    EXPECT_TRUE(f.main->isEnabled());
+
+    f.main->command("actRoomChange")->trigger();
+    ASSERT_EQ(topLevels("Form12").size(), 1);
+    auto *change = static_cast<TForm12 *>(topLevels("Form12").first());
+    ASSERT_TRUE(change->currentStay() && change->currentCleanRoom());
+    EXPECT_EQ(change->currentStay()->room, QStringLiteral("102"));
+    EXPECT_EQ(change->currentCleanRoom()->room, QStringLiteral("104"));
+    change->close();
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+    EXPECT_TRUE(f.main->isEnabled());
+
+    f.main->command("actTopUp")->trigger();
+    ASSERT_EQ(topLevels("Form14").size(), 1);
+    auto *topUp = static_cast<TForm14 *>(topLevels("Form14").first());
+    EXPECT_EQ(topUp->selectedOrder(), 10002);
+    topUp->close();
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
     EXPECT_TRUE(f.main->isEnabled());
 }
 

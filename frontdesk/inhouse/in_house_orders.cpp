@@ -1,0 +1,19 @@
+#include "frontdesk/inhouse/in_house_orders.h"
+
+#include "common/db/table.h"
+
+std::vector<InHouseOrder> ListInHouseOrders(DbSession &session, const QStringList &paymentWays)
+{
+    Table orders(session, QStringLiteral("zzkrk"));
+    orders.setColumns({QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("付款方式")});
+    orders.setSort({{QStringLiteral("业务单编号"), true}});
+    orders.open();
+    std::vector<InHouseOrder> list;
+    for (bool more = orders.first(); more; more = orders.next()) {
+        const QString way = orders.text(QStringLiteral("付款方式"));
+        if (!paymentWays.isEmpty() && !paymentWays.contains(way))
+            continue;
+        list.push_back({orders.integer(QStringLiteral("业务单编号")), orders.text(QStringLiteral("客人姓名")), way});
+    }
+    return list;
+}

@@ -1,0 +1,121 @@
+#include "frontdesk/inhouse/prepayment_top_up.h"
+
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/table.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
+#include "common/text/text_formats.h"
+#include "frontdesk/stay/stay_records.h"
+#include "frontdesk/stay/stay_values.h"
+
+QString TopUpQuestion(const QString &guest, Amount amount)
+{
+    return QStringLiteral("确定客人  ") + guest + QStringLiteral("  续 费  ") + amount.toGeneralText()
+        + QStringLiteral("  元?");
+}
+
+std::vector<InHouseOrder> ListTopUpOrders(DbSession &session)
+{
+    return ListInHouseOrders(session,
+                             {StayValue::kCash, StayValue::kCreditCard, StayValue::kCheque, StayValue::kMemberCard});
+}
+
+std::vector<TopUpOrderDetails> ListTopUpOrderDetails(DbSession &session)
+{
+    const std::vector<InHouseOrder> listed = ListTopUpOrders(session);
+    Table orders(session, QStringLiteral("zzkrk"));
+    orders.open();
+    std::vector<TopUpOrderDetails> details;
+    for (const InHouseOrder &o : listed) {
+        // Checked out since it was listed: left off.
+        if (!orders.locate(QStringLiteral("业务单编号"), o.order))
+            continue;
+        const QVariant charge = orders.value(QStringLiteral("当前房费"));
+        details.push_back({o.order, orders.text(QStringLiteral("客人姓名")), orders.text(QStringLiteral("证件类型")),
+                           orders.text(QStringLiteral("证件号码")), orders.text(QStringLiteral("地址")),
+                           orders.text(QStringLiteral("付款方式")), orders.amount(QStringLiteral("预收款")),
+                           orders.text(QStringLiteral("费用不足")),
+                           charge.isNull() ? QString() : Amount::fromVariant(charge).toGeneralText()});
+    }
+    return details;
+}
+
+Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QString &remark,
+                       const CashStamp &stamp)
+{
+    UnitOfWork work(session);
+    LockOrder locks(session);
+    locks.orders({order});
+
+    Table orders(session, QStringLiteral("zzkrk"));
+    orders.setFilter(Filter::equals(QStringLiteral("业务单编号"), order));
+    orders.open();
+    if (!orders.first())
+        throw DbError(QStringLiteral("业务单 %1 不在住").arg(order));
+    const QString guest = orders.text(QStringLiteral("客人姓名"));
+
+    // The room numbers first, to lock the rows in room order; then read
+    // again under the lock.
+    const auto openRooms = [&] {
+        auto rooms = std::make_unique<Table>(session, QStringLiteral("krrzk"));
+        rooms->setFilter(Filter::equals(QStringLiteral("业务单编号"), order));
+        rooms->setSort({{QStringLiteral("ID"), true}});
+        rooms->open();
+        return rooms;
+    };
+    QStringList roomNumbers;
+    {
+        const auto rooms = openRooms();
+        for (bool more = rooms->first(); more; more = rooms->next())
+            roomNumbers << rooms->text(QStringLiteral("所开房间号"));
+    }
+    if (roomNumbers.isEmpty())
+        throw DbError(QStringLiteral("业务单 %1 没有在住房间").arg(order));
+    roomNumbers.sort();
+    locks.inHouseRooms(roomNumbers);
+    const auto rooms = openRooms();
+    locks.history({order});
+
+    Amount raised;
+    for (bool more = rooms->first(); more; more = rooms->next()) {
+        raised = rooms->amount(QStringLiteral("预收款")) + amount;
+        const QString room = rooms->text(QStringLiteral("所开房间号"));
+        rooms->edit();
+        rooms->set(QStringLiteral("预收款"), raised);
+        rooms->post();
+
+        orders.edit();
+        orders.set(QStringLiteral("预收款"), raised);
+        orders.post();
+
+        // Only the stay still open: an earlier stay of the same room under
+        // this order was settled with its own prepayment.
+        Table history(session, QStringLiteral("rzjl"));
+        history.setFilter(OpenStayFilter(order, room));
+        history.open();
+        if (!history.first())
+            throw DbError(QStringLiteral("房间 %1 没有未结的入住记录").arg(room));
+        history.edit();
+        history.set(QStringLiteral("预收款"), raised);
+        history.post();
+    }
+
+    // Appended, not locked; the ledger comes last of all.
+    locks.otherRows(QStringLiteral("xfjlk"), QStringLiteral("ID"), {});
+    Table record(session, QStringLiteral("xfjlk"));
+    record.openForAppend({QStringLiteral("业务单编号")});
+    record.append();
+    record.set(QStringLiteral("业务单编号"), order);
+    record.set(QStringLiteral("客人姓名"), guest);
+    record.set(QStringLiteral("续费日期"), stamp.date);
+    record.set(QStringLiteral("续费时间"), stamp.time);
+    record.set(QStringLiteral("续费金额"), amount);
+    record.set(QStringLiteral("操作员"), TextFormats::operatorStamp(stamp.operatorCaption));
+    record.set(QStringLiteral("备注"), remark);
+    record.post();
+
+    PostCashEntry(session, FrontDeskCashLedger(), CashKind::kTopUp, amount, order, stamp);
+    work.commit();
+    return raised;
+}
