@@ -6,6 +6,8 @@
 #include "common/db/unit_of_work.h"
 
 #include <QSet>
+#include <algorithm>
+#include <map>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -119,6 +121,80 @@ QString columnSql(const ColumnDef &c, DbEngine engine)
 }
 
 std::vector<std::pair<QString, bool>> storedColumns(DbSession &session, const QString &table);
+void rebuildSqliteTable(DbSession &session, const TableDef &table,
+                        const std::vector<std::pair<QString, bool>> &stored);
+
+// The stored table's unique constraints, by name, each as its column names.
+std::map<QString, QStringList> storedUniques(DbSession &session, const QString &table)
+{
+    std::map<QString, QStringList> uniques;
+    if (session.engine() == DbEngine::Sqlite) {
+        QSqlQuery list = session.exec(QStringLiteral("PRAGMA index_list(%1)").arg(QuoteIdentifier(table)));
+        QStringList names;
+        while (session.next(list)) {
+            // Column 3 is the origin: "u" for a UNIQUE constraint.
+            if (list.value(3).toString() == QLatin1String("u"))
+                names << list.value(1).toString();
+        }
+        for (const QString &name : names) {
+            QSqlQuery info = session.exec(QStringLiteral("PRAGMA index_info(%1)").arg(QuoteIdentifier(name)));
+            while (session.next(info))
+                uniques[name] << info.value(2).toString();   // seqno, cid, name
+        }
+    } else {
+        QSqlQuery query = session.exec(
+            QStringLiteral("SELECT c.conname, a.attname FROM pg_constraint c "
+                           "JOIN pg_class t ON t.oid = c.conrelid "
+                           "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "CROSS JOIN LATERAL unnest(c.conkey) WITH ORDINALITY AS k(attnum, ord) "
+                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                           "WHERE c.contype = 'u' AND t.relname = ? AND n.nspname = current_schema() "
+                           "ORDER BY c.conname, k.ord"),
+            {table});
+        while (session.next(query))
+            uniques[query.value(0).toString()] << query.value(1).toString();
+    }
+    return uniques;
+}
+
+// A table made when a unique key had other columns gets the definition's
+// keys. PostgreSQL swaps the constraints; SQLite rebuilds the table.
+void applyUniques(DbSession &session, const TableDef &table)
+{
+    const auto sorted = [](QStringList columns) {
+        columns.sort();
+        return columns;
+    };
+    std::map<QString, QStringList> stored = storedUniques(session, table.name);
+    QList<QStringList> wanted;
+    for (const QStringList &unique : table.uniques)
+        wanted << sorted(unique);
+    QList<QStringList> have;
+    for (const auto &[name, columns] : stored)
+        have << sorted(columns);
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(have.begin(), have.end());
+    if (wanted == have)
+        return;
+    if (session.engine() == DbEngine::Sqlite) {
+        rebuildSqliteTable(session, table, storedColumns(session, table.name));
+        return;
+    }
+    for (const auto &[name, columns] : stored) {
+        if (!wanted.contains(sorted(columns)))
+            session.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
+                             .arg(QuoteIdentifier(table.name), QuoteIdentifier(name)));
+    }
+    for (const QStringList &unique : table.uniques) {
+        if (have.contains(sorted(unique)))
+            continue;
+        QStringList quoted;
+        for (const QString &name : unique)
+            quoted << QuoteIdentifier(name);
+        session.exec(QStringLiteral("ALTER TABLE %1 ADD UNIQUE (%2)")
+                         .arg(QuoteIdentifier(table.name), quoted.join(QStringLiteral(", "))));
+    }
+}
 
 // A table made by an earlier version gets the columns added since, each
 // with its default; rows already there take that default.
@@ -174,6 +250,7 @@ void CreateServerSchema(DbSession &session)
     for (const TableDef &table : ServerTables()) {
         session.exec(CreateTableSql(table, session));
         addMissingColumns(session, table);
+        applyUniques(session, table);
         for (const QString &statement : CreateIndexSql(table))
             session.exec(statement);
     }

@@ -107,8 +107,17 @@ Filter &Filter::andEquals(const QString &column, const QVariant &value)
     return andCompare(column, QStringLiteral("="), value);
 }
 
+Filter &Filter::andIn(const QString &column, const QVariantList &values)
+{
+    conditions_.push_back({column, QStringLiteral("IN"), values});
+    return *this;
+}
+
 Filter &Filter::andCompare(const QString &column, const QString &op, const QVariant &value)
 {
+    // So that one filter's conditions can be copied onto another.
+    if (op == QLatin1String("IN"))
+        return andIn(column, value.toList());
     if (!allowedOperators().contains(op))
         throw DbError(QStringLiteral("不支持的比较: %1").arg(op));
     conditions_.push_back({column, op, value});
@@ -122,6 +131,21 @@ QString Filter::toSql(const TableDef &table, DbEngine engine, QVariantList &valu
         const ColumnDef *column = table.column(c.column);
         if (!column)
             throw DbError(QStringLiteral("表 %1 没有列 %2").arg(table.name, c.column));
+        if (c.op == QLatin1String("IN")) {
+            const QVariantList listed = c.value.toList();
+            if (listed.isEmpty()) {
+                terms << QStringLiteral("1 = 0");
+                continue;
+            }
+            QStringList marks;
+            for (const QVariant &v : listed) {
+                marks << QStringLiteral("?");
+                values << SqlValue::toDatabase(column->type, v, engine);
+            }
+            terms << QuoteIdentifier(column->name) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", "))
+                    + QLatin1Char(')');
+            continue;
+        }
         terms << QuoteIdentifier(column->name) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
         values << SqlValue::toDatabase(column->type, c.value, engine);
     }

@@ -26,6 +26,9 @@ public:
     Filter &andEquals(const QString &column, const QVariant &value);
     // op is one of = <> < <= > >=
     Filter &andCompare(const QString &column, const QString &op, const QVariant &value);
+    // The column holds one of `values`; no value matches no row. Kept as
+    // the condition "IN" with the list as its value.
+    Filter &andIn(const QString &column, const QVariantList &values);
 
     const std::vector<Condition> &conditions() const { return conditions_; }
     // The conditions as SQL over `table` ("" when there are none); their

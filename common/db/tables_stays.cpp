@@ -68,9 +68,11 @@ TableDef stayHistoryTable()
     t = withColumns(t, {integer(QStringLiteral("打印位置")),
                         {QStringLiteral("退房时间"), ColumnType::DateTime, true, TextFormats::kOpenStayMark},
                         queryMark()});
-    // Check-out finds a room stay by these four.
+    // Check-out finds a room stay by the first four and the open-stay mark.
+    // The end is part of the key: a room change may move an open stay into
+    // a room the same order checked in together and has settled since.
     t.uniques = {{QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("开房日期"),
-                  QStringLiteral("开房时间")}};
+                  QStringLiteral("开房时间"), QStringLiteral("退房时间")}};
     // The daily audit reads only the stays that end on or after its date.
     t.indexes = {{QStringLiteral("退房时间")}};
     return t;
@@ -108,6 +110,29 @@ TableDef frontDeskCashTable()
             {key(), text(QStringLiteral("类别")), balance(QStringLiteral("原现金数")),
              balance(QStringLiteral("收支现金数")), balance(QStringLiteral("当前现金")), text(QStringLiteral("日期")),
              text(QStringLiteral("时间")), text(QStringLiteral("操作员")), integer(QStringLiteral("业务单编号")),
+             queryMark()},
+            {},
+            {}};
+}
+
+// One row per shift handover and per hand-in to the finance office; each
+// moves the till in the cash ledger too.
+TableDef shiftHandoverTable()
+{
+    return {QStringLiteral("jjb"),
+            {key(), text(QStringLiteral("交接班日期")), text(QStringLiteral("交接班时间")),
+             text(QStringLiteral("交班人员")), text(QStringLiteral("接班人员")), decimal(QStringLiteral("应交现金数")),
+             decimal(QStringLiteral("实交现金数")), integer(QStringLiteral("应交卡数")),
+             integer(QStringLiteral("实交卡数")), text(QStringLiteral("交接班备注")), queryMark()},
+            {},
+            {}};
+}
+
+TableDef handInTable()
+{
+    return {QStringLiteral("jkjl"),
+            {key(), text(QStringLiteral("缴款日期")), text(QStringLiteral("缴款时间")), text(QStringLiteral("交款人员")),
+             text(QStringLiteral("收款人员")), decimal(QStringLiteral("缴款金额")), text(QStringLiteral("备注")),
              queryMark()},
             {},
             {}};
@@ -209,13 +234,28 @@ TableDef topUpRecordTable()
             {}};
 }
 
+// One row per further guest card written for an in-house room, read by the
+// re-issue record query. 刷卡结果 is the encoder's answer, so a row whose
+// card failed is not read as a card written.
+TableDef cardReissueLogTable()
+{
+    return {QStringLiteral("bkjl"),
+            {key(), {QStringLiteral("业务单编号"), ColumnType::Integer, true, {}}, text(QStringLiteral("房间号")),
+             text(QStringLiteral("补刷卡原因")), text(QStringLiteral("补刷卡日期")), text(QStringLiteral("补刷卡时间")),
+             text(QStringLiteral("补刷卡操作员")), text(QStringLiteral("卡起始日期")),
+             text(QStringLiteral("卡起始时间")), text(QStringLiteral("卡失效日期")), text(QStringLiteral("卡失效时间")),
+             text(QStringLiteral("刷卡结果")), queryMark()},
+            {},
+            {}};
+}
+
 } // namespace
 
 std::vector<TableDef> StayTables()
 {
     return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
-            frontDeskCashTable(), settledRoomTable(), businessBillTable(), auditRevenueTable(),
-            roomChangeLogTable(), topUpRecordTable()};
+            frontDeskCashTable(), shiftHandoverTable(), handInTable(), settledRoomTable(), businessBillTable(),
+            auditRevenueTable(), roomChangeLogTable(), topUpRecordTable(), cardReissueLogTable()};
 }
 
 } // namespace ServerTableGroups

@@ -95,3 +95,30 @@ TEST(Schema, AnOlderTableGetsTheColumnsAddedSince)
     EXPECT_EQ(rooms.text("长途开通"), QStringLiteral("否"));
     EXPECT_TRUE(rooms.value("刷卡参数").isNull());
 }
+
+// A database made when a unique key had fewer columns gets the wider key: rows
+// the old key refused go in, rows the new key refuses stay out, and the rows
+// already there are kept.
+TEST(Schema, AnOlderTableGetsTheUniqueKeysChangedSince)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    TableDef older = RequireServerTable("rzjl");
+    older.uniques = {{"业务单编号", "所开房间号", "开房日期", "开房时间"}};
+    RecreateTable(s, older);
+    const QString insert = "INSERT INTO rzjl (\"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\", \"退房时间\") "
+                           "VALUES (10001, '105', '2026-3-5', '9:05:07', ?)";
+    const QVariant settled =
+        SqlValue::toDatabase(ColumnType::DateTime, QDateTime(QDate(2026, 3, 6), QTime(8, 0)), db.engine());
+    s.exec(insert, {settled});
+
+    CreateServerSchema(s);
+    CreateServerSchema(s);   // nothing left to change
+
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM rzjl").toInt(), 1);
+    const QVariant open =
+        SqlValue::toDatabase(ColumnType::DateTime, QDateTime(QDate(2049, 12, 31), QTime(23, 59, 59)), db.engine());
+    EXPECT_NO_THROW(s.exec(insert, {open}));
+    EXPECT_THROW(s.exec(insert, {open}), DbError);
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM rzjl").toInt(), 2);
+}

@@ -68,6 +68,51 @@ TEST(Table, AppendsFiltersSortsAndReadsBack)
     EXPECT_EQ(t.text("用户名"), "zhang");
 }
 
+TEST(Table, AFilterOnAListOfValuesReadsOnlyTheListedRows)
+{
+    TestDatabase db;
+    addOperator(db.session(), "wang", "王五", true);
+    addOperator(db.session(), "li", "李四");
+    addOperator(db.session(), "zhang", "张三");
+    addOperator(db.session(), "x' OR '1'='1", "O'Brien");
+
+    struct Case {
+        const char *name;
+        Filter filter;
+        QStringList users;
+    };
+    const std::vector<Case> cases = {
+        {"two of them", Filter().andIn("用户名", {"zhang", "li", "zhao"}), {"li", "zhang"}},
+        {"with another condition", Filter::equals("a1", false).andIn("用户名", {"wang", "li"}), {"li"}},
+        {"typed text", Filter().andIn("用户名", {"x' OR '1'='1"}), {"x' OR '1'='1"}},
+        {"no value", Filter().andIn("用户名", {}), {}},
+        {"copied condition by condition",
+         [] {
+             Filter listed;
+             listed.andIn("用户名", {"wang"});
+             Filter copy;
+             for (const Filter::Condition &c : listed.conditions())
+                 copy.andCompare(c.column, c.op, c.value);
+             return copy;
+         }(),
+         {"wang"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t(db.session(), "czyglk");
+        t.setFilter(c.filter);
+        t.setSort({{"用户名", true}});
+        t.open();
+        QStringList users;
+        for (bool more = t.first(); more; more = t.next())
+            users << t.text("用户名");
+        EXPECT_EQ(users, c.users);
+    }
+    Table t(db.session(), "czyglk");
+    t.setFilter(Filter().andIn("no_such_column", {"a"}));
+    EXPECT_THROW(t.open(), DbError);
+}
+
 TEST(Table, TypedTextIsNeverSql)
 {
     TestDatabase db;

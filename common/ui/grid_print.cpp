@@ -4,6 +4,7 @@
 #include "common/text/print_header_ini.h"
 #include "common/text/text_formats.h"
 #include "common/ui/chinese_look.h"
+#include "common/ui/record_grid.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -105,10 +106,24 @@ GridPrint::Layout GridPrint::layout(const QSizeF &page) const
     const int pageTotal = hasSums() && options_.pageTotals ? 1 : 0;
     // A larger body font needs taller rows.
     l.rowHeight = std::max(kRowHeight, int(std::ceil(QFontMetricsF(bodyFont()).height())) + 4);
-    const int titlesLater = options_.columnTitlesOnEveryPage ? kColumnTitles : 0;
+    const int titles = columnTitlesHeight();
+    const int titlesLater = options_.columnTitlesOnEveryPage ? titles : 0;
     l.rowsPerPage = std::max(1, (body - titlesLater) / l.rowHeight - pageTotal);
-    l.rowsFirstPage = std::max(1, (body - kTitleBand - kColumnTitles) / l.rowHeight - pageTotal);
+    l.rowsFirstPage = std::max(1, (body - kTitleBand - titles) / l.rowHeight - pageTotal);
     return l;
+}
+
+QString GridPrint::columnTitle(int i) const
+{
+    return model_ ? model_->headerData(columns_[i], Qt::Horizontal).toString() : QString();
+}
+
+int GridPrint::columnTitlesHeight() const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (GroupedHeaderView::splitTitle(columnTitle(i)).first.size() > 0)
+            return 2 * kColumnTitles;
+    return kColumnTitles;
 }
 
 int GridPrint::pageCount(const Layout &l, int rows) const
@@ -241,14 +256,31 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
         int x = 0;
         if (page == 1 || options_.columnTitlesOnEveryPage) {
             painter.setFont(bold);
+            // Grouped titles ("客户资料|客人姓名"): the upper title spans its
+            // neighbours of the same group, plain titles both levels.
+            const int titles = columnTitlesHeight();
+            const bool twoLevels = titles > kColumnTitles;
             for (int i = 0; i < columns_.size(); ++i) {
-                const QRect cell(x, y, widths_[i], kColumnTitles);
+                const auto [group, leaf] = GroupedHeaderView::splitTitle(columnTitle(i));
+                const bool startsGroup =
+                    !group.isEmpty() && (i == 0 || GroupedHeaderView::splitTitle(columnTitle(i - 1)).first != group);
+                if (startsGroup) {
+                    int span = 0;
+                    for (int j = i; j < columns_.size() && GroupedHeaderView::splitTitle(columnTitle(j)).first == group; ++j)
+                        span += widths_[j];
+                    const QRect upper(x, y, span, kColumnTitles);
+                    painter.fillRect(upper, titleBack);
+                    frame(upper);
+                    painter.drawText(upper, Qt::AlignCenter, group);
+                }
+                const QRect cell = group.isEmpty() || !twoLevels ? QRect(x, y, widths_[i], titles)
+                                                                 : QRect(x, y + kColumnTitles, widths_[i], kColumnTitles);
                 painter.fillRect(cell, titleBack);
                 frame(cell);
-                painter.drawText(cell, Qt::AlignCenter, model_ ? model_->headerData(columns_[i], Qt::Horizontal).toString() : QString());
+                painter.drawText(cell, Qt::AlignCenter, leaf);
                 x += widths_[i];
             }
-            y += kColumnTitles;
+            y += titles;
         }
 
         painter.setFont(body);

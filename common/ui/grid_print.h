@@ -86,6 +86,8 @@ private:
     };
     Layout layout(const QSizeF &page) const;
     QFont bodyFont() const;
+    QString columnTitle(int printedColumn) const;
+    int columnTitlesHeight() const;
     int pageCount(const Layout &layout, int rows) const;
     bool hasSums() const { return !options_.sumColumns.isEmpty(); }
     void preparePrinter(QPrinter &printer) const;

@@ -66,7 +66,16 @@ QVariant RecordRowsModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < titles_.size() && !titles_[section].isEmpty())
+        return titles_[section];
     return columns_[section];
+}
+
+void RecordRowsModel::setTitles(const QStringList &titles)
+{
+    titles_ = titles;
+    if (!columns_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
 }
 
 QString RecordRowsModel::displayText(ColumnType type, const QVariant &value)

@@ -21,6 +21,9 @@ public:
     void clear();
     bool isEmpty() const { return !rows_ || rows_->isEmpty(); }
     const QStringList &columns() const { return columns_; }
+    // Column titles shown instead of the column names (an empty one keeps
+    // the name), e.g. "客户资料|客人姓名" for a grouped title.
+    void setTitles(const QStringList &titles);
     // The ID of a listed row.
     qint64 rowId(int row) const;
 
@@ -33,6 +36,7 @@ public:
 
 private:
     QStringList columns_;
+    QStringList titles_;
     std::unique_ptr<Table> rows_;
     std::vector<int> fields_;
     std::vector<ColumnType> types_;

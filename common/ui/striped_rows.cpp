@@ -1,6 +1,9 @@
 #include "common/ui/striped_rows.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTableView>
 
 StripedRowsDelegate::StripedRowsDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), view_(view) {}
@@ -35,6 +38,34 @@ void StripedRowsDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
         // A cell the grid colours itself (a booked day, say) keeps its colour.
         option->backgroundBrush = QColor(shownRowNumber(index) % 2 == 1 ? kOddRow : kEvenRow);
     }
+}
+
+void StripedRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!ticks_ || index.data(Qt::DisplayRole).toString() != kTickText) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The cell's background without its text, then the tick over it.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    const QWidget *widget = cell.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+    const QRectF box = QRectF(cell.rect).adjusted(2, 2, -2, -2);
+    const qreal size = std::min(box.width(), box.height()) * 0.8;
+    const QRectF mark(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
+    QPainterPath tick;
+    tick.moveTo(mark.left(), mark.top() + mark.height() * 0.55);
+    tick.lineTo(mark.left() + mark.width() * 0.38, mark.bottom());
+    tick.lineTo(mark.right(), mark.top());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(kTickColour), std::max<qreal>(2, size / 6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->drawPath(tick);
+    painter->restore();
 }
 
 void DrawStripedRows(QAbstractItemView *view)

@@ -17,7 +17,17 @@ public:
     static constexpr QRgb kSelectedRow = 0xFCF2D1;
     static constexpr QRgb kSelectedText = 0xFF0000;
 
+    // The mark of a written-off row, drawn as a tick where ticks are on.
+    static inline const QString kTickText = QStringLiteral("　√");
+    static constexpr QRgb kTickColour = 0x008000;
+
     explicit StripedRowsDelegate(QAbstractItemView *view);
+
+    // Cells holding exactly kTickText show a drawn tick instead of the text.
+    void setTicks(bool on) { ticks_ = on; }
+    bool ticks() const { return ticks_; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
@@ -27,6 +37,7 @@ private:
     int shownRowNumber(const QModelIndex &index) const;
 
     QAbstractItemView *view_;
+    bool ticks_ = false;
 };
 
 // Every cell of `view` is painted by a StripedRowsDelegate owned by the view.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLibrary>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -51,4 +52,24 @@ private:
     QLibrary library_;
     IssueCardFunction issueCard_ = nullptr;
     QByteArray buffer_;
+};
+
+// The encoder a form writes cards with: the one it was given (a test's),
+// else its own, made at the first card so a form that writes none never
+// loads the library.
+class FormCardMachine {
+public:
+    void use(TRWMachine *machine) { given_ = machine; }
+    TRWMachine &get()
+    {
+        if (!given_) {
+            own_ = std::make_unique<TRWMachine>();
+            given_ = own_.get();
+        }
+        return *given_;
+    }
+
+private:
+    std::unique_ptr<TRWMachine> own_;
+    TRWMachine *given_ = nullptr;
 };

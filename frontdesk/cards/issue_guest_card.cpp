@@ -57,8 +57,19 @@ QString InsertCardMessage(const GuestCardRoom &room, const QString &endDate, con
 }
 
 int IssueGuestCard(const LocalSettings &settings, TRWMachine &machine, MessageService &messages,
-                   const std::vector<GuestCardRoom> &rooms, CardQuestion question)
+                   const std::vector<GuestCardRoom> &rooms, CardQuestion question, QStringList *results)
 {
+    QStringList texts(qsizetype(rooms.size()));
+    // Whatever way this returns, the caller gets one text per room.
+    struct Report {
+        QStringList &texts;
+        QStringList *results;
+        ~Report()
+        {
+            if (results)
+                *results = texts;
+        }
+    } report{texts, results};
     if (settings.read().hasCardWriter == 0)
         return 0;
     if (question == CardQuestion::Ask && messages.question(kCardQuestion) != MessageService::kYes) {
@@ -68,10 +79,13 @@ int IssueGuestCard(const LocalSettings &settings, TRWMachine &machine, MessageSe
     // Without the encoder no room can have a card: say so once, not per room.
     if (const QString problem = machine.load(); !problem.isEmpty()) {
         messages.information(problem);
+        texts.fill(problem);
         return 0;
     }
     int written = 0;
-    for (const GuestCardRoom &room : rooms) {
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        const GuestCardRoom &room = rooms[i];
+        QString &text = texts[qsizetype(i)];
         if (!room.cardParameter)
             continue;
         GuestCardData card;
@@ -80,7 +94,8 @@ int IssueGuestCard(const LocalSettings &settings, TRWMachine &machine, MessageSe
                                       *room.cardParameter);
         } catch (const std::invalid_argument &error) {
             // A stay row we cannot read spoils only its own card.
-            messages.information(QString::fromUtf8(error.what()));
+            text = QString::fromUtf8(error.what());
+            messages.information(text);
             continue;
         }
         messages.information(InsertCardMessage(room, card.endDate, card.endTime));
@@ -88,9 +103,11 @@ int IssueGuestCard(const LocalSettings &settings, TRWMachine &machine, MessageSe
         try {
             machine.Issue(kWriteGuestCard);
         } catch (const Eic &error) {
-            messages.information(QString::fromUtf8(error.what()));
+            text = QString::fromUtf8(error.what());
+            messages.information(text);
             continue;
         }
+        text = kCardIssued;
         messages.information(kCardIssued);
         ++written;
     }

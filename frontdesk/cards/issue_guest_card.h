@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -41,9 +42,11 @@ enum class CardQuestion { Ask, DoNotAsk };
 // told not to; per room shows the insert-card message, then the result.
 // A card that fails is reported and the next room follows; an encoder that
 // cannot be loaded is reported once and no card is written. Returns the
-// number of cards written.
+// number of cards written. With `results`, one text per room of `rooms`:
+// kCardIssued, the failure reported for it, or empty when it was not tried.
 int IssueGuestCard(const LocalSettings &settings, TRWMachine &machine, MessageService &messages,
-                   const std::vector<GuestCardRoom> &rooms, CardQuestion question = CardQuestion::Ask);
+                   const std::vector<GuestCardRoom> &rooms, CardQuestion question = CardQuestion::Ask,
+                   QStringList *results = nullptr);
 
 // The insert-card message for one room.
 QString InsertCardMessage(const GuestCardRoom &room, const QString &endDate, const QString &endTime);

@@ -1,5 +1,6 @@
 #include "frontdesk/checkin/check_in_form.h"
 
+#include "frontdesk/checkin/guest_lists.h"
 #include "frontdesk/checkin/room_picker.h"
 
 #include "common/db/db_error.h"
@@ -15,7 +16,6 @@
 #include "frontdesk/cards/issue_guest_card.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/print/template_printer.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/stay/region_lookup.h"
@@ -46,18 +46,6 @@ const Amount kCashPrepayment = Amount::fromInt(100);
 
 const QStringList kIdTypes = {QStringLiteral("身份证"), QStringLiteral("驾驶证"), QStringLiteral("军官证"),
                               QStringLiteral("护照"), QStringLiteral("其他")};
-const QStringList kOrigins = {
-    QStringLiteral("红河"), QStringLiteral("文山"), QStringLiteral("玉溪"), QStringLiteral("昆明"),
-    QStringLiteral("大理"), QStringLiteral("其它"), QStringLiteral("广东"), QStringLiteral("江浙"),
-    QStringLiteral("福建"), QStringLiteral("东北"), QStringLiteral("河北"), QStringLiteral("河南"),
-    QStringLiteral("四川"), QStringLiteral("北京"), QStringLiteral("湖南"), QStringLiteral("湖北"),
-    QStringLiteral("江西"), QStringLiteral("天津"), QStringLiteral("山东"), QStringLiteral("陕西"),
-    QStringLiteral("贵州"), QStringLiteral("广西"), QStringLiteral("上海"), QStringLiteral("海南"),
-    QStringLiteral("安徽"), QStringLiteral("山西"), QStringLiteral("黑龙江"), QStringLiteral("内蒙"),
-    QStringLiteral("新疆"), QStringLiteral("西藏"), QStringLiteral("台湾"), QStringLiteral("香港"),
-    QStringLiteral("新加坡"), QStringLiteral("泰国"), QStringLiteral("美国"), QStringLiteral("日本"),
-    QStringLiteral("法国"), QStringLiteral("英国"), QStringLiteral("西班牙"), QStringLiteral("越南")};
-const QStringList kKinds = {QStringLiteral("散客"), QStringLiteral("团队"), QStringLiteral("长住")};
 const QStringList kPaymentWays = {StayValue::kCash, StayValue::kMemberCard, StayValue::kSigned,
                                   StayValue::kCreditCard, StayValue::kCheque, QString()};
 const QStringList kBanks = {QStringLiteral("工商银行"), QStringLiteral("中国银行"), QStringLiteral("建设银行"),
@@ -159,8 +147,8 @@ QWidget *TForm5::buildGuestPanel()
     idType_ = NewCombo(QStringLiteral("IdTypeCombo"), kIdTypes, true, guestPanel_);
     idNumber_ = NewEdit(QStringLiteral("IdNumberEdit"), guestPanel_);
     sex_ = NewCombo(QStringLiteral("SexCombo"), {QStringLiteral("男"), QStringLiteral("女")}, false, guestPanel_);
-    origin_ = NewCombo(QStringLiteral("OriginCombo"), kOrigins, true, guestPanel_);
-    kind_ = NewCombo(QStringLiteral("KindCombo"), kKinds, true, guestPanel_);
+    origin_ = NewCombo(QStringLiteral("OriginCombo"), GuestLists::kOrigins, true, guestPanel_);
+    kind_ = NewCombo(QStringLiteral("KindCombo"), GuestLists::kKinds, true, guestPanel_);
     address_ = NewEdit(QStringLiteral("AddressEdit"), guestPanel_);
     remark_ = NewEdit(QStringLiteral("RemarkEdit"), guestPanel_);
     payment_ = NewCombo(QStringLiteral("PaymentCombo"), kPaymentWays, false, guestPanel_);
@@ -555,21 +543,13 @@ void TForm5::afterCommit(const CheckInResult &result)
             const StatusCaptions &captions = *context_.captions;
             const TemplatePrint pages = TemplateFillers::checkIn(
                 session, result.order, {captions.operatorCaption(), captions.date(), captions.time()});
-            TemplatePrinter printer(*context_.clock, pdfFolder_.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder_);
-            TQRLabelForm templates;
-            const QString failure = templates.print(pages, printer, QString::number(result.order));
-            if (!failure.isEmpty())
-                messages.information(failure);
+            PrintTemplatePages(pages, *context_.clock, pdfFolder_, QString::number(result.order), messages);
         });
     }
     if (!context_.localSettings)
         return;
     ShowingErrors(messages, [&] {
-        if (!cardMachine_) {
-            ownCardMachine_ = std::make_unique<TRWMachine>();
-            cardMachine_ = ownCardMachine_.get();
-        }
-        IssueGuestCard(*context_.localSettings, *cardMachine_, messages, OrderCardRooms(session, int(result.order)));
+        IssueGuestCard(*context_.localSettings, cardMachine_.get(), messages, OrderCardRooms(session, int(result.order)));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/checkin/check_in_draft.h"
 #include "frontdesk/stay/guest_file.h"
 
@@ -19,7 +20,6 @@ class QStandardItemModel;
 class QTableView;
 class RegionLookup;
 class RoomPicker;
-class TRWMachine;
 
 // "入住登记": one guest into one to seven clean rooms under one new order.
 // The rooms picked are held for this form (开房中) until they are moved out,
@@ -45,7 +45,7 @@ public:
     // Run whenever the room states may have changed, so the board shows them.
     void setBoardReload(std::function<void()> reload) { boardReload_ = std::move(reload); }
     // The card encoder; the program's own unless a test gives one.
-    void setCardMachine(TRWMachine *machine) { cardMachine_ = machine; }
+    void setCardMachine(TRWMachine *machine) { cardMachine_.use(machine); }
     // Where printed sheets go without a printer (tests).
     void setPdfFolder(const QString &folder) { pdfFolder_ = folder; }
 
@@ -92,8 +92,7 @@ private:
     std::function<QString()> boardSelection_;
     std::function<void()> boardReload_;
     std::unique_ptr<RegionLookup> regions_;
-    std::unique_ptr<TRWMachine> ownCardMachine_;
-    TRWMachine *cardMachine_ = nullptr;
+    FormCardMachine cardMachine_;
     QString pdfFolder_;
 
     CheckInCounter counter_;

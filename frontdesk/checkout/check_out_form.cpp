@@ -14,7 +14,6 @@
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/print/template_printer.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/operator_login.h"
 #include "frontdesk/shell/room_board_snapshot.h"
@@ -884,11 +883,7 @@ void TForm6::afterCommit(const CheckOutInput &input, const CheckOutResult &resul
         const TemplatePrint pages = TemplateFillers::checkOut(
             *server(), input.order, {result.prepayment, result.due, result.settledOffCash},
             {captions.operatorCaption(), captions.date(), captions.time()});
-        TemplatePrinter printer(*context_.clock, pdfFolder_.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder_);
-        TQRLabelForm templates;
-        const QString failure = templates.print(pages, printer, QString::number(input.order));
-        if (!failure.isEmpty())
-            messages.information(failure);
+        PrintTemplatePages(pages, *context_.clock, pdfFolder_, QString::number(input.order), messages);
     });
 }
 

@@ -9,7 +9,6 @@
 #include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/print/template_printer.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/stay/stay_values.h"
@@ -18,6 +17,7 @@
 #include <QStringList>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -46,6 +46,9 @@ TForm13::TForm13(FrontDeskContext &context, QWidget *parent) : QWidget(parent), 
     confirm_ = NamedButton(QStringLiteral("确定加房  &A"), QStringLiteral("ConfirmButton"), this);
     auto *cancel = NamedButton(QStringLiteral("  取消返回   &C  "), QStringLiteral("CancelButton"), this);
     connect(confirm_, &QPushButton::clicked, this, &TForm13::confirm);
+    // The picker's " 移  入 &A" keeps its caption, but on this form Alt+A
+    // confirms: two buttons with one mnemonic would only take turns at focus.
+    picker_->moveInButton()->setShortcut(QKeySequence());
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);
@@ -201,17 +204,13 @@ void TForm13::issueCards(DbSession &session, qint64 order, const std::vector<Che
         return;
     MessageService &messages = *context_.messages;
     ShowingErrors(messages, [&] {
-        if (!cardMachine_) {
-            ownCardMachine_ = std::make_unique<TRWMachine>();
-            cardMachine_ = ownCardMachine_.get();
-        }
         const std::vector<GuestCardRoom> stays = OrderCardRooms(session, int(order));
         // One question per added room; a room the order had before keeps its card.
         for (const CheckInRoom &room : rooms) {
             const auto stay = std::find_if(stays.rbegin(), stays.rend(),
                                            [&](const GuestCardRoom &s) { return s.roomNumber == room.room; });
             if (stay != stays.rend())
-                IssueGuestCard(*context_.localSettings, *cardMachine_, messages, {*stay});
+                IssueGuestCard(*context_.localSettings, cardMachine_.get(), messages, {*stay});
         }
     });
 }
@@ -232,11 +231,7 @@ void TForm13::reprint(DbSession &session, const InHouseOrder &order, int roomsBe
             session, order.order, roomsBefore, {captions.operatorCaption(), captions.date(), captions.time()});
         if (pages.empty())
             return;
-        TemplatePrinter printer(*context_.clock, pdfFolder_.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder_);
-        TQRLabelForm templates;
-        const QString failure = templates.print(pages, printer, QString::number(order.order));
-        if (!failure.isEmpty())
-            messages.information(failure);
+        PrintTemplatePages(pages, *context_.clock, pdfFolder_, QString::number(order.order), messages);
     });
 }
 

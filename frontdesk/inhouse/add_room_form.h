@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/checkin/check_in_draft.h"
 #include "frontdesk/inhouse/in_house_orders.h"
 
@@ -14,7 +15,6 @@ class QPushButton;
 class QStandardItemModel;
 class RoomPicker;
 class TileGrid;
-class TRWMachine;
 
 // "加房登记": further clean rooms under an order already in the house, for
 // its guest and payment way. The rooms picked are held for this form
@@ -33,7 +33,7 @@ public:
     // Run whenever the room states may have changed, so the board shows them.
     void setBoardReload(std::function<void()> reload) { boardReload_ = std::move(reload); }
     // The card encoder; the program's own unless a test gives one.
-    void setCardMachine(TRWMachine *machine) { cardMachine_ = machine; }
+    void setCardMachine(TRWMachine *machine) { cardMachine_.use(machine); }
     // Where printed sheets go without a printer (tests).
     void setPdfFolder(const QString &folder) { pdfFolder_ = folder; }
 
@@ -65,8 +65,7 @@ private:
     FrontDeskContext &context_;
     std::function<qint64()> currentOrder_;
     std::function<void()> boardReload_;
-    std::unique_ptr<TRWMachine> ownCardMachine_;
-    TRWMachine *cardMachine_ = nullptr;
+    FormCardMachine cardMachine_;
     QString pdfFolder_;
 
     std::vector<InHouseOrder> orders_;

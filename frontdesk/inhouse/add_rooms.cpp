@@ -5,12 +5,11 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "frontdesk/checkin/check_in_draft.h"
 
 #include <QDebug>
 
 namespace {
-
-constexpr int kMostRoomsPerOrder = 7;
 
 const QString kOrderColumn = QStringLiteral("业务单编号");
 const QString kRoomColumn = QStringLiteral("所开房间号");
@@ -59,13 +58,6 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         return result;
     }
     try {
-        const int before = OrderHistoryRooms(session, order);
-        if (before + int(rooms.size()) > kMostRoomsPerOrder) {
-            result.message = SevenRoomsMessage(before);
-            result.roomsBefore = before;
-            return result;
-        }
-
         UnitOfWork work(session);
         QStringList sorted;
         for (const CheckInRoom &r : rooms)
@@ -85,10 +77,10 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         locks.inHouseRooms(sorted);
         locks.history({order});
 
-        // Read again under the locks: another desk may have added rooms to
-        // this order since the form counted them.
+        // Counted under the locks: another desk may have added rooms to this
+        // order since the form counted them.
         const int n = OrderHistoryRooms(session, order);
-        if (n + int(rooms.size()) > kMostRoomsPerOrder) {
+        if (n + int(rooms.size()) > kMaxCheckInRooms) {
             result.message = SevenRoomsMessage(n);
             result.roomsBefore = n;
             return result;

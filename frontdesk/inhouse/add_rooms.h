@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontdesk/checkin/check_in.h"
+#include "frontdesk/inhouse/in_house_messages.h"
 #include "frontdesk/inhouse/in_house_orders.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ inline const QString &kNoRooms = CheckInMessage::kNoRooms;
 inline const QString kFailed =
     QStringLiteral("数据有错,登记加房失败,请检查所录入的数据是否有误并重新登记入住!");
 inline const QString kDone = QStringLiteral("加房登记成功,是否重新打印客人入住单?");
-inline const QString kReturnOldSheet = QStringLiteral("请收回客人旧入住单,按OK按钮打印新入住单!");
+inline const QString &kReturnOldSheet = InHouseMessage::kReturnOldSheet;
 inline const QString kInsertSignedSheet =
     QStringLiteral("请放入原签单客户的三联入住单,按OK按钮将打印所加房间资料!");
 } // namespace AddRoomMessage

@@ -6,14 +6,13 @@ std::vector<InHouseOrder> ListInHouseOrders(DbSession &session, const QStringLis
 {
     Table orders(session, QStringLiteral("zzkrk"));
     orders.setColumns({QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("付款方式")});
+    if (!paymentWays.isEmpty())
+        orders.setFilter(Filter().andIn(QStringLiteral("付款方式"), QVariantList(paymentWays.begin(), paymentWays.end())));
     orders.setSort({{QStringLiteral("业务单编号"), true}});
     orders.open();
     std::vector<InHouseOrder> list;
-    for (bool more = orders.first(); more; more = orders.next()) {
-        const QString way = orders.text(QStringLiteral("付款方式"));
-        if (!paymentWays.isEmpty() && !paymentWays.contains(way))
-            continue;
-        list.push_back({orders.integer(QStringLiteral("业务单编号")), orders.text(QStringLiteral("客人姓名")), way});
-    }
+    for (bool more = orders.first(); more; more = orders.next())
+        list.push_back({orders.integer(QStringLiteral("业务单编号")), orders.text(QStringLiteral("客人姓名")),
+                        orders.text(QStringLiteral("付款方式"))});
     return list;
 }

@@ -15,27 +15,34 @@ QString TopUpQuestion(const QString &guest, Amount amount)
         + QStringLiteral("  元?");
 }
 
+namespace {
+
+// The ways whose prepayment the desk takes in cash or its like.
+const QStringList kTopUpWays = {StayValue::kCash, StayValue::kCreditCard, StayValue::kCheque, StayValue::kMemberCard};
+
+} // namespace
+
 std::vector<InHouseOrder> ListTopUpOrders(DbSession &session)
 {
-    return ListInHouseOrders(session,
-                             {StayValue::kCash, StayValue::kCreditCard, StayValue::kCheque, StayValue::kMemberCard});
+    return ListInHouseOrders(session, kTopUpWays);
 }
 
 std::vector<TopUpOrderDetails> ListTopUpOrderDetails(DbSession &session)
 {
-    const std::vector<InHouseOrder> listed = ListTopUpOrders(session);
     Table orders(session, QStringLiteral("zzkrk"));
+    orders.setColumns({QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("证件类型"),
+                       QStringLiteral("证件号码"), QStringLiteral("地址"), QStringLiteral("付款方式"),
+                       QStringLiteral("预收款"), QStringLiteral("费用不足"), QStringLiteral("当前房费")});
+    orders.setFilter(Filter().andIn(QStringLiteral("付款方式"), QVariantList(kTopUpWays.begin(), kTopUpWays.end())));
+    orders.setSort({{QStringLiteral("业务单编号"), true}});
     orders.open();
     std::vector<TopUpOrderDetails> details;
-    for (const InHouseOrder &o : listed) {
-        // Checked out since it was listed: left off.
-        if (!orders.locate(QStringLiteral("业务单编号"), o.order))
-            continue;
+    for (bool more = orders.first(); more; more = orders.next()) {
         const QVariant charge = orders.value(QStringLiteral("当前房费"));
-        details.push_back({o.order, orders.text(QStringLiteral("客人姓名")), orders.text(QStringLiteral("证件类型")),
-                           orders.text(QStringLiteral("证件号码")), orders.text(QStringLiteral("地址")),
-                           orders.text(QStringLiteral("付款方式")), orders.amount(QStringLiteral("预收款")),
-                           orders.text(QStringLiteral("费用不足")),
+        details.push_back({orders.integer(QStringLiteral("业务单编号")), orders.text(QStringLiteral("客人姓名")),
+                           orders.text(QStringLiteral("证件类型")), orders.text(QStringLiteral("证件号码")),
+                           orders.text(QStringLiteral("地址")), orders.text(QStringLiteral("付款方式")),
+                           orders.amount(QStringLiteral("预收款")), orders.text(QStringLiteral("费用不足")),
                            charge.isNull() ? QString() : Amount::fromVariant(charge).toGeneralText()});
     }
     return details;
@@ -102,7 +109,6 @@ Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QS
     }
 
     // Appended, not locked; the ledger comes last of all.
-    locks.otherRows(QStringLiteral("xfjlk"), QStringLiteral("ID"), {});
     Table record(session, QStringLiteral("xfjlk"));
     record.openForAppend({QStringLiteral("业务单编号")});
     record.append();

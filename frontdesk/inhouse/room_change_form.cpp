@@ -98,6 +98,11 @@ TForm12::TForm12(FrontDeskContext &context, QWidget *parent) : QWidget(parent), 
     keepInStep(occupiedGrid_, occupiedTiles_);
     keepInStep(cleanGrid_, cleanTiles_);
     connect(cleanTiles_, &TileGrid::tileClicked, this, &TForm12::cleanRoomPicked);
+    // Another stay may be billed by the hour rather than the day.
+    connect(occupiedTiles_, &TileGrid::currentRowChanged, this, [this] {
+        if (!listing_)
+            proposePrice(kDailyUnit, kHourlyUnit);
+    });
     connect(cleanGrid_, &QTableView::clicked, this, &TForm12::cleanRoomPicked);
 
     newPrice_ = NewAmountBox(QStringLiteral("NewPriceBox"), this);
@@ -281,13 +286,9 @@ void TForm12::issueCard(DbSession &session, const InHouseRoomStay &stay, const Q
     if (!context_.localSettings)
         return;
     ShowingErrors(*context_.messages, [&] {
-        if (!cardMachine_) {
-            ownCardMachine_ = std::make_unique<TRWMachine>();
-            cardMachine_ = ownCardMachine_.get();
-        }
         const GuestCardRoom room{newRoom, stay.startDate, stay.startTime, stay.billingMode, stay.plannedStay,
                                  RoomCardParameter(session, newRoom)};
-        IssueGuestCard(*context_.localSettings, *cardMachine_, *context_.messages, {room});
+        IssueGuestCard(*context_.localSettings, cardMachine_.get(), *context_.messages, {room});
     });
 }
 

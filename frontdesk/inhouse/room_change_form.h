@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/checkin/check_in_draft.h"
 #include "frontdesk/inhouse/room_change.h"
 
@@ -17,7 +18,6 @@ class QRadioButton;
 class QStandardItemModel;
 class QTableView;
 class TileGrid;
-class TRWMachine;
 
 // "换房登记": moves one in-house room stay to a clean room. Stays open after
 // a change, so several can be made in a row.
@@ -44,7 +44,7 @@ public:
     // Run when the form closes, so the board shows the rooms as they are.
     void setBoardReload(std::function<void()> reload) { boardReload_ = std::move(reload); }
     // The card encoder; the program's own unless a test gives one.
-    void setCardMachine(TRWMachine *machine) { cardMachine_ = machine; }
+    void setCardMachine(TRWMachine *machine) { cardMachine_.use(machine); }
 
     // "  换  房  ".
     void changeRoom();
@@ -73,8 +73,7 @@ private:
     std::function<QString()> boardOccupied_;
     std::function<QString()> boardClean_;
     std::function<void()> boardReload_;
-    std::unique_ptr<TRWMachine> ownCardMachine_;
-    TRWMachine *cardMachine_ = nullptr;
+    FormCardMachine cardMachine_;
 
     std::vector<InHouseRoomStay> stays_;
     std::vector<CleanRoom> cleanRooms_;

@@ -6,10 +6,9 @@
 #include "common/ui/detail_panel.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
-#include "frontdesk/inhouse/add_rooms.h"
+#include "frontdesk/inhouse/in_house_messages.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/print/template_printer.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/shell/room_states.h"
@@ -164,7 +163,7 @@ void TForm14::confirm()
     }
     // The top-up stands; the sheet is only offered.
     if (messages.question(TopUpMessage::kDone) == MessageService::kYes) {
-        messages.information(AddRoomMessage::kReturnOldSheet);
+        messages.information(InHouseMessage::kReturnOldSheet);
         ShowingErrors(messages, [&] { reprint(*session, chosen.order); });
     }
     close();
@@ -175,11 +174,7 @@ void TForm14::reprint(DbSession &session, qint64 order)
     const StatusCaptions &captions = *context_.captions;
     const TemplatePrint pages =
         TemplateFillers::topUp(session, order, {captions.operatorCaption(), captions.date(), captions.time()});
-    TemplatePrinter printer(*context_.clock, pdfFolder_.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder_);
-    TQRLabelForm templates;
-    const QString failure = templates.print(pages, printer, QString::number(order));
-    if (!failure.isEmpty())
-        context_.messages->information(failure);
+    PrintTemplatePages(pages, *context_.clock, pdfFolder_, QString::number(order), *context_.messages);
 }
 
 void TForm14::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #include "frontdesk/print/template_form.h"
 
+#include "common/message_service.h"
 #include "common/ui/chinese_look.h"
 #include "frontdesk/print/template_printer.h"
 
@@ -143,4 +144,14 @@ QString TQRLabelForm::print(const TemplatePage &page, TemplatePrinter &printer, 
                             QWidget *previewParent)
 {
     return print(TemplatePrint{page}, printer, orderNumber, previewParent);
+}
+
+void PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QString &pdfFolder,
+                        const QString &orderNumber, MessageService &messages)
+{
+    TemplatePrinter printer(clock, pdfFolder.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder);
+    TQRLabelForm templates;
+    const QString failure = templates.print(pages, printer, orderNumber);
+    if (!failure.isEmpty())
+        messages.information(failure);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <map>
 
+class Clock;
+class MessageService;
 class QPainter;
 class QWidget;
 class TemplatePrinter;
@@ -50,3 +52,9 @@ public:
 private:
     std::map<TemplateReport, QHash<QString, QString>> texts_;
 };
+
+// Prints the pages with a fresh template form, to the printer or, without
+// one, to a PDF in `pdfFolder` (the default folder when empty) named after
+// the order; shows why printing stopped, if it did.
+void PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QString &pdfFolder,
+                        const QString &orderNumber, MessageService &messages);

@@ -57,6 +57,9 @@ struct FrontDeskContext {
     const Clock *clock = nullptr;
     MessageService *messages = nullptr;
     StatusCaptions *captions = nullptr;
+    // "总台核销": whether a signed-bill payment goes into this desk's till.
+    // On at start; each login and handover sets it from the role.
+    bool tillWriteOff = true;
     // Set by the program: tries the connection again, filling in server and
     // localSettings, or shows why it failed.
     std::function<void()> reconnect;

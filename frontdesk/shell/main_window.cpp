@@ -13,6 +13,7 @@
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/main_window_commands.h"
 #include "frontdesk/shell/occupancy_chart.h"
+#include "frontdesk/shell/operator_login.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
@@ -22,7 +23,12 @@
 #include "frontdesk/cards/lock_settings_form.h"
 #include "frontdesk/backoffice/cleaning_query_form.h"
 #include "frontdesk/backoffice/daily_audit_form.h"
+#include "frontdesk/backoffice/hand_in_form.h"
+#include "frontdesk/backoffice/handover_form.h"
+#include "frontdesk/backoffice/write_off_form.h"
 #include "frontdesk/inhouse/add_room_form.h"
+#include "frontdesk/inhouse/card_reissue_form.h"
+#include "frontdesk/inhouse/guest_edit_form.h"
 #include "frontdesk/inhouse/room_change_form.h"
 #include "frontdesk/inhouse/top_up_form.h"
 #include "frontdesk/charges/desk_sale_form.h"
@@ -375,7 +381,8 @@ void TForm1::buildRoomBoard()
                 [boardCommand, windowCommand] { boardCommand->setEnabled(windowCommand->isEnabled()); });
     }
     // The cleaning registrations are the board's own commands: no menu entry or right governs them.
-    for (BoardFunction function : {BoardFunction::CleaningOne, BoardFunction::CleaningAll, BoardFunction::OccupiedCleaning})
+    for (BoardFunction function : {BoardFunction::CleaningOne, BoardFunction::CleaningAll,
+                                   BoardFunction::OccupiedCleaning, BoardFunction::GuestDataEdit})
         board_->functionAction(function)->setEnabled(true);
     connect(board_, &RoomBoard::functionRequested, this, [this, links](BoardFunction function, const QString &room) {
         for (const auto &[f, name] : links) {
@@ -385,6 +392,8 @@ void TForm1::buildRoomBoard()
         if (function == BoardFunction::CleaningOne || function == BoardFunction::CleaningAll
             || function == BoardFunction::OccupiedCleaning)
             openCleaningRegistration(function, room);
+        if (function == BoardFunction::GuestDataEdit)
+            openGuestDataEdit();
     });
 }
 
@@ -481,6 +490,28 @@ LiveHolds TForm1::liveHolds() const
     return live;
 }
 
+void TForm1::openGuestDataEdit()
+{
+    if (!ConnectedServer(context_))
+        return;
+    OpenChildForm(childForm(guestDataEdit_, [this] {
+        auto *edit = new TForm65(context_);
+        edit->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
+        edit->setCurrentRoom([this](qint64 order) {
+            return board_ && board_->currentOrder() == order ? board_->currentOrderRoom() : QString();
+        });
+        edit->setOrderSelection([this](qint64 order) {
+            if (board_)
+                board_->selectOrder(order);
+        });
+        edit->setBoardReload([this] {
+            if (board_)
+                board_->reload();
+        });
+        return edit;
+    }));
+}
+
 void TForm1::openCleaningRegistration(BoardFunction function, const QString &room)
 {
     if (!ConnectedServer(context_))
@@ -568,6 +599,44 @@ void TForm1::wireForms()
                 [this] { return board_ ? board_->currentRoom(RoomState::kClean) : QString(); });
             change->setBoardReload(reloadBoard);
             return change;
+        }), [this] {
+            // Both rooms changed state: the counts behind the pie follow.
+            if (board_)
+                board_->refreshRoomBoard();
+        });
+    });
+    setCommandOpener(QStringLiteral("actBadDebtWriteOff"), [this] {
+        OpenChildForm(childForm(badDebtWriteOff_, [this] { return new TForm16(*context_.server, context_); }));
+    });
+    setCommandOpener(QStringLiteral("actOnAccountWriteOff"), [this] {
+        OpenChildForm(childForm(onAccountWriteOff_, [this] { return new TForm17(*context_.server, context_); }));
+    });
+    setCommandOpener(QStringLiteral("actSignedWriteOff"), [this] {
+        OpenChildForm(childForm(signedWriteOff_, [this] { return new TForm18(*context_.server, context_); }));
+    });
+    setCommandOpener(QStringLiteral("actShiftHandover"), [this] {
+        OpenChildForm(childForm(handover_, [this] {
+            auto *handover = new TForm19(context_);
+            handover->setTakenOver([this](const SigningOperator &incoming) {
+                // The desk goes on as after a login of the incoming operator,
+                // without the clock check and the login record.
+                ApplyOperatorRights(incoming.flags);
+                context_.captions->setOperatorCaption(OperatorCaption(incoming.name));
+                context_.captions->setRole(incoming.role);
+                applyLoginRoleToWriteOff(incoming.role);
+                openReservationReminder();
+            });
+            return handover;
+        }));
+    });
+    setCommandOpener(QStringLiteral("actPaymentHandIn"), [this] {
+        OpenChildForm(childForm(handIn_, [this] { return new TForm20(context_); }));
+    });
+    setCommandOpener(QStringLiteral("actCardReissue"), [this, reloadBoard] {
+        OpenChildForm(childForm(cardReissue_, [this, reloadBoard] {
+            auto *reissue = new TForm56(context_);
+            reissue->setBoardReload(reloadBoard);
+            return reissue;
         }));
     });
     setCommandOpener(QStringLiteral("actTopUp"), [this, reloadBoard] {
@@ -703,10 +772,14 @@ void TForm1::showAfterLogin()
     activateWindow();
 }
 
-void TForm1::applyLoginRoleToWriteOff(const QString &)
+void TForm1::applyLoginRoleToWriteOff(const QString &role)
 {
-    // Does nothing yet: once the signed-bill write-off form exists, its
-    // "总台核销    " box is ticked or cleared from the role here.
+    // An operator's signed-bill payments go into the till; a manager's are
+    // banked elsewhere. Other roles leave the setting as it was.
+    if (role == OperatorRoles::kOperator)
+        context_.tillWriteOff = true;
+    else if (role == OperatorRoles::kManager || role == OperatorRoles::kSystemAdmin)
+        context_.tillWriteOff = false;
 }
 
 void TForm1::openReservationReminder()

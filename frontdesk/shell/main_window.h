@@ -66,7 +66,7 @@ public:
     void setClockCaptions();
     // While the login window is up: hidden, disabled, no tray menu.
     void prepareForLogin();
-    // Follow-ups of a login that belong to forms built later.
+    // "总台核销" from the role of a login or handover.
     void applyLoginRoleToWriteOff(const QString &role);
     void openReservationReminder();
 
@@ -98,6 +98,7 @@ private:
     TForm5 *checkInForm();
     LiveHolds liveHolds() const;
     void openCleaningRegistration(BoardFunction function, const QString &room);
+    void openGuestDataEdit();
     static void placeOnFirstOpening(QWidget *form);
 
     FrontDeskContext &context_;
@@ -125,6 +126,13 @@ private:
     std::unique_ptr<QWidget> topUp_;
     std::unique_ptr<QWidget> roomChange_;
     std::unique_ptr<QWidget> addRoom_;
+    std::unique_ptr<QWidget> guestDataEdit_;
+    std::unique_ptr<QWidget> cardReissue_;
+    std::unique_ptr<QWidget> handover_;
+    std::unique_ptr<QWidget> handIn_;
+    std::unique_ptr<QWidget> badDebtWriteOff_;
+    std::unique_ptr<QWidget> onAccountWriteOff_;
+    std::unique_ptr<QWidget> signedWriteOff_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

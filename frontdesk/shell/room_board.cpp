@@ -621,6 +621,13 @@ qint64 RoomBoard::currentOrder() const
     return row < 0 ? 0 : orderModel_->item(row, kOrderNumber)->text().toLongLong();
 }
 
+QString RoomBoard::currentOrderRoom() const
+{
+    const QModelIndex current = orderRoomsView_->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    return row < orderRoomsModel_->rowCount() ? orderRoomsModel_->item(row, 1)->text() : QString();
+}
+
 QString RoomBoard::currentReservationName() const
 {
     const int row = reservationGrid_->currentRow();

@@ -76,6 +76,8 @@ public:
     // The room under the cursor of the tab of `state` ("" when none).
     QString currentRoom(const QString &state) const;
     qint64 currentOrder() const;
+    // The room current in the in-house tab's room list of that order ("" when none).
+    QString currentOrderRoom() const;
     // The name of the reservation current on the reservation tab ("" when none).
     QString currentReservationName() const;
     bool selectRoom(const QString &state, const QString &room);

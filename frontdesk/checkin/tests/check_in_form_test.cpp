@@ -8,6 +8,7 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
 
@@ -29,7 +30,7 @@
 
 namespace {
 
-class CheckInForm : public ::testing::Test, protected FormDriver {
+class CheckInForm : public ::testing::Test, public DeskFormContext, protected FormDriver {
 protected:
     CheckInForm() : FormDriver([this] { return form.get(); })
     {
@@ -42,13 +43,6 @@ protected:
                                            {"客房代码", QStringLiteral("k%1").arg(room)}});
         db.session().exec("UPDATE ywdbh SET \"业务单编号\" = 41, \"默认押金\" = 200, \"跳单\" = '否'");
         AddRow(db.session(), "qddw", {{"签单单位名称", "东方公司"}, {"代码", "001"}, {"折扣率", 85}});
-        captions.setOperatorCaption("前台操作员甲乙丙丁");
-        captions.setDate("2026-12-17");
-        captions.setTime("9:30:00");
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
         form = std::make_unique<TForm5>(context);
         form->setPdfFolder(pdfs.path());
     }
@@ -79,11 +73,6 @@ protected:
         return db.session().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
     }
 
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     QTemporaryDir pdfs;
     std::unique_ptr<TForm5> form;
 };

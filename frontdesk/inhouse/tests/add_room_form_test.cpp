@@ -5,6 +5,7 @@
 #include "common/message_service.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/printed_pages.h"
+#include "common/tests/support/process_events.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/tile_grid.h"
@@ -12,6 +13,7 @@
 #include "frontdesk/cards/issue_guest_card.h"
 #include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
@@ -19,8 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +35,7 @@ const QString kOtherDesk = RoomHolder("WS02", "Form13");
 // Two orders in the house: 王五 pays cash and had 101–105, 101 and 102
 // since settled (five history rooms, three in the house); 赵六 signs the
 // bill for 106. Rooms 107–114 are clean.
-class AddRoomForm : public ::testing::Test, protected FormDriver {
+class AddRoomForm : public ::testing::Test, public DeskFormContext, protected FormDriver {
 public:
     AddRoomForm() : FormDriver([this] { return form.get(); })
     {
@@ -48,13 +52,6 @@ public:
         }
         signedOrder = checkIn("赵六", {"106"}, StayValue::kSigned);
 
-        captions.setOperatorCaption("前台操作员甲乙丙丁");
-        captions.setDate("2026-12-17");
-        captions.setTime("9:30:00");
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
         form = std::make_unique<TForm13>(context);
         form->setPdfFolder(pdfs.path());
         form->setBoardReload([this] { ++boardReloads; });
@@ -117,11 +114,6 @@ public:
         return pdfPageTexts(file.readAll());
     }
 
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     QTemporaryDir pdfs;
     std::unique_ptr<TForm13> form;
     qint64 cashOrder = 0;
@@ -316,6 +308,23 @@ TEST_F(AddRoomForm, ConfirmRefusesBeforeTheQuestion)
             EXPECT_EQ(stateOf(room.room), RoomState::kHeld) << qPrintable(room.room);
         form->close();
     }
+}
+
+TEST_F(AddRoomForm, AltAAsksToConfirmWhileMoveInKeepsItsCaption)
+{
+    showFor(cashOrder);
+    moveIn("107");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    messages.answers = {MessageService::kNo};
+
+    QTest::keyClick(form.get(), Qt::Key_A, Qt::AltModifier);
+    ProcessEventsFor(2000, [this] { return !messages.asked.isEmpty(); });
+
+    EXPECT_EQ(messages.asked, QStringList{TForm13::kQuestion});
+    // Not a second move-in, nor only a move of focus.
+    EXPECT_EQ(form->workList().rooms().size(), size_t(1));
+    EXPECT_EQ(child<QPushButton>("MoveInButton")->text(), " 移  入 &A");
 }
 
 TEST_F(AddRoomForm, EachAddedRoomGetsItsOwnCardQuestion)

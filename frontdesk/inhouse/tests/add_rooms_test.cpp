@@ -42,7 +42,7 @@ public:
         AddRow(s(), "qddw", {{"签单单位名称", "东方公司"}, {"代码", "001"}});
         AddRow(s(), "hyzl", {{"会员卡号", "M0001"}, {"姓名", "李四"}});
         order = checkIn({"101", "102", "103", "104", "105"}, payment);
-        for (const QString &room : {"101", "102"}) {
+        for (const QString &room : QStringList{"101", "102"}) {
             s().exec("DELETE FROM krrzk WHERE \"所开房间号\" = ?", {room});
             s().exec("UPDATE rzjl SET \"退房时间\" = ? WHERE \"所开房间号\" = ?", {"2026-03-03 12:00:00", room});
             s().exec("UPDATE kfztk SET \"客房状态\" = ? WHERE \"客房号\" = ?", {RoomState::kBeingCleaned, room});
@@ -198,12 +198,12 @@ TEST_F(AddRooms, AddedRoomsRepeatTheOrdersGuestAndPaymentAndTouchNothingElse)
 
         ASSERT_TRUE(r.confirmed) << r.message.toStdString();
         EXPECT_EQ(r.roomsBefore, 5);
-        for (const QString &table : {"zzkrk", "lskr", "dqxjk", "ywdbh"}) {
+        for (const QString &table : QStringList{"zzkrk", "lskr", "dqxjk", "ywdbh"}) {
             SCOPED_TRACE(table.toStdString());
             EXPECT_EQ(TableRowsAsText(s(), table), before[table]);
         }
         // The order's rooms already in the house are as they were.
-        for (const QString &table : {"krrzk", "rzjl"}) {
+        for (const QString &table : QStringList{"krrzk", "rzjl"}) {
             const QStringList now = TableRowsAsText(s(), table);
             ASSERT_EQ(now.size(), before[table].size() + 2);
             EXPECT_EQ(now.mid(0, before[table].size()), before[table]);
@@ -212,7 +212,7 @@ TEST_F(AddRooms, AddedRoomsRepeatTheOrdersGuestAndPaymentAndTouchNothingElse)
         for (int k = 0; k < 2; ++k) {
             const CheckInRoom &room = picked[k];
             SCOPED_TRACE(room.room.toStdString());
-            for (const QString &table : {"krrzk", "rzjl"}) {
+            for (const QString &table : QStringList{"krrzk", "rzjl"}) {
                 SCOPED_TRACE(table.toStdString());
                 const QString where = "\"所开房间号\" = ?";
                 EXPECT_EQ(orderValues(table, where, {room.room}), orderRow);

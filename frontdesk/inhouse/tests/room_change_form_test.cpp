@@ -12,6 +12,7 @@
 #include "frontdesk/cards/issue_guest_card.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +35,7 @@ namespace {
 const QString kDesk = RoomHolder("WS01", "TForm5");
 
 // Rooms 101..106; 101 (daily) and 102 (hourly) checked in under two orders.
-class RoomChangeForm : public ::testing::Test, protected FormDriver {
+class RoomChangeForm : public ::testing::Test, public DeskFormContext, protected FormDriver {
 public:
     RoomChangeForm() : FormDriver([this] { return form.get(); })
     {
@@ -44,13 +46,6 @@ public:
                     {"钟点房价", QString::number(n - 70)}, {"刷卡参数", QStringLiteral("P%1").arg(n)}});
         dailyOrder = checkIn("101", false);
         hourlyOrder = checkIn("102", true);
-        captions.setOperatorCaption("前台操作员甲乙丙丁");
-        captions.setDate("2026-12-17");
-        captions.setTime("9:30:00");
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
         form = std::make_unique<TForm12>(context);
         form->setBoardSelection([this] { return boardOccupied; }, [this] { return boardClean; });
         form->setBoardReload([this] { ++boardReloads; });
@@ -93,11 +88,6 @@ public:
     QString unit() { return child<QLabel>("PriceUnit")->text(); }
     QString stateOf(const QString &room) { return RoomStateNow(db.session(), room); }
 
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     qint64 dailyOrder = 0;
     qint64 hourlyOrder = 0;
     QString boardOccupied;
@@ -163,6 +153,38 @@ TEST_F(RoomChangeForm, ClickingACleanRoomProposesItsPrice)
         form->show();
         clickTile(clean(), c.picked);
         EXPECT_EQ(firstLine(clean()), c.picked);
+        EXPECT_EQ(price(), c.price);
+        EXPECT_EQ(unit(), c.unit);
+        form->hide();
+    }
+}
+
+TEST_F(RoomChangeForm, PickingAnotherStayProposesItsPriceAgain)
+{
+    struct Case {
+        const char *name;
+        QString shownStay;
+        QString picked;
+        bool onTheGrid;
+        QString price;
+        QString unit;
+    };
+    const Case cases[] = {
+        {"daily to hourly stay", "101", "102", false, "35.00", "元/小时"},
+        {"hourly to daily stay", "102", "101", false, "105.00", "元/天"},
+        {"row picked on the grid", "101", "102", true, "35.00", "元/小时"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boardOccupied = c.shownStay;
+        boardClean = "105";
+        form->show();
+        if (c.onTheGrid)
+            child<QTableView>("OccupiedGrid")->selectRow(c.picked == "101" ? 0 : 1);
+        else
+            clickTile(occupied(), c.picked);
+        EXPECT_EQ(firstLine(occupied()), c.picked);
+        EXPECT_EQ(firstLine(clean()), "105");
         EXPECT_EQ(price(), c.price);
         EXPECT_EQ(unit(), c.unit);
         form->hide();
@@ -307,8 +329,18 @@ TEST_F(RoomChangeForm, Screenshot)
     boardClean = "105";
     form->resize(980, 640);
     form->show();
+    // The instructions head the form and the board's rooms are the selected ones.
+    const QList<QLabel *> lines = form->findChildren<QLabel *>(QRegularExpression("^Instruction\\d+$"));
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QLabel *line : lines) {
+        EXPECT_TRUE(line->isVisible()) << line->objectName().toStdString();
+        EXPECT_FALSE(line->text().trimmed().isEmpty()) << line->objectName().toStdString();
+    }
+    EXPECT_EQ(firstLine(occupied()), "102");
+    EXPECT_EQ(firstLine(clean()), "105");
     const QImage shot = form->grab().toImage();
     ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), form->size() * shot.devicePixelRatio());
     const QString path = QDir::temp().filePath("room_change_form.png");
     EXPECT_TRUE(shot.save(path));
 }

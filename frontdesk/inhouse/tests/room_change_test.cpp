@@ -105,19 +105,34 @@ public:
 
 TEST_F(RoomChange, MovesTheStayAndLeavesTheOldRoomAsChosen)
 {
+    // 105 checked in with 101 and settled on its own: its closed history row
+    // shares order, room and check-in time with the moved one.
+    const auto settle105 = [](RoomChange &t, qint64 order) {
+        DbSession &s = t.db->session();
+        s.exec("UPDATE rzjl SET \"退房时间\" = ? WHERE \"业务单编号\" = ? AND \"所开房间号\" = '105'",
+               {SqlValue::toDatabase(ColumnType::DateTime, QDateTime(QDate(2026, 3, 6), QTime(8, 0)), t.db->engine()),
+                order});
+        s.exec("DELETE FROM krrzk WHERE \"所开房间号\" = '105'");
+        s.exec("UPDATE kfztk SET \"客房状态\" = ? WHERE \"客房号\" = '105'", {RoomState::kClean});
+    };
     struct Case {
         const char *name;
         bool toCleaning;
         QString oldRoomState;
+        QStringList checkedIn;
+        std::function<void(RoomChange &, qint64 order)> arrange;
     };
-    const Case cases[] = {
-        {"清洁房", false, RoomState::kClean},
-        {"清扫房", true, RoomState::kBeingCleaned},
+    const std::vector<Case> cases = {
+        {"清洁房", false, RoomState::kClean, {"101"}, {}},
+        {"清扫房", true, RoomState::kBeingCleaned, {"101"}, {}},
+        {"into a room the order settled before", false, RoomState::kClean, {"101", "105"}, settle105},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         freshDatabase();
-        const qint64 order = checkIn({"101"});
+        const qint64 order = checkIn(c.checkedIn);
+        if (c.arrange)
+            c.arrange(*this, order);
         const auto ordersBefore = TableRowsAsText(db->session(), "zzkrk");
         const auto ledgerBefore = TableRowsAsText(db->session(), "dqxjk");
 
@@ -130,9 +145,12 @@ TEST_F(RoomChange, MovesTheStayAndLeavesTheOldRoomAsChosen)
                                          "开房日期", "开房时间", "预收款", "计费方式"};
         // The operator as records store it: its first eight characters.
         const QString moved = "105|豪华间|260|靠窗  (换房)|换房操作员甲乙丙|2026-3-5|9:05:07|500|天";
+        // The order's first history row is the stay of 101.
+        const QString stayRow = "\"业务单编号\" = ? AND \"ID\" = (SELECT MIN(\"ID\") FROM rzjl)";
         EXPECT_EQ(row("krrzk", stayColumns, "\"业务单编号\" = ?", {order}), moved);
-        EXPECT_EQ(row("rzjl", stayColumns, "\"业务单编号\" = ?", {order}), moved);
-        EXPECT_EQ(row("rzjl", {"打印位置"}, "\"业务单编号\" = ?", {order}), "1");
+        EXPECT_EQ(row("rzjl", stayColumns, stayRow, {order}), moved);
+        EXPECT_EQ(row("rzjl", {"打印位置"}, stayRow, {order}), "1");
+        EXPECT_EQ(count("rzjl"), int(c.checkedIn.size()));
         EXPECT_EQ(row("hflsk",
                       {"业务单编号", "客人姓名", "原房间号", "现房间号", "原房间价", "现房间价", "计费方式",
                        "换房日期", "换房时间", "操作员"},

@@ -9,8 +9,9 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/tile_grid.h"
-#include "frontdesk/inhouse/add_rooms.h"
+#include "frontdesk/inhouse/in_house_messages.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ namespace {
 
 // Three in-house orders, two of them under the same guest name, and one
 // signed-bill order that cannot be topped up.
-class TopUpForm : public ::testing::Test, protected FormDriver {
+class TopUpForm : public ::testing::Test, public DeskFormContext, protected FormDriver {
 protected:
     TopUpForm() : FormDriver([this] { return form.get(); })
     {
@@ -36,13 +37,6 @@ protected:
         addOrder(2003, "王五", StayValue::kCreditCard, "150.5", {"301"}, "530101198803031234");
         AddRow(db.session(), "dqxjk", {{"类别", "入住收款"}, {"原现金数", "0"}, {"收支现金数", "450.5"},
                                        {"当前现金", "450.5"}});
-        captions.setOperatorCaption("前台操作员甲乙丙丁");
-        captions.setDate("2026-12-17");
-        captions.setTime("9:30:00");
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
         form = std::make_unique<TForm14>(context);
         form->setPdfFolder(pdfs.path());
         form->setBoardReload([this] { ++reloads; });
@@ -89,17 +83,12 @@ protected:
     std::map<QString, QStringList> snapshot()
     {
         std::map<QString, QStringList> rows;
-        for (const QString &t : {"zzkrk", "krrzk", "rzjl", "dqxjk", "xfjlk"})
+        for (const QString &t : QStringList{"zzkrk", "krrzk", "rzjl", "dqxjk", "xfjlk"})
             rows[t] = TableRowsAsText(db.session(), t);
         return rows;
     }
     QStringList pdfFiles() { return QDir(pdfs.path()).entryList({"*.pdf"}); }
 
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     QTemporaryDir pdfs;
     int reloads = 0;
     std::unique_ptr<TForm14> form;
@@ -187,15 +176,16 @@ TEST_F(TopUpForm, AsksAndTopsUpThenClosesWhateverThePrintAnswer)
         if (c.stored)
             asked << TopUpMessage::kDone;
         EXPECT_EQ(messages.asked, asked);
-        EXPECT_EQ(messages.shown, c.pdfs ? QStringList{AddRoomMessage::kReturnOldSheet} : QStringList{});
+        EXPECT_EQ(messages.shown, c.pdfs ? QStringList{InHouseMessage::kReturnOldSheet} : QStringList{});
         const Amount expected = *Amount::parse(c.stored ? "350.5" : "150.5");
         EXPECT_EQ(prepayment("zzkrk", 2003), expected);
         EXPECT_EQ(prepayment("krrzk", 2003), expected);
         EXPECT_EQ(prepayment("rzjl", 2003), expected);
         EXPECT_EQ(prepayment("zzkrk", 2001), Amount::fromInt(300));
         EXPECT_EQ(count("xfjlk"), c.stored ? 1 : 0);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(db.session().scalar("SELECT \"备注\" FROM xfjlk").toString(), "续住两天");
+        }
         EXPECT_EQ(form->isVisible(), c.open);
         EXPECT_EQ(reloads, c.open ? 0 : 1);
         ASSERT_EQ(pdfFiles().size(), size_t(c.pdfs));

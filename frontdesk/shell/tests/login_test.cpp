@@ -176,6 +176,26 @@ TEST(FrontDeskLogin, ReloginReplacesCaptionsAndRights)
     EXPECT_EQ(f.loginRows(), 2);
 }
 
+// "总台核销" follows each login's role; a role with no say keeps the last one.
+TEST(FrontDeskLogin, TheTillWriteOffSettingFollowsTheLoginsRole)
+{
+    ShellFixture f;
+    f.addOperator("op", "操作甲", "pw", kOperator);
+    f.addOperator("boss", "经理乙", "pw", kManager);
+    f.addOperator("admin", "管理丙", "pw", kSystemAdmin);
+    f.addOperator("maid", "服务丁", "pw", kWaiter);
+    EXPECT_TRUE(f.context.tillWriteOff) << "on at start";
+    const struct {
+        const char *user;
+        bool expected;
+    } logins[] = {{"boss", false}, {"maid", false}, {"op", true}, {"maid", true}, {"admin", false}, {"op", true}};
+    for (const auto &l : logins) {
+        SCOPED_TRACE(l.user);
+        ASSERT_TRUE(f.login(l.user, "pw", LoginPath::Button));
+        EXPECT_EQ(f.context.tillWriteOff, l.expected);
+    }
+}
+
 namespace {
 
 struct ClockCase {

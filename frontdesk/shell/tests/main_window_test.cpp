@@ -2,10 +2,12 @@
 #include "common/ui/single_instance.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/backoffice/room_settings.h"
+#include "frontdesk/backoffice/handover_form.h"
 #include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/checkout/check_out_form.h"
 #include "frontdesk/goods/goods_order_form.h"
 #include "frontdesk/inhouse/add_room_form.h"
+#include "frontdesk/inhouse/guest_edit_form.h"
 #include "frontdesk/inhouse/room_change_form.h"
 #include "frontdesk/inhouse/top_up_form.h"
 #include "frontdesk/shell/front_desk_program.h"
@@ -18,10 +20,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -623,6 +627,113 @@ TEST(MainWindow, TheInHouseCommandsOpenOnTheBoardsSelection)
     topUp->close();
     ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
     EXPECT_TRUE(f.main->isEnabled());
+
+    f.main->command("actCardReissue")->trigger();
+    ASSERT_EQ(topLevels("Form56").size(), 1);
+    topLevels("Form56").first()->close();
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+    EXPECT_TRUE(f.main->isEnabled());
+
+    board->functionAction(BoardFunction::GuestDataEdit)->trigger();
+    ASSERT_EQ(topLevels("Form65").size(), 1);
+    auto *edit = static_cast<TForm65 *>(topLevels("Form65").first());
+    EXPECT_EQ(edit->selectedOrder(), 10002);
+    EXPECT_EQ(edit->remarkRoom(), QStringLiteral("102"));
+    edit->close();
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+    EXPECT_TRUE(f.main->isEnabled());
+}
+
+// The pie reads the state counts: closing the room change recounts them.
+TEST(MainWindow, ClosingTheRoomChangeRecountsTheRoomStates)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    AddInHouseOrder(f.db.session(), 10001, QStringLiteral("王五"), QStringLiteral("现金"), QStringLiteral("300"),
+                    {QStringLiteral("101")});
+    f.db.session().exec("INSERT INTO rzjl (\"业务单编号\", \"客人姓名\", \"所开房间号\", \"开房日期\", \"开房时间\", "
+                        "\"计费方式\", \"开房价\") VALUES (10001, '王五', '101', '2026-12-16', '14:00:00', '天', 100)");
+    AddRoom(f.db.session(), QStringLiteral("104"), QStringLiteral("清洁"));
+    f.main->roomBoard()->refreshRoomBoard();
+    const auto count = [&](const char *state) {
+        return f.db.session()
+            .scalar("SELECT \"房间数\" FROM kfztktj WHERE \"客房状态\" = ?", {QString::fromUtf8(state)})
+            .toInt();
+    };
+    ASSERT_EQ(count("清洁"), 1);
+    ASSERT_TRUE(f.main->roomBoard()->selectRoom(QStringLiteral("有客"), QStringLiteral("101")));
+    ASSERT_TRUE(f.main->roomBoard()->selectRoom(QStringLiteral("清洁"), QStringLiteral("104")));
+
+    f.main->command("actRoomChange")->trigger();
+    ASSERT_EQ(topLevels("Form12").size(), 1);
+    auto *change = static_cast<TForm12 *>(topLevels("Form12").first());
+    for (QRadioButton *choice : change->findChildren<QRadioButton *>()) {
+        if (choice->text() == QStringLiteral("清扫房"))
+            choice->setChecked(true);
+    }
+    f.messages.answers = {MessageService::kYes};
+    change->changeRoom();
+    ASSERT_EQ(RoomStateOf(f.db.session(), QStringLiteral("104")), QStringLiteral("有客"));
+    change->close();
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+    EXPECT_EQ(count("清洁"), 0);
+    EXPECT_EQ(count("清扫中"), 1) << "101 is due for cleaning now";
+    EXPECT_EQ(count("有客"), 1);
+}
+
+// A handover leaves the desk as a login of the incoming operator would:
+// rights, captions, the till write-off by role and the reminder.
+TEST(MainWindow, AHandoverSwitchesTheDeskToTheIncomingOperator)
+{
+    ShellFixture f;
+    f.addOperator("admin", "管理丙", "pw", kSystemAdmin);
+    f.addOperator("op", "操作甲", "pw2", kOperator);
+    ASSERT_TRUE(f.login("admin", "pw", LoginPath::Button));
+    ASSERT_FALSE(f.context.tillWriteOff);
+    ASSERT_TRUE(f.main->command("actBusinessAudit")->isEnabled());
+    if (QWidget *reminder = topLevels("Form60").value(0))
+        reminder->hide();
+
+    ASSERT_TRUE(f.main->command("actShiftHandover")->isEnabled());
+    f.main->command("actShiftHandover")->trigger();
+    ASSERT_EQ(topLevels("Form19").size(), 1) << f.messages.shown.join("|").toStdString();
+    auto *handover = static_cast<TForm19 *>(topLevels("Form19").first());
+    handover->findChild<QLineEdit *>("UserEdit")->setText("op");
+    handover->findChild<QLineEdit *>("PasswordEdit")->setText("pw2");
+    ASSERT_TRUE(handover->takeOver());
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+
+    EXPECT_EQ(f.captions.operatorCaption(), "操作甲    ");
+    EXPECT_EQ(f.captions.role(), "操作员");
+    EXPECT_TRUE(f.context.tillWriteOff);
+    EXPECT_FALSE(f.main->command("actBusinessAudit")->isEnabled());
+    EXPECT_TRUE(f.main->command("actCheckIn")->isEnabled());
+    ASSERT_EQ(topLevels("Form60").size(), 1);
+    EXPECT_TRUE(topLevels("Form60").first()->isVisible()) << "the reminder shows for the incoming operator";
+    EXPECT_EQ(f.loginRows(), 1) << "a handover is no login";
+}
+
+TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    const struct {
+        const char *action;
+        const char *form;
+    } commands[] = {{"actBadDebtWriteOff", "Form16"}, {"actOnAccountWriteOff", "Form17"},
+                    {"actSignedWriteOff", "Form18"},  {"actPaymentHandIn", "Form20"},
+                    {"actShiftHandover", "Form19"},   {"actBusinessAudit", "Form61"}};
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.action);
+        f.main->command(c.action)->trigger();
+        ASSERT_EQ(topLevels(c.form).size(), 1);
+        QWidget *form = topLevels(c.form).first();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(f.main->isEnabled());
+        form->close();
+        ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+        EXPECT_TRUE(f.main->isEnabled());
+    }
 }
 
 TEST(MainWindow, DoubleClickOnAnOccupiedRoomOpensItsCheckOut)

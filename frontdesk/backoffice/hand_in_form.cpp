@@ -1,0 +1,90 @@
+#include "frontdesk/backoffice/hand_in_form.h"
+
+#include "common/message_service.h"
+#include "common/records/cash_desk.h"
+#include "common/ui/amount_box.h"
+#include "common/ui/form_buttons.h"
+#include "common/ui/password_box.h"
+#include "frontdesk/shell/front_desk_context.h"
+
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+const QString kHandInLog = QStringLiteral("jkjl");
+} // namespace
+
+TForm20::TForm20(FrontDeskContext &context, QWidget *parent)
+    : QWidget(parent, Qt::Window), context_(context)
+{
+    setObjectName(QStringLiteral("Form20"));
+    setWindowTitle(QStringLiteral("缴款"));
+
+    amount_ = NewAmountBox(QStringLiteral("AmountBox"), this);
+    remark_ = new QLineEdit(this);
+    remark_->setObjectName(QStringLiteral("RemarkEdit"));
+    user_ = new QLineEdit(this);
+    user_->setObjectName(QStringLiteral("UserEdit"));
+    password_ = new QLineEdit(this);
+    password_->setObjectName(QStringLiteral("PasswordEdit"));
+    MakePasswordBox(password_);
+
+    auto *group = new QGroupBox(this);
+    auto *fields = new QGridLayout(group);
+    fields->addWidget(new QLabel(QStringLiteral("缴款金额(元)：            "), group), 0, 0);
+    fields->addWidget(amount_, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("缴款备注：         "), group), 1, 0);
+    fields->addWidget(remark_, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("收款员用户名：          "), group), 2, 0);
+    fields->addWidget(user_, 2, 1);
+    fields->addWidget(new QLabel(QStringLiteral("密   码：         "), group), 3, 0);
+    fields->addWidget(password_, 3, 1);
+    fields->setColumnStretch(1, 1);
+
+    auto *handInButton = NamedButton(QStringLiteral("  缴  款"), QStringLiteral("HandInButton"), this);
+    auto *cancelButton = NamedButton(QStringLiteral("  取  消  "), QStringLiteral("CancelButton"), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(RightAlignedButtons({handInButton, cancelButton}));
+    resize(400, 210);
+
+    connect(handInButton, &QPushButton::clicked, this, [this] { handIn(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TForm20::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    ShowAmount(amount_, Amount());
+    remark_->clear();
+    user_->clear();
+    password_->clear();
+}
+
+bool TForm20::handIn()
+{
+    DbSession *server = ConnectedServer(context_);
+    if (!server)
+        return false;
+    const CashStamp stamp{context_.captions->date(), context_.captions->time(),
+                          context_.captions->operatorCaption()};
+    HandInResult result;
+    if (!ShowingErrors(*context_.messages, [&] {
+            result = HandInPayment(*server, FrontDeskCashLedger(), kHandInLog, user_->text(), password_->text(),
+                                   AmountIn(amount_), remark_->text(), stamp);
+        }))
+        return false;
+    context_.messages->information(result.message);
+    if (result.outcome != HandInResult::Outcome::Done)
+        return false;
+    close();
+    return true;
+}

@@ -1,0 +1,238 @@
+#include "frontdesk/inhouse/card_reissue.h"
+
+#include "common/db/local_settings.h"
+#include "common/message_service.h"
+#include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
+#include "common/tests/support/test_database.h"
+#include "frontdesk/cards/card_encoder.h"
+#include "frontdesk/cards/issue_guest_card.h"
+#include "frontdesk/checkin/check_in.h"
+#include "frontdesk/shell/room_holds.h"
+#include "frontdesk/shell/room_states.h"
+#include "frontdesk/stay/stay_values.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <memory>
+#include <stdexcept>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDesk = RoomHolder("WS01", "TForm5");
+const CashStamp kStamp{"2026-3-7", "10:15:00", "补刷操作员甲乙丙丁"};
+const QStringList kLogColumns = {"业务单编号",   "房间号",     "补刷卡原因", "补刷卡日期", "补刷卡时间",
+                                 "补刷卡操作员", "卡起始日期", "卡起始时间", "卡失效日期", "卡失效时间",
+                                 "刷卡结果"};
+
+class CardReissue : public ::testing::Test {
+public:
+    void SetUp() override { freshDatabase(); }
+
+    void freshDatabase()
+    {
+        db.reset();
+        db = std::make_unique<TestDatabase>();
+        for (int n = 101; n <= 103; ++n)
+            AddRow(db->session(), "kfztk",
+                   {{"客房号", QString::number(n)}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean},
+                    {"房间单价", "120"}, {"钟点房价", "40"}, {"刷卡参数", QStringLiteral("P%1").arg(n)}});
+    }
+
+    // A daily stay of two days in `room`, started on 2026-3-5 at `time`.
+    qint64 checkIn(const QString &room, const QString &time)
+    {
+        CheckInInput in;
+        in.name = "王五";
+        in.paymentWay = StayValue::kCash;
+        in.prepayment = Amount::fromInt(500);
+        in.rooms.push_back({room, "标准间", Amount::fromInt(150), false, 2});
+        EXPECT_TRUE(HoldRoom(db->session(), room, kDesk));
+        const CheckInResult result = ConfirmCheckIn(db->session(), in, kDesk, {"2026-3-5", time, "前台甲"});
+        EXPECT_TRUE(result.confirmed) << result.message.toStdString();
+        return result.order;
+    }
+
+    // A workstation's settings, with or without a card writer.
+    std::unique_ptr<LocalSettings> settings(bool cardWriter)
+    {
+        LocalSettingsRow row;
+        row.serverName = "(local)";
+        row.databaseName = "hotel";
+        row.hasCardWriter = cardWriter ? 1 : 0;
+        const QString path = dir.filePath(cardWriter ? "with.mdb" : "without.mdb");
+        QFile::remove(path);
+        LocalSettings::create(path, row);
+        return std::make_unique<LocalSettings>(path);
+    }
+
+    // Every call the fake encoder got since the log was last cleared.
+    QList<QByteArray> encoderCalls()
+    {
+        QFile log(dir.filePath("encoder.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return log.readAll().trimmed().split('\n');
+    }
+
+    QStringList logRows()
+    {
+        QStringList quoted;
+        for (const QString &c : kLogColumns)
+            quoted << QString("\"%1\"").arg(c);
+        QSqlQuery q = db->session().exec(QString("SELECT %1 FROM bkjl ORDER BY \"ID\"").arg(quoted.join(", ")));
+        QStringList rows;
+        while (db->session().next(q)) {
+            QStringList values;
+            for (int i = 0; i < kLogColumns.size(); ++i)
+                values << q.value(i).toString();
+            rows << values.join('|');
+        }
+        return rows;
+    }
+
+    int plannedStay(const QString &table, qint64 order)
+    {
+        return db->session()
+            .scalar(QString("SELECT \"预住时间\" FROM %1 WHERE \"业务单编号\" = ?").arg(table), {order})
+            .toInt();
+    }
+
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    std::unique_ptr<TestDatabase> db;
+};
+
+TEST_F(CardReissue, ExtendedStayCardsCarryTheLongerValidityAndEveryAttemptIsLogged)
+{
+    struct Case {
+        const char *name;
+        QString startTime;
+        bool cardWriter;
+        const char *encoderResults;
+        QString encoderPath;      // empty: the fake encoder
+        bool written;
+        QByteArray cardWindow;    // in the card text; empty: no card sent
+        QString logValidity;      // 卡起始日期 .. 卡失效时间
+        QString resultText;       // empty: the message must contain `resultContains`
+        QString resultContains;
+    };
+    const QString failure = CardErrorText(49);
+    const Case cases[] = {
+        {"start after six", "9:05:07", true, "0", {}, true, "03-05-26-09:0503-10-26-12:00",
+         "2026-3-5|9:05:07|2026-3-10|12:00:00", kCardIssued, {}},
+        {"start before six", "5:30:00", true, "0", {}, true, "03-05-26-05:3003-09-26-12:00",
+         "2026-3-5|5:30:00|2026-3-9|12:00:00", kCardIssued, {}},
+        {"no card writer", "9:05:07", false, "0", {}, false, {}, "|||", {}, {}},
+        {"encoder reports no card", "9:05:07", true, "1", {}, false, "03-05-26-09:0503-10-26-12:00",
+         "2026-3-5|9:05:07|2026-3-10|12:00:00", failure, {}},
+        {"encoder cannot be loaded", "9:05:07", true, "0", dir.filePath("no-such-encoder"), false, {},
+         "2026-3-5|9:05:07|2026-3-10|12:00:00", {}, "无法加载"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase();
+        QFile::remove(dir.filePath("encoder.log"));
+        qputenv("FAKE_ENCODER_LOG", QFile::encodeName(dir.filePath("encoder.log")));
+        qputenv("FAKE_ENCODER_RESULTS", c.encoderResults);
+        messages = {};
+        const qint64 order = checkIn("102", c.startTime);
+        EXPECT_EQ(ExtendStay(db->session(), order, "102", 3), 5);
+
+        const std::optional<OccupiedStay> stay = OccupiedStayOf(db->session(), "102");
+        ASSERT_TRUE(stay);
+        EXPECT_EQ(stay->plannedStay, 5);
+        const auto local = settings(c.cardWriter);
+        TRWMachine machine(c.encoderPath.isEmpty() ? QStringLiteral(FAKE_ENCODER_PATH) : c.encoderPath);
+        const CardReissueResult result = ReissueGuestCard(db->session(), *local, machine, messages, *stay,
+                                                          CardReissueReasons().at(2), kStamp);
+
+        EXPECT_EQ(result.cardWritten, c.written);
+        // Written without the question.
+        EXPECT_TRUE(messages.asked.isEmpty());
+        const QList<QByteArray> calls = encoderCalls();
+        if (c.cardWindow.isEmpty()) {
+            EXPECT_TRUE(calls.isEmpty());
+        } else {
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_TRUE(calls[0].contains(c.cardWindow)) << calls[0].constData();
+            EXPECT_TRUE(calls[0].endsWith("P102000")) << calls[0].constData();
+        }
+        if (c.resultContains.isEmpty())
+            EXPECT_EQ(result.encoderText, c.resultText);
+        else
+            EXPECT_TRUE(result.encoderText.contains(c.resultContains)) << result.encoderText.toStdString();
+        // The operator as records store it: its first eight characters.
+        EXPECT_EQ(logRows(), QStringList({QString("%1|102|客人续住房间补刷卡|2026-3-7|10:15:00|补刷操作员甲乙丙|%2|%3")
+                                              .arg(order)
+                                              .arg(c.logValidity, result.encoderText)}));
+    }
+}
+
+TEST_F(CardReissue, OccupiedStayOfReadsTheRoomsInHouseRow)
+{
+    const qint64 order = checkIn("101", "9:05:07");
+    const std::optional<OccupiedStay> stay = OccupiedStayOf(db->session(), "101");
+    ASSERT_TRUE(stay);
+    EXPECT_EQ(stay->order, order);
+    EXPECT_EQ(stay->room, "101");
+    EXPECT_EQ(stay->startDate, "2026-3-5");
+    EXPECT_EQ(stay->startTime, "9:05:07");
+    EXPECT_EQ(stay->billingMode, StayValue::kDaily);
+    EXPECT_EQ(stay->plannedStay, 2);
+    EXPECT_FALSE(OccupiedStayOf(db->session(), "103"));
+}
+
+TEST_F(CardReissue, ExtensionMovesBothRowsTogetherOrNeither)
+{
+    struct Case {
+        const char *name;
+        int more;
+        QString failOn;           // table whose update is made to fail
+        QString room;             // the stay to extend; empty: the checked-in room
+        bool extends;
+    };
+    const Case cases[] = {
+        {"by one", 1, {}, {}, true},
+        {"by ten", 10, {}, {}, true},
+        {"history row fails", 3, "rzjl", {}, false},
+        {"in-house row fails", 3, "krrzk", {}, false},
+        {"room not in house", 3, {}, "103", false},
+        {"zero", 0, {}, {}, false},
+        {"negative", -2, {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase();
+        const qint64 order = checkIn("101", "9:05:07");
+        const qint64 other = checkIn("102", "9:05:07");
+        if (!c.failOn.isEmpty())
+            FailEvery(*db, c.failOn, "UPDATE");
+        const QStringList inHouse = TableRowsAsText(db->session(), "krrzk");
+        const QStringList history = TableRowsAsText(db->session(), "rzjl");
+
+        const QString room = c.room.isEmpty() ? "101" : c.room;
+        if (c.extends) {
+            EXPECT_EQ(ExtendStay(db->session(), order, room, c.more), 2 + c.more);
+            EXPECT_EQ(plannedStay("krrzk", order), 2 + c.more);
+            EXPECT_EQ(plannedStay("rzjl", order), 2 + c.more);
+            EXPECT_EQ(plannedStay("krrzk", other), 2);
+            EXPECT_EQ(plannedStay("rzjl", other), 2);
+        } else {
+            EXPECT_ANY_THROW(ExtendStay(db->session(), order, room, c.more));
+            EXPECT_EQ(TableRowsAsText(db->session(), "krrzk"), inHouse);
+            EXPECT_EQ(TableRowsAsText(db->session(), "rzjl"), history);
+        }
+    }
+}
+
+TEST_F(CardReissue, ExtensionRefusesToShortenTheStay)
+{
+    const qint64 order = checkIn("101", "9:05:07");
+    EXPECT_THROW(ExtendStay(db->session(), order, "101", 0), std::invalid_argument);
+    EXPECT_EQ(plannedStay("krrzk", order), 2);
+}
+
+} // namespace
