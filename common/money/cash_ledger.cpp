@@ -60,8 +60,7 @@ QVariant orderValue(std::optional<qint64> order)
 // The statement texts of one ledger, built once: a posting is on the desk's
 // hot path, and one text per statement lets the session keep it prepared.
 struct LedgerStatements {
-    QString lastRow;          // ID and balance of the last row
-    QString lastId;
+    QString lastRow;          // ID, kind, movement and balance of the last row
     QString insert;           // SQLite: the row as computed here
     QString insertWithSum;    // PostgreSQL: last balance + movement, read inside
     QString insertWithFixed;  // PostgreSQL: a fixed balance (handover)
@@ -83,8 +82,9 @@ const LedgerStatements &statementsOf(const CashLedger &ledger)
     const QString columns = rowColumns(ledger).join(QStringLiteral(", "));
     LedgerStatements s;
     // LIMIT bound, so the session keeps these prepared too.
-    s.lastRow = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1 DESC LIMIT ?").arg(id, balance, table);
-    s.lastId = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT ?").arg(id, table);
+    s.lastRow = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1 DESC LIMIT ?")
+                    .arg(id, SqlColumn(ledger.table, QStringLiteral("类别")),
+                         SqlColumn(ledger.table, QStringLiteral("收支现金数")), balance, table);
     s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING %3").arg(table, columns, id);
     // A last row without a balance selects nothing, and so inserts nothing.
     const QString before = QStringLiteral("COALESCE(prev.%1, 0)").arg(balance);
@@ -114,8 +114,8 @@ CashPosting appendRowInOneStatement(DbSession &session, const CashLedger &ledger
                                       {kind, movement.toSqlText(), fixed, stamp.date, stamp.time,
                                        TextFormats::operatorStamp(stamp.operatorCaption), orderValue(order)});
     if (!session.next(inserted)) {
-        QSqlQuery last = session.exec(sql.lastId, {1});
-        refuseLostBalance(ledger, session.next(last) ? last.value(0) : QVariant());
+        const std::optional<CashLedgerRow> last = LastCashRow(session, ledger);
+        refuseLostBalance(ledger, last ? QVariant(last->id) : QVariant());
     }
     CashPosting posting;
     posting.id = inserted.value(0).toLongLong();
@@ -134,13 +134,11 @@ CashPosting appendRowAfterRead(DbSession &session, const CashLedger &ledger, con
 {
     const LedgerStatements &sql = statementsOf(ledger);
     CashPosting posting;
-    QSqlQuery last = session.exec(sql.lastRow, {1});
-    if (session.next(last)) {
-        if (last.value(1).isNull())
-            refuseLostBalance(ledger, last.value(0));
-        posting.before = Amount::fromVariant(last.value(1));
+    if (const std::optional<CashLedgerRow> last = LastCashRow(session, ledger)) {
+        if (!last->balance)
+            refuseLostBalance(ledger, last->id);
+        posting.before = *last->balance;
     }
-    last.finish();
     posting.movement = movement;
     posting.after = balanceAfter ? *balanceAfter : posting.before + movement;
     posting.id = session
@@ -167,6 +165,23 @@ CashPosting appendRow(DbSession &session, const CashLedger &ledger, const QStrin
 }
 
 } // namespace
+
+std::optional<CashLedgerRow> LastCashRow(DbSession &session, const CashLedger &ledger)
+{
+    QSqlQuery last = session.exec(statementsOf(ledger).lastRow, {1});
+    if (!session.next(last)) {
+        last.finish();
+        return std::nullopt;
+    }
+    CashLedgerRow row;
+    row.id = last.value(0).toLongLong();
+    row.kind = last.value(1).toString();
+    row.movement = Amount::fromVariant(last.value(2));
+    if (!last.value(3).isNull())
+        row.balance = Amount::fromVariant(last.value(3));
+    last.finish();   // the kept statement serves the next read
+    return row;
+}
 
 CashPosting PostCashEntry(DbSession &session, const CashLedger &ledger, const QString &kind, Amount amount,
                           std::optional<qint64> order, const CashStamp &stamp)

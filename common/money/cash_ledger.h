@@ -54,6 +54,18 @@ struct CashPosting {
     Amount after;
 };
 
+// The last row of a ledger, as read without a lock.
+struct CashLedgerRow {
+    qint64 id = 0;
+    QString kind;                    // 类别
+    Amount movement;                 // 收支现金数; NULL reads as 0
+    std::optional<Amount> balance;   // 当前现金; nothing when NULL
+};
+
+// The ledger's last row by ID; nothing for an empty ledger. Each caller
+// decides what a row without a balance means.
+std::optional<CashLedgerRow> LastCashRow(DbSession &session, const CashLedger &ledger);
+
 // Appends one movement: the new balance is the last row's balance plus
 // amount (0 on an empty ledger; a last row without a balance is a DbError,
 // never read as 0). Runs inside the caller's unit of work when

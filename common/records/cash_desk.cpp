@@ -2,60 +2,20 @@
 
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
-#include "common/db/schema.h"
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/security/operator_account.h"
 #include "common/security/operator_password.h"
 #include "common/text/text_formats.h"
 
-#include <QSqlQuery>
 #include <optional>
 
 namespace {
 
-const QString kOperators = QStringLiteral("czyglk");
-const QString kPassword = QStringLiteral("密码");
-
-struct FoundOperator {
-    SigningOperator signer;
-    QString storedPassword;
-    qint64 id = 0;
-};
-
-std::optional<FoundOperator> findOperator(DbSession &session, const QString &userName)
+SigningOperator signerOf(const OperatorAccount &account)
 {
-    Table operators(session, kOperators);
-    operators.setFilter(Filter::equals(QStringLiteral("用户名"), userName));
-    operators.open();
-    if (operators.isEmpty())
-        return std::nullopt;
-    FoundOperator found;
-    found.id = operators.id();
-    found.storedPassword = operators.text(kPassword);
-    found.signer.userName = operators.text(QStringLiteral("用户名"));
-    found.signer.name = operators.text(QStringLiteral("姓名"));
-    found.signer.role = operators.text(QStringLiteral("权限"));
-    for (int i = 1; i <= OperatorRoles::kFlagCount; ++i)
-        found.signer.flags[i - 1] = operators.flag(OperatorRoles::FlagColumn(i));
-    return found;
-}
-
-// As at login: a clear password from older data is hashed once it has
-// matched. Only inside a step that goes on to commit, so a refusal writes
-// nothing at all.
-void rehashIfNeeded(DbSession &session, const FoundOperator &found, const QString &typed)
-{
-    if (!PasswordNeedsRehash(found.storedPassword))
-        return;
-    Table operators(session, kOperators);
-    operators.setFilter(Filter::equals(QStringLiteral("ID"), found.id));
-    operators.open();
-    if (operators.isEmpty())
-        return;
-    operators.edit();
-    operators.set(kPassword, HashOperatorPassword(typed));
-    operators.post();
+    return {account.userName, account.name, account.role, account.flags};
 }
 
 bool isManager(const QString &role)
@@ -67,21 +27,13 @@ bool isManager(const QString &role)
 
 Amount CashBalance(DbSession &session, const CashLedger &ledger)
 {
-    const QString id = SqlColumn(ledger.table, QStringLiteral("ID"));
-    QSqlQuery last = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1 DESC LIMIT ?")
-                                      .arg(id, SqlColumn(ledger.table, QStringLiteral("当前现金")),
-                                           SqlTable(ledger.table)),
-                                  {1});
-    if (!session.next(last)) {
-        last.finish();
+    const std::optional<CashLedgerRow> last = LastCashRow(session, ledger);
+    if (!last)
         return Amount();
-    }
     // The posting refuses to go on from such a row; showing 0 would hide it.
-    if (last.value(1).isNull())
-        throw DbError(QStringLiteral("表 %1 中 ID %2 的当前现金为空").arg(ledger.table, last.value(0).toString()));
-    const Amount balance = Amount::fromVariant(last.value(1));
-    last.finish();
-    return balance;
+    if (!last->balance)
+        throw DbError(QStringLiteral("表 %1 中 ID %2 的当前现金为空").arg(ledger.table).arg(last->id));
+    return *last->balance;
 }
 
 HandoverResult HandOverShift(DbSession &session, const CashLedger &ledger, const QString &logTable,
@@ -90,18 +42,19 @@ HandoverResult HandOverShift(DbSession &session, const CashLedger &ledger, const
 {
     HandoverResult result;
     UnitOfWork work(session);
-    const std::optional<FoundOperator> found = findOperator(session, userName);
+    const std::optional<OperatorAccount> found = FindOperatorAccount(session, userName);
     if (!found) {
         result.outcome = HandoverResult::Outcome::NoSuchUser;
         result.message = CashDeskMessage::kNoSuchUser;
         return result;
     }
-    if (!VerifyOperatorPassword(found->storedPassword, password)) {
+    // As at login, an older password is re-hashed once it has matched; a
+    // refusal below rolls that back with the rest, so it writes nothing.
+    if (!VerifyAndRehashOperatorPassword(session, *found, password)) {
         result.outcome = HandoverResult::Outcome::WrongPassword;
         result.message = CashDeskMessage::kWrongPassword;
         return result;
     }
-    rehashIfNeeded(session, *found, password);
 
     // Held to the commit: no posting can slip in between this read and the
     // handover row, so the figure handed over is the till's.
@@ -120,7 +73,7 @@ HandoverResult HandOverShift(DbSession &session, const CashLedger &ledger, const
     log.set(QStringLiteral("交接班日期"), stamp.date);
     log.set(QStringLiteral("交接班时间"), stamp.time);
     log.set(QStringLiteral("交班人员"), TextFormats::operatorStamp(stamp.operatorCaption));
-    log.set(QStringLiteral("接班人员"), found->signer.name);
+    log.set(QStringLiteral("接班人员"), found->name);
     log.set(QStringLiteral("应交现金数"), balance);
     log.set(QStringLiteral("实交现金数"), balance);
     log.set(QStringLiteral("交接班备注"), remark);
@@ -128,8 +81,8 @@ HandoverResult HandOverShift(DbSession &session, const CashLedger &ledger, const
     PostCashHandover(session, ledger, balance, stamp);
     work.commit();
 
-    result.message = CashDeskMessage::kHandedOver + found->signer.name;
-    result.incoming = found->signer;
+    result.message = CashDeskMessage::kHandedOver + found->name;
+    result.incoming = signerOf(*found);
     result.balance = balance;
     return result;
 }
@@ -145,7 +98,7 @@ HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const Q
         return result;
     }
     UnitOfWork work(session);
-    const std::optional<FoundOperator> found = findOperator(session, receiver);
+    const std::optional<OperatorAccount> found = FindOperatorAccount(session, receiver);
     if (!found) {
         result.outcome = HandInResult::Outcome::NoSuchUser;
         result.message = CashDeskMessage::kNoSuchUser;
@@ -156,12 +109,13 @@ HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const Q
         result.message = CashDeskMessage::kWrongPassword;
         return result;
     }
-    if (!isManager(found->signer.role)) {
+    if (!isManager(found->role)) {
         result.outcome = HandInResult::Outcome::NotManager;
         result.message = CashDeskMessage::kReceiverNotManager;
         return result;
     }
-    rehashIfNeeded(session, *found, password);
+    // Only now: a receiver refused for the role leaves the table untouched.
+    RehashOperatorPasswordIfNeeded(session, *found, password);
 
     Table log(session, logTable);
     log.openForAppend({});
@@ -169,7 +123,7 @@ HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const Q
     log.set(QStringLiteral("缴款日期"), stamp.date);
     log.set(QStringLiteral("缴款时间"), stamp.time);
     log.set(QStringLiteral("交款人员"), TextFormats::operatorStamp(stamp.operatorCaption));
-    log.set(QStringLiteral("收款人员"), found->signer.name);
+    log.set(QStringLiteral("收款人员"), found->name);
     log.set(QStringLiteral("缴款金额"), amount);
     log.set(QStringLiteral("备注"), remark);
     log.post();

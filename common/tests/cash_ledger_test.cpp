@@ -250,3 +250,30 @@ TEST(PostCashHandover, StopsAtALastRowWithoutABalance)
     EXPECT_THROW(PostCashHandover(db.session(), FrontDeskCashLedger(), Amount::fromInt(100), kStamp), DbError);
     EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM dqxjk").toInt(), 1);
 }
+
+// The last row by ID, with a missing balance kept distinct from 0: the panel
+// shows 0 for it, the balance read and the posting refuse it.
+TEST(LastCashRow, ReadsTheNewestRowAndKeepsAMissingBalanceDistinct)
+{
+    TestDatabase db;
+    RecreateTable(db.session(), ledgerWithOptionalBalances());
+    const CashLedger &ledger = FrontDeskCashLedger();
+    EXPECT_FALSE(LastCashRow(db.session(), ledger).has_value());
+
+    PostCashEntry(db.session(), ledger, CashKind::kCheckIn, dec("120.5"), 30001, kStamp);
+    const CashPosting newest = PostCashEntry(db.session(), ledger, CashKind::kCheckOutRefund, dec("-20.25"), 30001, kStamp);
+    std::optional<CashLedgerRow> last = LastCashRow(db.session(), ledger);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->id, newest.id);
+    EXPECT_EQ(last->kind, CashKind::kCheckOutRefund);
+    EXPECT_EQ(last->movement, dec("-20.25"));
+    ASSERT_TRUE(last->balance.has_value());
+    EXPECT_EQ(*last->balance, dec("100.25"));
+
+    db.session().exec(QStringLiteral("UPDATE dqxjk SET \"当前现金\" = NULL WHERE \"ID\" = ?"), {newest.id});
+    last = LastCashRow(db.session(), ledger);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->id, newest.id);
+    EXPECT_EQ(last->movement, dec("-20.25"));
+    EXPECT_FALSE(last->balance.has_value());
+}

@@ -3,7 +3,9 @@
 #include "common/tests/support/printed_pages.h"
 #include "common/ui/grid_print.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
@@ -390,4 +392,20 @@ TEST(GridPrint, CellTextColoursFollowTheGrid)
             EXPECT_EQ(charge->colour, QColor(Qt::black));
         }
     }
+}
+
+// Printing one list twice without a printer keeps both files.
+TEST(GridPrint, APdfNeverOverwritesAnEarlierPrint)
+{
+    QTemporaryDir folder;
+    const QString first = FreePdfPath(folder.path(), QStringLiteral("营业审核"));
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("营业审核.pdf"));
+    for (const QString &taken : {QStringLiteral("营业审核.pdf"), QStringLiteral("营业审核-2.pdf")}) {
+        QFile file(QDir(folder.path()).filePath(taken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(QFileInfo(FreePdfPath(folder.path(), QStringLiteral("营业审核"))).fileName(),
+              QStringLiteral("营业审核-3.pdf"));
+    EXPECT_EQ(QFileInfo(FreePdfPath(folder.path(), QStringLiteral("留言板 记录"))).fileName(),
+              QStringLiteral("留言板 记录.pdf"));
 }

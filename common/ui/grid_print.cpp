@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
@@ -344,11 +345,20 @@ void GridPrint::preview(QWidget *parent, const QString &pdfFolder) const
         QDir().mkpath(pdfFolder);
         QString name = options_.title.trimmed();
         name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        printer.setOutputFileName(QDir(pdfFolder).filePath(name + QStringLiteral(".pdf")));
+        printer.setOutputFileName(FreePdfPath(pdfFolder, name));
     }
     preparePrinter(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(options_.title.trimmed());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { render(*p); });
     dialog.exec();
+}
+
+QString FreePdfPath(const QString &folder, const QString &base)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(base + QStringLiteral("-%1.pdf").arg(n));
+    return path;
 }

@@ -99,3 +99,8 @@ private:
     Options options_;
     QDateTime printedAt_;
 };
+
+// Where a print written as a PDF goes without a printer: `base`.pdf in
+// `folder`, or `base`-2.pdf, -3, … when earlier prints are there, so none
+// is overwritten.
+QString FreePdfPath(const QString &folder, const QString &base);

@@ -6,13 +6,13 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "frontdesk/goods/goods_catalogues.h"
 
 namespace {
 
 const QString kGoods = QStringLiteral("qtspk");
 const QString kSales = QStringLiteral("qtxsk");
 const QString kId = QStringLiteral("ID");
-const QString kStock = QStringLiteral("数量");
 
 } // namespace
 
@@ -63,11 +63,7 @@ std::optional<QString> SellDeskGoods(DbSession &session, const DeskSale &sale, c
     row.set(QStringLiteral("备注"), sale.note);
     row.post();
 
-    // Lowered in the database, so sales on two desks both count; nothing to
-    // lower when the row was deleted meanwhile.
-    session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 - ? WHERE %3 = ?")
-                     .arg(SqlTable(kGoods), SqlColumn(kGoods, kStock), SqlColumn(kGoods, kId)),
-                 {sale.quantity, sale.goodsId});
+    ChangeGoodsStock(session, GoodsCatalogue::Desk, sale.goodsId, -sale.quantity);
 
     PostCashEntry(session, FrontDeskCashLedger(), CashKind::kFrontDeskSale, total, std::nullopt, stamp);
     work.commit();

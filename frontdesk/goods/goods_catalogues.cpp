@@ -120,10 +120,7 @@ std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qin
     const std::optional<GoodsItem> item = FindGoods(session, catalogue, id);
     if (!item)
         return GoodsMessages::kGoodsGone;
-    // Added in the database, so a stock-in and a sale on another desk both count.
-    session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %3 = ?")
-                     .arg(SqlTable(table), SqlColumn(table, kStock), SqlColumn(table, kId)),
-                 {quantity, id});
+    ChangeGoodsStock(session, catalogue, id, quantity);
 
     Table log(session, QStringLiteral("rkjl"));
     log.setColumns({kName});
@@ -139,6 +136,14 @@ std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qin
     log.post();
     work.commit();
     return std::nullopt;
+}
+
+void ChangeGoodsStock(DbSession &session, GoodsCatalogue catalogue, qint64 id, int by)
+{
+    const QString table = tableOf(catalogue);
+    session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %3 = ?")
+                     .arg(SqlTable(table), SqlColumn(table, kStock), SqlColumn(table, kId)),
+                 {by, id});
 }
 
 std::optional<QString> DeleteGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id)

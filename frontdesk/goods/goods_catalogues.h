@@ -67,6 +67,12 @@ struct StockStamp {
 std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qint64 id, int quantity,
                                const StockStamp &stamp);
 
+// Adds `by` (negative lowers it) to the stock of one row, inside the
+// caller's transaction. Counted in the database, so movements on two desks
+// at once both count; the stock may go below zero, and a row deleted
+// meanwhile changes nothing.
+void ChangeGoodsStock(DbSession &session, GoodsCatalogue catalogue, qint64 id, int by);
+
 // Deletes the row; refused with kGoodsInUse while open goods lines name it.
 // Nothing happens for a row already gone.
 std::optional<QString> DeleteGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id);

@@ -77,15 +77,6 @@ std::optional<GoodsLine> readGoodsLine(DbSession &session, qint64 lineId)
                      t.integer(kGoodsId), t.amount(kUnitPrice), int(t.integer(kQuantity)), t.amount(kTotal)};
 }
 
-void changeStock(DbSession &session, qint64 goodsId, int by)
-{
-    // In the database, so sales on two desks at once both count; the stock
-    // may go below zero.
-    session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %3 = ?")
-                     .arg(SqlTable(kCatalogue), SqlColumn(kCatalogue, kQuantity), SqlColumn(kCatalogue, kId)),
-                 {by, goodsId});
-}
-
 bool deleteRow(DbSession &session, const QString &table, qint64 id)
 {
     QSqlQuery query =
@@ -146,7 +137,7 @@ std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qin
     line.set(kQuantity, quantity);
     line.set(kTotal, unitPrice.times(quantity));
     line.post();
-    changeStock(session, goodsId, -quantity);
+    ChangeGoodsStock(session, GoodsCatalogue::Room, goodsId, -quantity);
     work.commit();
     return std::nullopt;
 }
@@ -164,7 +155,7 @@ bool RemoveGoodsLine(DbSession &session, qint64 lineId)
     const std::optional<GoodsLine> line = readGoodsLine(session, lineId);
     if (!line)
         return false;
-    changeStock(session, line->goodsId, line->quantity);
+    ChangeGoodsStock(session, GoodsCatalogue::Room, line->goodsId, line->quantity);
     if (!deleteRow(session, kGoodsLines, lineId))
         return false;
     work.commit();

@@ -1,6 +1,7 @@
 #include "frontdesk/print/template_printer.h"
 
 #include "common/clock.h"
+#include "common/ui/grid_print.h"
 #include "frontdesk/print/print_templates.h"
 
 #include <QDir>
@@ -76,16 +77,13 @@ QString TemplatePrinter::preparePrinter(QPrinter &printer, const Job &job)
     if (printsToPdf()) {
         if (!QDir().mkpath(pdfFolder_))
             return failed(QStringLiteral("无法建立文件夹 ") + pdfFolder_);
-        const QDir folder(pdfFolder_);
         QString base = job.title;
         if (!job.orderNumber.isEmpty())
             base += QLatin1Char('-') + job.orderNumber;
         base += QLatin1Char('-') + clock_.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         base = safeFileName(base);
         // Two actions within one second keep both files.
-        QString path = folder.filePath(base + QStringLiteral(".pdf"));
-        for (int n = 2; QFileInfo::exists(path); ++n)
-            path = folder.filePath(base + QStringLiteral("-%1.pdf").arg(n));
+        const QString path = FreePdfPath(pdfFolder_, base);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         lastPdf_ = path;

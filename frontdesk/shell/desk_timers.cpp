@@ -3,7 +3,6 @@
 #include "common/clock.h"
 #include "common/db/db_session.h"
 #include "common/db/local_settings.h"
-#include "common/db/schema.h"
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/money/amount.h"
@@ -13,7 +12,6 @@
 #include "frontdesk/shell/front_desk_context.h"
 
 #include <QDebug>
-#include <QSqlQuery>
 
 namespace {
 
@@ -143,22 +141,15 @@ void DeskTimers::fiveSecondTick()
 
 void DeskTimers::showCashPanel()
 {
-    const CashLedger &ledger = FrontDeskCashLedger();
-    const QString id = SqlColumn(ledger.table, QStringLiteral("ID"));
-    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5 DESC LIMIT ?")
-                            .arg(SqlColumn(ledger.table, QStringLiteral("类别")),
-                                 SqlColumn(ledger.table, QStringLiteral("收支现金数")),
-                                 SqlColumn(ledger.table, QStringLiteral("当前现金")), SqlTable(ledger.table), id);
     QString kind = kNoOperation;
     // An empty ledger holds no cash, as its first posting counts it.
     Amount movement;
     Amount balance;
     try {
-        QSqlQuery query = context_.server->exec(sql, {1});
-        if (context_.server->next(query)) {
-            kind = query.value(0).toString();
-            movement = Amount::fromVariant(query.value(1));
-            balance = Amount::fromVariant(query.value(2));
+        if (const std::optional<CashLedgerRow> last = LastCashRow(*context_.server, FrontDeskCashLedger())) {
+            kind = last->kind;
+            movement = last->movement;
+            balance = last->balance.value_or(Amount());
         }
     } catch (const std::exception &error) {
         // The panel keeps its last texts; the desk's own steps report a lost server.

@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/db/local_settings.h"
 #include "common/message_service.h"
-#include "common/security/operator_password.h"
+#include "common/security/operator_account.h"
 #include "common/db/table.h"
 #include "frontdesk/shell/front_desk_context.h"
 
@@ -45,30 +45,22 @@ std::optional<OperatorRecord> CheckOperatorLogin(FrontDeskContext &context, cons
                                                  const QString &password, LoginPath path)
 {
     const QString padding = path == LoginPath::Button ? kButtonPadding : QString();
-    Table operators(*context.server, QStringLiteral("czyglk"));
-    operators.setFilter(Filter::equals(QStringLiteral("用户名"), userName));
-    operators.open();
-    if (operators.isEmpty()) {
+    const std::optional<OperatorAccount> account = FindOperatorAccount(*context.server, userName);
+    if (!account) {
         context.messages->information(kNoSuchUser + padding);
         return std::nullopt;
     }
-    if (!VerifyOperatorPassword(operators.text(QStringLiteral("密码")), password)) {
+    // A clear password from older data is hashed now, not at its next change.
+    if (!VerifyAndRehashOperatorPassword(*context.server, *account, password)) {
         context.messages->information(kWrongPassword + padding);
         return std::nullopt;
     }
-    // A clear password from older data is hashed now, not at its next change.
-    if (PasswordNeedsRehash(operators.text(QStringLiteral("密码")))) {
-        operators.edit();
-        operators.set(QStringLiteral("密码"), HashOperatorPassword(password));
-        operators.post();
-    }
 
     OperatorRecord record;
-    record.userName = operators.text(QStringLiteral("用户名"));
-    record.name = operators.text(QStringLiteral("姓名"));
-    record.role = operators.text(QStringLiteral("权限"));
-    for (int i = 1; i <= OperatorRoles::kFlagCount; ++i)
-        record.flags[i - 1] = operators.flag(OperatorRoles::FlagColumn(i));
+    record.userName = account->userName;
+    record.name = account->name;
+    record.role = account->role;
+    record.flags = account->flags;
 
     checkStoredClock(context, record.role, path);
     return record;

@@ -1,6 +1,6 @@
 #include "frontdesk/shell/supervisor_confirmation.h"
 
-#include "common/db/table.h"
+#include "common/security/operator_account.h"
 #include "common/security/operator_password.h"
 #include "common/security/operator_roles.h"
 
@@ -19,16 +19,12 @@ SupervisorCheck refused(const QString &message)
 
 SupervisorCheck ConfirmSupervisor(DbSession &session, const QString &userName, const QString &password)
 {
-    Table operators(session, QStringLiteral("czyglk"));
-    operators.setColumns({QStringLiteral("姓名"), QStringLiteral("密码"), QStringLiteral("权限")});
-    operators.setFilter(Filter::equals(QStringLiteral("用户名"), userName));
-    operators.open();
-    if (operators.isEmpty())
+    const std::optional<OperatorAccount> account = FindOperatorAccount(session, userName);
+    if (!account)
         return refused(kNoSuchUser);
-    if (!VerifyOperatorPassword(operators.text(QStringLiteral("密码")), password))
+    if (!VerifyOperatorPassword(account->storedPassword, password))
         return refused(kWrongPassword);
-    const QString role = operators.text(QStringLiteral("权限"));
-    if (role != OperatorRoles::kManager && role != OperatorRoles::kSystemAdmin)
+    if (account->role != OperatorRoles::kManager && account->role != OperatorRoles::kSystemAdmin)
         return refused(kNotSupervisor);
-    return {true, {}, operators.text(QStringLiteral("姓名"))};
+    return {true, {}, account->name};
 }
