@@ -18,11 +18,6 @@ SigningOperator signerOf(const OperatorAccount &account)
     return {account.userName, account.name, account.role, account.flags};
 }
 
-bool isManager(const QString &role)
-{
-    return role == OperatorRoles::kManager || role == OperatorRoles::kSystemAdmin;
-}
-
 } // namespace
 
 Amount CashBalance(DbSession &session, const CashLedger &ledger)
@@ -41,20 +36,24 @@ HandoverResult HandOverShift(DbSession &session, const CashLedger &ledger, const
                              const QString &remark, const CashStamp &stamp)
 {
     HandoverResult result;
-    UnitOfWork work(session);
+    // Checked before the unit of work: on SQLite it takes the write lock,
+    // and every desk's posting would wait through the slow password hash.
     const std::optional<OperatorAccount> found = FindOperatorAccount(session, userName);
     if (!found) {
         result.outcome = HandoverResult::Outcome::NoSuchUser;
         result.message = CashDeskMessage::kNoSuchUser;
         return result;
     }
-    // As at login, an older password is re-hashed once it has matched; a
-    // refusal below rolls that back with the rest, so it writes nothing.
-    if (!VerifyAndRehashOperatorPassword(session, *found, password)) {
+    if (!VerifyOperatorPassword(found->storedPassword, password)) {
         result.outcome = HandoverResult::Outcome::WrongPassword;
         result.message = CashDeskMessage::kWrongPassword;
         return result;
     }
+
+    UnitOfWork work(session);
+    // As at login, an older password is re-hashed once it has matched; a
+    // refusal below rolls that back with the rest, so it writes nothing.
+    RehashOperatorPasswordIfNeeded(session, *found, password);
 
     // Held to the commit: no posting can slip in between this read and the
     // handover row, so the figure handed over is the till's.
@@ -97,7 +96,7 @@ HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const Q
         result.message = CashDeskMessage::kBadAmount;
         return result;
     }
-    UnitOfWork work(session);
+    // Checked before the unit of work, as for the handover.
     const std::optional<OperatorAccount> found = FindOperatorAccount(session, receiver);
     if (!found) {
         result.outcome = HandInResult::Outcome::NoSuchUser;
@@ -109,11 +108,13 @@ HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const Q
         result.message = CashDeskMessage::kWrongPassword;
         return result;
     }
-    if (!isManager(found->role)) {
+    if (!OperatorRoles::IsManager(found->role)) {
         result.outcome = HandInResult::Outcome::NotManager;
         result.message = CashDeskMessage::kReceiverNotManager;
         return result;
     }
+
+    UnitOfWork work(session);
     // Only now: a receiver refused for the role leaves the table untouched.
     RehashOperatorPasswordIfNeeded(session, *found, password);
 

@@ -46,7 +46,7 @@ QString ShownMessageKind(const QString &stored)
 
 bool MayRemoveMessages(const QString &role)
 {
-    return role == OperatorRoles::kManager || role == OperatorRoles::kSystemAdmin;
+    return OperatorRoles::IsManager(role);
 }
 
 std::optional<QString> PostMessage(DbSession &session, const Clock &clock, const QString &operatorCaption,

@@ -27,6 +27,11 @@ constexpr FlagRow kRows[kFlagCount] = {
 
 } // namespace
 
+bool IsManager(const QString &role)
+{
+    return role == kManager || role == kSystemAdmin;
+}
+
 const QStringList &EditableRoles()
 {
     static const QStringList roles = {kOperator, kManager, kSystemAdmin, kWaiter};

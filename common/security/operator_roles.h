@@ -17,6 +17,9 @@ inline const QString kCleaner = QStringLiteral("保洁员");
 inline constexpr int kFlagCount = 42;
 using Flags = std::array<bool, kFlagCount>;   // index 0 is a1
 
+// 管理员 or 系统管理员: a manager receives hand-ins, confirms for others and
+// reads every message.
+bool IsManager(const QString &role);
 // The four roles the rights editor offers, in its order.
 const QStringList &EditableRoles();
 // Column name of flag n (1-based): "a1".."a42".

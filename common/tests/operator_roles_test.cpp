@@ -38,3 +38,25 @@ TEST(OperatorRoles, CaptionsKeepTheirBlanks)
     EXPECT_EQ(FlagColumn(42), QStringLiteral("a42"));
     EXPECT_EQ(EditableRoles(), (QStringList{kOperator, kManager, kSystemAdmin, kWaiter}));
 }
+
+TEST(OperatorRoles, OnlyTheTwoManagerRolesAreManagers)
+{
+    struct Case {
+        const char *name;
+        QString role;
+        bool manager;
+    };
+    const Case cases[] = {
+        {"manager", kManager, true},
+        {"system administrator", kSystemAdmin, true},
+        {"operator", kOperator, false},
+        {"waiter", kWaiter, false},
+        {"cleaner", kCleaner, false},
+        {"empty", QString(), false},
+        {"manager with a trailing blank", kManager + QStringLiteral(" "), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsManager(c.role), c.manager);
+    }
+}

@@ -17,6 +17,13 @@ QDoubleSpinBox *NewAmountBox(const QString &objectName, QWidget *parent)
     return box;
 }
 
+QDoubleSpinBox *NewCurrencyBox(const QString &objectName, QWidget *parent)
+{
+    QDoubleSpinBox *box = NewAmountBox(objectName, parent);
+    box->setPrefix(QStringLiteral("¥"));
+    return box;
+}
+
 Amount AmountIn(const QDoubleSpinBox *box)
 {
     return Amount::parse(QString::number(box->value(), 'f', 2)).value_or(Amount());

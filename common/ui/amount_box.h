@@ -11,5 +11,7 @@ class QWidget;
 // double; amounts pass through its two-decimal text, so they stay exact.
 // Negative amounts can be typed: the operations decide whether they pass.
 QDoubleSpinBox *NewAmountBox(const QString &objectName, QWidget *parent);
+// An amount box shown in currency format ("¥" before the figure).
+QDoubleSpinBox *NewCurrencyBox(const QString &objectName, QWidget *parent);
 Amount AmountIn(const QDoubleSpinBox *box);
 void ShowAmount(QDoubleSpinBox *box, Amount amount);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/text/tick_mark.h"
+
 #include <QColor>
 #include <QStyledItemDelegate>
 
@@ -18,7 +20,7 @@ public:
     static constexpr QRgb kSelectedText = 0xFF0000;
 
     // The mark of a written-off row, drawn as a tick where ticks are on.
-    static inline const QString kTickText = QStringLiteral("　√");
+    static inline const QString &kTickText = kTickMark;
     static constexpr QRgb kTickColour = 0x008000;
 
     explicit StripedRowsDelegate(QAbstractItemView *view);

@@ -79,7 +79,7 @@ TForm69::TForm69(DbSession &session, FrontDeskContext &context, QWidget *parent)
       panelCleaner_(cleanerList(QStringLiteral("PanelCleanerBox"), panel_)),
       room_(new QLineEdit(panel_)),
       cleanedAt_(new QLineEdit(panel_)),
-      fee_(NewAmountBox(QStringLiteral("FeeBox"), panel_)),
+      fee_(NewCurrencyBox(QStringLiteral("FeeBox"), panel_)),
       remark_(new QLineEdit(panel_))
 {
     QHBoxLayout *bar = queryBar();
@@ -98,7 +98,6 @@ TForm69::TForm69(DbSession &session, FrontDeskContext &context, QWidget *parent)
     cleanedAt_->setObjectName(QStringLiteral("CleaningTimeEdit"));
     cleanedAt_->setPlaceholderText(QStringLiteral("2026-12-17 9:05:07"));
     cleanedAt_->setMinimumWidth(cleanedAt_->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 16);
-    fee_->setPrefix(QStringLiteral("¥"));
     fee_->setMaximumWidth(fee_->fontMetrics().horizontalAdvance(QStringLiteral("¥99999999.99")) + 16);
     remark_->setObjectName(QStringLiteral("RemarkEdit"));
     QPushButton *save = NamedButton(QStringLiteral(" 确定修改 "), QStringLiteral("SaveCorrectionButton"), panel_);

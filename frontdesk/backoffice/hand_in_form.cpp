@@ -26,7 +26,7 @@ TForm20::TForm20(FrontDeskContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form20"));
     setWindowTitle(QStringLiteral("缴款"));
 
-    amount_ = NewAmountBox(QStringLiteral("AmountBox"), this);
+    amount_ = NewCurrencyBox(QStringLiteral("AmountBox"), this);
     remark_ = new QLineEdit(this);
     remark_->setObjectName(QStringLiteral("RemarkEdit"));
     user_ = new QLineEdit(this);

@@ -178,8 +178,7 @@ WriteOffForm::WriteOffForm(WriteOffKind kind, DbSession &session, FrontDeskConte
     remarkColumn->addWidget(new QLabel(kind_.remarkLabel, this));
     remarkColumn->addWidget(remark_);
     if (signedBills) {
-        amount_ = NewAmountBox(QStringLiteral("AmountBox"), this);
-        amount_->setPrefix(QStringLiteral("¥"));
+        amount_ = NewCurrencyBox(QStringLiteral("AmountBox"), this);
         auto *amountRow = new QHBoxLayout;
         amountRow->addWidget(new QLabel(QStringLiteral("核销金额:"), this));
         amountRow->addWidget(amount_, 1);
@@ -339,7 +338,11 @@ void WriteOffForm::locate()
         listed = rows_->index(row, 0).data().toString() == QString::number(number);
     ShowingErrors(*context_.messages, [&] {
         if (listed) {
-            Filter alone = WriteOffBillFilter(currentFilter());
+            // The bill is on screen, maybe from a date query the radio
+            // buttons do not match: listed by kind and unit alone.
+            BillFilter shown = currentFilter();
+            shown.which = BillFilter::All;
+            Filter alone = WriteOffBillFilter(shown);
             alone.andEquals(kOrder, number);
             showBills(ListQueryRows(session_, WriteOffBillQuery(kind_.kind), alone));
             return;
@@ -393,8 +396,6 @@ void WriteOffForm::writeOff()
     }
     const bool signedBills = kind_.kind == WriteOffKind::SignedBill;
     context_.messages->information(signedBills ? WriteOffMessage::kSignedDone : WriteOffMessage::kDone);
-    if (afterWriteOff_)
-        afterWriteOff_();
     if (signedBills)
         close();
     else

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
-#include <functional>
 
 class DbSession;
 class QComboBox;
@@ -63,10 +62,6 @@ public:
     QComboBox *unitList() const { return units_; }
     QDoubleSpinBox *amountBox() const { return amount_; }
 
-    // Called after a write-off has been committed, so the cash figure shown
-    // elsewhere follows.
-    void setAfterWriteOff(std::function<void()> refresh) { afterWriteOff_ = std::move(refresh); }
-
     // The bills of the chosen radio button (and unit).
     void relist();
     // "定位".
@@ -105,7 +100,6 @@ private:
     QLineEdit *remark_;
     QComboBox *units_ = nullptr;
     QDoubleSpinBox *amount_ = nullptr;
-    std::function<void()> afterWriteOff_;
     QString pdfFolder_;
     bool filling_ = false;
 };

@@ -4,6 +4,7 @@
 #include "common/db/table.h"
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
+#include "common/text/tick_mark.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ class DbSession;
 enum class WriteOffKind { BadDebt, OnAccount, SignedBill };
 
 namespace WriteOffMark {
-inline const QString kDone = QStringLiteral("　√");   // ideographic space and check mark
+inline const QString &kDone = kTickMark;
 inline const QString kOpen = QStringLiteral("  ?");
 } // namespace WriteOffMark
 

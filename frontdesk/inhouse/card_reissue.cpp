@@ -43,6 +43,25 @@ Validity CardValidity(const GuestCardRoom &room)
     }
 }
 
+std::vector<OccupiedStay> StaysWhere(DbSession &session, const Filter &filter)
+{
+    Table t(session, QStringLiteral("krrzk"));
+    t.setColumns({kOrder, kStayRoom, kStartDate, kStartTime, kBillingMode, kPlannedStay});
+    t.setFilter(filter);
+    t.setSort({SortKey{kStayRoom, true}});
+    t.open();
+    std::vector<OccupiedStay> stays;
+    for (bool more = t.first(); more; more = t.next())
+        stays.push_back({t.integer(kOrder), t.text(kStayRoom), t.text(kStartDate), t.text(kStartTime),
+                         t.text(kBillingMode), int(t.integer(kPlannedStay))});
+    return stays;
+}
+
+QString NotInHouse(const QString &room)
+{
+    return QStringLiteral("房间 %1 已不在住").arg(room);
+}
+
 } // namespace
 
 const QStringList &CardReissueReasons()
@@ -54,20 +73,29 @@ const QStringList &CardReissueReasons()
 
 std::optional<OccupiedStay> OccupiedStayOf(DbSession &session, const QString &room)
 {
-    Table t(session, QStringLiteral("krrzk"));
-    t.setColumns({kOrder, kStayRoom, kStartDate, kStartTime, kBillingMode, kPlannedStay});
-    t.setFilter(Filter::equals(kStayRoom, room));
-    t.open();
-    if (t.isEmpty())
+    std::vector<OccupiedStay> stays = StaysWhere(session, Filter::equals(kStayRoom, room));
+    if (stays.empty())
         return std::nullopt;
-    return OccupiedStay{t.integer(kOrder),     t.text(kStayRoom),    t.text(kStartDate),
-                        t.text(kStartTime),    t.text(kBillingMode), int(t.integer(kPlannedStay))};
+    return stays.front();
+}
+
+std::vector<OccupiedStay> OccupiedStaysOf(DbSession &session, const QStringList &rooms)
+{
+    return StaysWhere(session, Filter().andIn(kStayRoom, QVariantList(rooms.begin(), rooms.end())));
 }
 
 CardReissueResult ReissueGuestCard(DbSession &session, const LocalSettings &settings, TRWMachine &machine,
-                                   MessageService &messages, const OccupiedStay &stay, const QString &reason,
+                                   MessageService &messages, const OccupiedStay &listed, const QString &reason,
                                    const CashStamp &stamp)
 {
+    // The form listed the stay a while ago; another desk may have extended,
+    // moved or closed it since.
+    const std::vector<OccupiedStay> current =
+        StaysWhere(session, Filter::equals(kOrder, listed.order).andEquals(kStayRoom, listed.room));
+    if (current.empty())
+        throw DbError(NotInHouse(listed.room));
+    const OccupiedStay &stay = current.front();
+
     CardReissueResult result;
     Validity validity;
     if (settings.read().hasCardWriter != 0) {
@@ -113,7 +141,7 @@ int ExtendStay(DbSession &session, qint64 order, const QString &room, int more)
     stay.setFilter(Filter::equals(kOrder, order).andEquals(kStayRoom, room));
     stay.open();
     if (stay.isEmpty())
-        throw DbError(QStringLiteral("房间 %1 已不在住").arg(room));
+        throw DbError(NotInHouse(room));
     Table history(session, QStringLiteral("rzjl"));
     history.setFilter(OpenStayFilter(order, room));
     history.open();

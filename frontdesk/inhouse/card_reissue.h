@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class DbSession;
 class LocalSettings;
@@ -25,6 +26,9 @@ struct OccupiedStay {
 };
 // The in-house stay of an occupied room; nothing when the room has none.
 std::optional<OccupiedStay> OccupiedStayOf(DbSession &session, const QString &room);
+// The in-house stays of these rooms in one read, sorted by room; a room
+// without an in-house row has none.
+std::vector<OccupiedStay> OccupiedStaysOf(DbSession &session, const QStringList &rooms);
 
 struct CardReissueResult {
     bool cardWritten = false;
@@ -32,7 +36,10 @@ struct CardReissueResult {
 };
 
 // Writes a further key card for the room's stay (no question; only when this
-// workstation has a card writer), then logs it in bkjl in every case: with
+// workstation has a card writer), then logs it in bkjl in every case. The
+// stay is read again by its order and room first, so the card follows what
+// another desk changed meanwhile; when it is gone, throws DbError ("房间 …
+// 已不在住") having written neither card nor log. The log carries
 // the validity the card carries (or would have carried, when the encoder
 // failed), empty validity columns without a card writer, and the encoder's
 // result text. Stamped with the captions and the operator.

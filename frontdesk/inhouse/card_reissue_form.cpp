@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -128,8 +129,16 @@ void TForm56::listRooms()
     model_->removeRows(0, model_->rowCount());
     if (DbSession *session = server()) {
         ShowingErrors(*context_.messages, [&] {
+            QStringList occupied;
             for (const OccupiedRoom &r : ListOccupiedRooms(*session))
-                rooms_.push_back({r.room, OccupiedStayOf(*session, r.room)});
+                occupied << r.room;
+            QHash<QString, OccupiedStay> stays;
+            for (const OccupiedStay &s : OccupiedStaysOf(*session, occupied))
+                stays.insert(s.room, s);
+            for (const QString &room : occupied) {
+                const auto found = stays.constFind(room);
+                rooms_.push_back({room, found == stays.cend() ? std::nullopt : std::optional(*found)});
+            }
         });
     }
     for (const Listed &r : rooms_)

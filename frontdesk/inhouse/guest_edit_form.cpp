@@ -160,16 +160,6 @@ void TForm65::listOrders(qint64 wanted)
     listing_ = false;
 }
 
-void TForm65::selectOrder(qint64 order)
-{
-    if (!isVisible() || order == loadedOrder_)
-        return;
-    for (size_t i = 0; i < orders_.size(); ++i) {
-        if (orders_[i].order == order)
-            tiles_->setCurrentRow(int(i));
-    }
-}
-
 void TForm65::onCurrentRowChanged(int)
 {
     if (listing_)

@@ -41,11 +41,7 @@ public:
     qint64 selectedOrder() const;
     // The room the remark was loaded from (empty when the order has none).
     QString remarkRoom() const { return remarkRoom_; }
-    const std::vector<InHouseOrder> &listedOrders() const { return orders_; }
 
-    // The main window's order changed while the form is shown: the fields
-    // follow only when it is another order than the one loaded.
-    void selectOrder(qint64 order);
     void confirm();
 
 protected:

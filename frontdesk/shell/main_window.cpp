@@ -778,7 +778,7 @@ void TForm1::applyLoginRoleToWriteOff(const QString &role)
     // banked elsewhere. Other roles leave the setting as it was.
     if (role == OperatorRoles::kOperator)
         context_.tillWriteOff = true;
-    else if (role == OperatorRoles::kManager || role == OperatorRoles::kSystemAdmin)
+    else if (OperatorRoles::IsManager(role))
         context_.tillWriteOff = false;
 }
 

@@ -24,7 +24,7 @@ SupervisorCheck ConfirmSupervisor(DbSession &session, const QString &userName, c
         return refused(kNoSuchUser);
     if (!VerifyOperatorPassword(account->storedPassword, password))
         return refused(kWrongPassword);
-    if (account->role != OperatorRoles::kManager && account->role != OperatorRoles::kSystemAdmin)
+    if (!OperatorRoles::IsManager(account->role))
         return refused(kNotSupervisor);
     return {true, {}, account->name};
 }

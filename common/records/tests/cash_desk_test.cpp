@@ -2,6 +2,7 @@
 
 #include "common/db/db_error.h"
 #include "common/db/table.h"
+#include "common/db/table_lock.h"
 #include "common/security/operator_password.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
@@ -343,5 +344,37 @@ TEST_F(CashDeskTest, FailedLedgerPostingLeavesEveryTableAsBefore)
         EXPECT_THROW(c.step(), DbError);
         EXPECT_EQ(everyTable(), before);
         EXPECT_EQ(storedPassword("old"), "old-pw");
+    }
+}
+
+TEST_F(CashDeskTest, RefusalsDoNotWaitForAnotherDesksPosting)
+{
+    addStaff();
+    post(db.session(), yuan(1500));
+    // Another desk is in the middle of a posting: it holds the ledger, and
+    // on SQLite the database's write lock.
+    auto other = db.openSession();
+    UnitOfWork otherWork(*other);
+    LockOrder(*other).cashLedger(QStringLiteral("dqxjk"));
+    struct Case {
+        const char *label;
+        std::function<QString()> step;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"handover, unknown user", [&] { return handOver("nobody", "x", yuan(1500)).message; },
+         CashDeskMessage::kNoSuchUser},
+        {"handover, wrong password", [&] { return handOver("op", "boss-pw", yuan(1500)).message; },
+         CashDeskMessage::kWrongPassword},
+        {"hand-in, wrong password", [&] { return handIn("boss", "op-pw", yuan(100)).message; },
+         CashDeskMessage::kWrongPassword},
+        {"hand-in, receiver not a manager", [&] { return handIn("op", "op-pw", yuan(100)).message; },
+         CashDeskMessage::kReceiverNotManager},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QString message;
+        EXPECT_NO_THROW(message = c.step());
+        EXPECT_EQ(message, c.message);
     }
 }

@@ -194,6 +194,7 @@ TEST_F(CashDeskFormsTest, HandInStopsKeepTheFormAndItsValues)
     QDoubleSpinBox *amount = driver.child<QDoubleSpinBox>("AmountBox");
     EXPECT_EQ(amount->value(), 0.0);
     EXPECT_EQ(amount->decimals(), 2);
+    EXPECT_EQ(amount->text(), "¥0.00");
     expectKept(driver, "", "", "");
     const QStringList before = logAndLedger();
     for (const Case &c : cases) {
@@ -219,6 +220,7 @@ TEST_F(CashDeskFormsTest, HandInTellsTheNewBalanceAndCloses)
     form.show();
     const FormDriver driver([&] { return &form; });
     driver.child<QDoubleSpinBox>("AmountBox")->setValue(1000.5);
+    EXPECT_EQ(driver.child<QDoubleSpinBox>("AmountBox")->text(), "¥1000.50");
     driver.type("UserEdit", "boss");
     driver.type("PasswordEdit", "boss-pw");
     driver.click("HandInButton");

@@ -318,6 +318,7 @@ TEST_F(WriteOffFormTest, LocateListsTheBillAloneOrSaysItIsNotListed)
         int number;
         const char *message; // null: found
         QList<int> bills;
+        int dateQuery = -1;  // run over the whole month before locating; -1: none
     };
     const Case cases[] = {
         {"bad debt found", WriteOffKind::BadDebt, 0, 10003, nullptr, {10003}},
@@ -326,12 +327,24 @@ TEST_F(WriteOffFormTest, LocateListsTheBillAloneOrSaysItIsNotListed)
         {"on account: a bill of another kind", WriteOffKind::OnAccount, 0, 10003, "在挂账客户中无此业务单号！", {10002, 10005}},
         {"signed bill found", WriteOffKind::SignedBill, 1, 10007, nullptr, {10007}},
         {"signed bill: the number at showing", WriteOffKind::SignedBill, 0, 10000, "在签单客户中无此业务单号！", {10004, 10006, 10007}},
+        {"written-off bad debt listed by write-off date while the open ones are chosen", WriteOffKind::BadDebt, 1,
+         10001, nullptr, {10001}, 1},
+        {"written-off signed bill listed by write-off date while the open ones are chosen", WriteOffKind::SignedBill,
+         1, 10006, nullptr, {10006}, 1},
+        {"open bill listed by settlement date while the written-off ones are chosen", WriteOffKind::OnAccount, 2,
+         10002, nullptr, {10002}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto form = open(c.kind);
         messages.shown.clear();
         form->radio(c.radio)->click();
+        if (c.dateQuery >= 0) {
+            form->fromPicker(c.dateQuery)->setDate(QDate(2026, 12, 1));
+            form->toPicker(c.dateQuery)->setDate(QDate(2026, 12, 31));
+            click(*form, c.dateQuery == 0 ? "QueryButton1" : "QueryButton2");
+            ASSERT_TRUE(listed(*form).contains(c.number));
+        }
         form->locateNumber()->setValue(c.number);
         click(*form, "LocateButton");
         EXPECT_EQ(listed(*form), c.bills);
@@ -405,8 +418,6 @@ TEST_F(WriteOffFormTest, WriteOffThroughTheButtonEditsTheBillAndPostsToTheTill)
         SCOPED_TRACE(c.name);
         context.tillWriteOff = c.intoTill;
         auto form = open(c.kind);
-        int refreshed = 0;
-        form->setAfterWriteOff([&] { ++refreshed; });
         messages.shown.clear();
         const size_t ledgerBefore = ledger().size();
         const Amount balanceBefore = ledger().back().after;
@@ -419,7 +430,6 @@ TEST_F(WriteOffFormTest, WriteOffThroughTheButtonEditsTheBillAndPostsToTheTill)
         click(*form, "WriteOffButton");
 
         EXPECT_EQ(messages.shown, QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(refreshed, 1);
         const BillRow after = bill(c.order, k);
         EXPECT_EQ(after.paid, money(c.paid));
         EXPECT_EQ(after.mark, c.mark);

@@ -169,6 +169,44 @@ TEST_F(CardReissueForm, ExtensionShowsTheNewStayAtOnceWithoutAMessage)
     EXPECT_TRUE(calls[0].contains("03-05-26-09:0503-10-26-12:00")) << calls[0].constData();
 }
 
+TEST_F(CardReissueForm, CardFollowsWhatAnotherDeskDidWhileTheFormWasOpen)
+{
+    struct Case {
+        const char *name;
+        QString otherDesk;       // a statement on another session after the show
+        QByteArray cardWindow;   // empty: refused
+    };
+    const Case cases[] = {
+        {"extended", "UPDATE krrzk SET \"预住时间\" = 5 WHERE \"所开房间号\" = '103'",
+         "03-05-26-09:0503-10-26-12:00"},
+        {"checked out", "DELETE FROM krrzk WHERE \"所开房间号\" = '103'", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->hide();
+        QFile::remove(dir.filePath("encoder.log"));
+        db.session().exec("DELETE FROM bkjl");
+        messages.shown.clear();
+        form->show();
+        pick("103");
+        ASSERT_EQ(field("OrderField"), QString::number(order103));
+        db.openSession()->exec(c.otherDesk);
+
+        click("CardButton");
+        const QList<QByteArray> calls = encoderCalls();
+        if (c.cardWindow.isEmpty()) {
+            EXPECT_TRUE(calls.isEmpty());
+            EXPECT_EQ(logCount(), 0);
+            EXPECT_EQ(messages.shown, QStringList{"房间 103 已不在住"});
+        } else {
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_TRUE(calls[0].contains(c.cardWindow)) << calls[0].constData();
+            EXPECT_EQ(logCount(), 1);
+            EXPECT_FALSE(messages.shown.contains("房间 103 已不在住"));
+        }
+    }
+}
+
 TEST_F(CardReissueForm, CardButtonAndDoubleClickWriteTheSelectedRoomsCard)
 {
     struct Case {
@@ -256,8 +294,18 @@ TEST_F(CardReissueForm, Screenshot)
     form->resize(640, 480);
     form->show();
     pick("103");
+    // What the picture must show: the list caption above the tiles and the
+    // chosen stay filled in.
+    auto *caption = child<QLabel>("RoomListCaption");
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_LT(caption->geometry().bottom(), tiles()->geometry().top());
+    EXPECT_EQ(tiles()->count(), 2);
+    EXPECT_EQ(field("OrderField"), QString::number(order103));
+    EXPECT_EQ(field("StartField"), "2026-3-5  9:05:07");
+    EXPECT_TRUE(child<QLineEdit>("OrderField")->isVisible());
     const QImage shot = form->grab().toImage();
     ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), form->size() * shot.devicePixelRatio());
     EXPECT_TRUE(shot.save(QDir::temp().filePath("card_reissue_form.png")));
 }
 

@@ -1,5 +1,6 @@
 #include "frontdesk/inhouse/card_reissue.h"
 
+#include "common/db/db_error.h"
 #include "common/db/local_settings.h"
 #include "common/message_service.h"
 #include "common/tests/support/forced_failure.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -171,6 +173,73 @@ TEST_F(CardReissue, ExtendedStayCardsCarryTheLongerValidityAndEveryAttemptIsLogg
     }
 }
 
+TEST_F(CardReissue, CardFollowsWhatAnotherDeskDidSinceTheStayWasListed)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DbSession &, qint64 order)> otherDesk;
+        QByteArray cardWindow;    // empty: refused, nothing written
+        QByteArray cardParameter;
+        QString endDate;          // 卡失效日期 in the log
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](DbSession &, qint64) {}, "03-05-26-09:0503-07-26-12:00", "P102000", "2026-3-7"},
+        {"extended", [](DbSession &other, qint64 order) { ExtendStay(other, order, "102", 3); },
+         "03-05-26-09:0503-10-26-12:00", "P102000", "2026-3-10"},
+        {"card parameter changed",
+         [](DbSession &other, qint64) {
+             other.exec("UPDATE kfztk SET \"刷卡参数\" = 'Q102' WHERE \"客房号\" = '102'");
+         },
+         "03-05-26-09:0503-07-26-12:00", "Q102000", "2026-3-7"},
+        {"checked out",
+         [](DbSession &other, qint64 order) {
+             other.exec("DELETE FROM krrzk WHERE \"业务单编号\" = ?", {order});
+         },
+         {}, {}, {}},
+        {"moved to another room",
+         [](DbSession &other, qint64 order) {
+             other.exec("UPDATE krrzk SET \"所开房间号\" = '103' WHERE \"业务单编号\" = ?", {order});
+         },
+         {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase();
+        QFile::remove(dir.filePath("encoder.log"));
+        qputenv("FAKE_ENCODER_LOG", QFile::encodeName(dir.filePath("encoder.log")));
+        qunsetenv("FAKE_ENCODER_RESULTS");
+        const qint64 order = checkIn("102", "9:05:07");
+        const std::optional<OccupiedStay> listed = OccupiedStayOf(db->session(), "102");
+        ASSERT_TRUE(listed);
+        c.otherDesk(*db->openSession(), order);
+
+        const auto local = settings(true);
+        TRWMachine machine(QStringLiteral(FAKE_ENCODER_PATH));
+        if (c.cardWindow.isEmpty()) {
+            try {
+                ReissueGuestCard(db->session(), *local, machine, messages, *listed, CardReissueReasons().at(1), kStamp);
+                ADD_FAILURE() << "the card was not refused";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.text(), "房间 102 已不在住");
+            }
+            EXPECT_TRUE(encoderCalls().isEmpty());
+            EXPECT_TRUE(logRows().isEmpty());
+            continue;
+        }
+        const CardReissueResult result = ReissueGuestCard(db->session(), *local, machine, messages, *listed,
+                                                          CardReissueReasons().at(1), kStamp);
+        EXPECT_TRUE(result.cardWritten);
+        const QList<QByteArray> calls = encoderCalls();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_TRUE(calls[0].contains(c.cardWindow)) << calls[0].constData();
+        EXPECT_TRUE(calls[0].endsWith(c.cardParameter)) << calls[0].constData();
+        const QStringList rows = logRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows[0].startsWith(QString("%1|102|").arg(order))) << rows[0].toStdString();
+        EXPECT_TRUE(rows[0].contains("|2026-3-5|9:05:07|" + c.endDate + "|12:00:00|")) << rows[0].toStdString();
+    }
+}
+
 TEST_F(CardReissue, OccupiedStayOfReadsTheRoomsInHouseRow)
 {
     const qint64 order = checkIn("101", "9:05:07");
@@ -183,6 +252,33 @@ TEST_F(CardReissue, OccupiedStayOfReadsTheRoomsInHouseRow)
     EXPECT_EQ(stay->billingMode, StayValue::kDaily);
     EXPECT_EQ(stay->plannedStay, 2);
     EXPECT_FALSE(OccupiedStayOf(db->session(), "103"));
+}
+
+TEST_F(CardReissue, OccupiedStaysOfReadsOnlyTheGivenRoomsInRoomOrder)
+{
+    const qint64 order102 = checkIn("102", "8:00:00");
+    const qint64 order101 = checkIn("101", "9:05:07");
+    struct Case {
+        const char *name;
+        QStringList rooms;
+        QList<qint64> orders;
+    };
+    const Case cases[] = {
+        {"both, listed backwards", {"102", "101"}, {order101, order102}},
+        {"one of them and an empty room", {"103", "102"}, {order102}},
+        {"only an empty room", {"103"}, {}},
+        {"no room", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qint64> orders;
+        for (const OccupiedStay &stay : OccupiedStaysOf(db->session(), c.rooms)) {
+            orders << stay.order;
+            EXPECT_EQ(stay.plannedStay, 2);
+            EXPECT_EQ(stay.billingMode, StayValue::kDaily);
+        }
+        EXPECT_EQ(orders, c.orders);
+    }
 }
 
 TEST_F(CardReissue, ExtensionMovesBothRowsTogetherOrNeither)

@@ -165,7 +165,6 @@ TEST_F(GuestEditForm, TypedEditsStayUntilAnotherOrderIsChosen)
          [this] { QTest::keyRelease(tiles()->view(), Qt::Key_Shift); }},
         {"a click on the order already chosen",
          [this] { QTest::mouseClick(tileArea(), Qt::LeftButton, {}, tileCentre(1)); }},
-        {"the main window reselects the same order", [this] { form->selectOrder(4002); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,13 +196,6 @@ TEST_F(GuestEditForm, ChoosingAnotherOrderReloadsAndSelectsItInTheMainWindow)
     EXPECT_EQ(text("RemarkEdit"), "");
     EXPECT_EQ(sex(), "女");
     EXPECT_EQ(form->remarkRoom(), "201");
-
-    // The main window moving to another order while shown.
-    form->selectOrder(4003);
-    EXPECT_EQ(form->selectedOrder(), 4003);
-    EXPECT_EQ(text("NameEdit"), "钱七");
-    EXPECT_EQ(text("RemarkEdit"), "钱备注");
-    EXPECT_EQ(selected, (QList<qint64>{4002, 4003}));
 }
 
 TEST_F(GuestEditForm, ConfirmWritesTheOrderOrSaysWhyNot)
