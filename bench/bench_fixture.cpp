@@ -357,3 +357,43 @@ BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, cons
         session.exec(QStringLiteral("ANALYZE"));
     return made;
 }
+
+QDate BenchLedgerToday() { return QDate(2026, 12, 18); }
+
+int FillBenchCashLedger(DbSession &session, int years, int perDay, const QDate &today)
+{
+    const QStringList writeOffs{QStringLiteral("签单核销"), QStringLiteral("呆账核销"), QStringLiteral("挂账核销"),
+                                QStringLiteral("签单变更"), QStringLiteral("呆账变更"), QStringLiteral("挂账变更")};
+    const QStringList others{QStringLiteral("入住收款"), QStringLiteral("续费收款"), QStringLiteral("退房退款"),
+                             QStringLiteral("退房补款"), QStringLiteral("前台销售"), QStringLiteral("费用追加"),
+                             QStringLiteral("财务收款"), QStringLiteral("数据调整")};
+    const auto cents = [](qint64 c) { return Amount::fromUnits(c * 100).toSqlText(); };
+    UnitOfWork work(session);
+    BatchInserter ledger(session, QStringLiteral("dqxjk"),
+                         {QStringLiteral("类别"), QStringLiteral("原现金数"), QStringLiteral("收支现金数"),
+                          QStringLiteral("当前现金"), QStringLiteral("日期"), QStringLiteral("时间"),
+                          QStringLiteral("操作员"), QStringLiteral("业务单编号"), QStringLiteral("查询标志")});
+    qint64 balance = 0;
+    int written = 0;
+    for (QDate day = today.addYears(-years); day < today; day = day.addDays(1)) {
+        const QString dayText = TextFormats::shortDate(day);
+        const qint64 dayNumber = day.toJulianDay();
+        for (int i = 0; i < perDay; ++i) {
+            const qint64 draw = (dayNumber * 131 + i * 7919) % 1000;
+            const bool writeOff = draw % 12 == 0;
+            const QString kind = writeOff ? writeOffs[int(draw / 12 % 6)] : others[int(draw % 8)];
+            const qint64 movement = (draw % 2 ? 1 : -1) * (draw * 37 % 90000 + 100);
+            const int seconds = 6 * 3600 + i * (16 * 3600 / qMax(1, perDay));
+            ledger.add({kind, cents(balance), cents(movement), cents(balance + movement), dayText,
+                        TextFormats::longTime(QTime(0, 0).addSecs(seconds)), QStringLiteral("前台%1").arg(i % 8),
+                        dayNumber * 1000 + i, 0});
+            balance += movement;
+            ++written;
+        }
+    }
+    ledger.flush();
+    work.commit();
+    if (session.engine() == DbEngine::Postgres)
+        session.exec(QStringLiteral("ANALYZE %1").arg(SqlTable(QStringLiteral("dqxjk"))));
+    return written;
+}

@@ -45,3 +45,13 @@ struct BenchHistory {
 // days in ten are sold (a tenth of them by the hour); stays still running on
 // `today` stay open and have no settled line.
 BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, const QDate &today);
+
+// The day after the last day of the write-off statistics benchmark.
+QDate BenchLedgerToday();
+
+// A fresh database's cash ledger (dqxjk) over `years` years up to the day
+// before `today`, `perDay` rows a day in ID order as the ledger grows; each
+// row drawn from its day and its place in the day alone, so every history
+// length ends with the same rows. About one row in twelve is a write-off or
+// a change of one. Returns the rows written.
+int FillBenchCashLedger(DbSession &session, int years, int perDay, const QDate &today);

@@ -13,6 +13,7 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/chinese_look.h"
 #include "frontdesk/backoffice/daily_audit.h"
+#include "frontdesk/backoffice/write_off_statistics_form.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/room_board_snapshot.h"
@@ -1189,6 +1190,98 @@ void runAudit(DbEngine engine, int years, int reps)
     g_auditGrowth.push_back({engineName, years, a.ours, b.ours, a.hand, b.hand, a.stays, b.stays});
 }
 
+// The write-off statistics written by hand: the month's day texts and the
+// six kinds listed in the WHERE, the grid's columns read in ledger order.
+class HandWriteOffQuery {
+public:
+    explicit HandWriteOffQuery(DbSession &session)
+        : select_(session.database(),
+                  QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 IN (%4) AND %5 IN (%6) ORDER BY \"ID\"")
+                      .arg(columns("dqxjk", {"业务单编号", "类别", "收支现金数", "日期", "操作员"}), SqlTable("dqxjk"),
+                           col("dqxjk", "日期"), marks(31), col("dqxjk", "类别"), marks(6)))
+    {
+    }
+    size_t month(const QDate &first)
+    {
+        QVariantList values;
+        for (int d = 0; d < 31; ++d)
+            values << TextFormats::shortDate(first.addDays(d));
+        for (const Filter::Condition &c : TForm47::Kinds().conditions())
+            values += c.value.toList();
+        QSqlQuery &q = select_.run(values);
+        rows_.clear();
+        while (q.next())
+            rows_.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                             Amount::fromVariant(q.value(3)), q.value(4).toString(), q.value(5).toString()});
+        return rows_.size();
+    }
+
+private:
+    static QString marks(int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); }
+    struct LedgerRow {
+        qint64 id, order;
+        QString kind;
+        Amount movement;
+        QString date, operatorName;
+    };
+    Prepared select_;
+    std::vector<LedgerRow> rows_;
+};
+
+struct LedgerGrowth {
+    QString engine;
+    int years;
+    double oursShort, oursLong, handShort, handLong;
+    int rowsShort, rowsLong;
+};
+std::vector<LedgerGrowth> g_ledgerGrowth;
+
+// The write-off statistics of a month over a one-year and a `years`-year
+// cash ledger of 150 rows a day: the same last year, so the same rows
+// listed, as the form runs it (marks set in the ledger, rows read back)
+// beside the plain SELECT of the same kinds and days.
+void runWriteOffStatistics(DbEngine engine, int years, int reps)
+{
+    const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    qputenv("HOTEL_TEST_DB", engine == DbEngine::Postgres ? "postgres" : "sqlite");
+    constexpr int kPerDay = 150;
+    const QDate today = BenchLedgerToday();
+    // The last month, and the one before, of the history.
+    const QDate months[] = {today.addDays(-62), today.addDays(-31)};
+    const RecordQueryDescription d = TForm47::Description();
+    const DateRangeQuery query{d.table, d.dateColumn, TForm47::Kinds(), d.columns, d.sort};
+    std::map<int, std::pair<double, double>> byYears;
+    std::map<int, int> rowsByYears;
+    for (const int length : {1, years}) {
+        if (byYears.count(length))
+            continue;
+        QElapsedTimer build;
+        build.start();
+        TestDatabase db;
+        DbSession &s = db.session();
+        const int rows = FillBenchCashLedger(s, length, kPerDay, today);
+        std::printf("\n%s, write-off statistics over %d year(s) of ledger: %d rows (built in %.1f s, %d repetitions)\n",
+                    qPrintable(engineName), length, rows, build.elapsed() / 1000.0, reps);
+        std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "goal");
+        std::fflush(stdout);
+        HandWriteOffQuery hand(s);
+        const auto ours = [&](int range) {
+            return size_t(MarkRowsInDateRange(s, query, months[range], months[range].addDays(30)).rows.count());
+        };
+        const size_t listed = ours(1);
+        std::printf("  the month: %zu write-off rows listed\n", listed);
+        const size_t before = g_rows.size();
+        compareQuery(engineName, QStringLiteral("write-offs %1y, ").arg(length), reps, ours,
+                     [&](int range) { return hand.month(months[range]); });
+        // The "same range" row: what a person querying again pays.
+        const Row &same = g_rows[before];
+        byYears[length] = {same.ours, same.hand};
+        rowsByYears[length] = rows;
+    }
+    g_ledgerGrowth.push_back({engineName, years, byYears.at(1).first, byYears.at(years).first, byYears.at(1).second,
+                              byYears.at(years).second, rowsByYears.at(1), rowsByYears.at(years)});
+}
+
 void printSummary()
 {
     std::printf("\nSummary (ratio = ours / hand-written; for posters, ours' throughput / hand-written's)\n");
@@ -1210,6 +1303,16 @@ void printSummary()
                         g.handShort > 0 ? g.handLong / g.handShort : 0, g.staysShort, g.staysLong,
                         growth <= 1.5 ? "ok" : "MISSED");
         }
+    }
+    if (!g_ledgerGrowth.empty()) {
+        // A month's statistics against the ledger's length; no goal is set.
+        std::printf("\nWrite-off statistics against the ledger's length (ms, same month queried again)\n");
+        std::printf("%-9s %-6s %10s %10s %8s  %10s %10s %8s\n", "engine", "years", "ours 1y", "ours Ny", "growth",
+                    "hand 1y", "hand Ny", "growth");
+        for (const LedgerGrowth &g : g_ledgerGrowth)
+            std::printf("%-9s %-6d %10.3f %10.3f %7.2fx  %10.3f %10.3f %7.2fx  (%d / %d rows)\n", qPrintable(g.engine),
+                        g.years, g.oursShort, g.oursLong, g.oursShort > 0 ? g.oursLong / g.oursShort : 0, g.handShort,
+                        g.handLong, g.handShort > 0 ? g.handLong / g.handShort : 0, g.rowsShort, g.rowsLong);
     }
     // Growth: time per room from 30 to 3,000 rooms, per engine and operation.
     std::printf("\nGrowth (ours, ms per 100 rooms; linear keeps it flat)\n");
@@ -1237,11 +1340,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ApplyChineseLook(app);
 
-    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N] [--audit-years N]
+    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N] [--audit-years N] [--ledger-years N]
     QStringList engines;
     QList<int> sizes = {30, 300, 3000};
     int queryRows = 0;
     int auditYears = 0;
+    int ledgerYears = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
@@ -1253,6 +1357,8 @@ int main(int argc, char **argv)
             queryRows = args[++i].toInt();
         } else if (args[i] == QLatin1String("--audit-years") && i + 1 < args.size()) {
             auditYears = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--ledger-years") && i + 1 < args.size()) {
+            ledgerYears = args[++i].toInt();
         } else {
             engines << args[i];
         }
@@ -1273,6 +1379,8 @@ int main(int argc, char **argv)
                 runQuery(engine, queryRows, queryRows >= 1000000 ? 5 : 9);
             if (auditYears > 0)
                 runAudit(engine, auditYears, 9);
+            if (ledgerYears > 0)
+                runWriteOffStatistics(engine, ledgerYears, 9);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());

@@ -249,13 +249,43 @@ TableDef cardReissueLogTable()
             {}};
 }
 
+// One row per correction of settled business, with its reason.
+TableDef adjustmentLogTable()
+{
+    return {QStringLiteral("sjtzjl"),
+            {key(), integer(QStringLiteral("业务单编号")), text(QStringLiteral("房间号")),
+             text(QStringLiteral("调整项目")), decimal(QStringLiteral("调整金额")), text(QStringLiteral("调整日期")),
+             text(QStringLiteral("调整时间")), text(QStringLiteral("操作员")), text(QStringLiteral("调整备注")),
+             queryMark()},
+            {},
+            {}};
+}
+
+// One row per corrected check-in or check-out time; its record query
+// selects by 修改时间.
+TableDef timeChangeLogTable()
+{
+    TableDef t{QStringLiteral("sjgdjl"),
+               {key(), integer(QStringLiteral("业务单编号")), text(QStringLiteral("客房号")),
+                text(QStringLiteral("客人姓名")), dateTime(QStringLiteral("原入住时间")),
+                dateTime(QStringLiteral("原退房时间")), dateTime(QStringLiteral("现入住时间")),
+                dateTime(QStringLiteral("现退房时间")), text(QStringLiteral("修改人员")),
+                dateTime(QStringLiteral("修改时间")), text(QStringLiteral("修改备注")),
+                text(QStringLiteral("修改类别")), queryMark()},
+               {},
+               {}};
+    t.indexes = {{QStringLiteral("修改时间")}};
+    return t;
+}
+
 } // namespace
 
 std::vector<TableDef> StayTables()
 {
     return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
             frontDeskCashTable(), shiftHandoverTable(), handInTable(), settledRoomTable(), businessBillTable(),
-            auditRevenueTable(), roomChangeLogTable(), topUpRecordTable(), cardReissueLogTable()};
+            auditRevenueTable(), roomChangeLogTable(), topUpRecordTable(), cardReissueLogTable(),
+            adjustmentLogTable(), timeChangeLogTable()};
 }
 
 } // namespace ServerTableGroups

@@ -82,7 +82,8 @@ public:
     void listWhere(const Filter &filter);
     // What "打印列表" prints: the rows the grid shows.
     GridPrint gridPrint() const;
-    void printPreview();
+    // A form that writes its print header first overrides this.
+    virtual void printPreview();
 
 protected:
     // Lists the table anew and resets the pickers; a form with more controls

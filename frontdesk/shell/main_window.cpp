@@ -26,6 +26,7 @@
 #include "frontdesk/backoffice/hand_in_form.h"
 #include "frontdesk/backoffice/handover_form.h"
 #include "frontdesk/backoffice/write_off_form.h"
+#include "frontdesk/backoffice/write_off_statistics_form.h"
 #include "frontdesk/inhouse/add_room_form.h"
 #include "frontdesk/inhouse/card_reissue_form.h"
 #include "frontdesk/inhouse/guest_edit_form.h"
@@ -613,6 +614,9 @@ void TForm1::wireForms()
     });
     setCommandOpener(QStringLiteral("actSignedWriteOff"), [this] {
         OpenChildForm(childForm(signedWriteOff_, [this] { return new TForm18(*context_.server, context_); }));
+    });
+    setCommandOpener(QStringLiteral("actWriteOffStatistics"), [this] {
+        OpenChildForm(childForm(writeOffStatistics_, [this] { return new TForm47(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actShiftHandover"), [this] {
         OpenChildForm(childForm(handover_, [this] {

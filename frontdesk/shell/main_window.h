@@ -133,6 +133,7 @@ private:
     std::unique_ptr<QWidget> badDebtWriteOff_;
     std::unique_ptr<QWidget> onAccountWriteOff_;
     std::unique_ptr<QWidget> signedWriteOff_;
+    std::unique_ptr<QWidget> writeOffStatistics_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

@@ -722,7 +722,8 @@ TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
         const char *form;
     } commands[] = {{"actBadDebtWriteOff", "Form16"}, {"actOnAccountWriteOff", "Form17"},
                     {"actSignedWriteOff", "Form18"},  {"actPaymentHandIn", "Form20"},
-                    {"actShiftHandover", "Form19"},   {"actBusinessAudit", "Form61"}};
+                    {"actShiftHandover", "Form19"},   {"actBusinessAudit", "Form61"},
+                    {"actWriteOffStatistics", "Form47"}};
     for (const auto &c : commands) {
         SCOPED_TRACE(c.action);
         f.main->command(c.action)->trigger();

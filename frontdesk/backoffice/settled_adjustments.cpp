@@ -1,0 +1,378 @@
+#include "frontdesk/backoffice/settled_adjustments.h"
+
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/table.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
+#include "common/text/text_formats.h"
+#include "frontdesk/backoffice/write_offs.h"
+#include "frontdesk/goods/goods_catalogues.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+const QString kLines = QStringLiteral("tfzk");
+const QString kBills = QStringLiteral("ywdzk");
+const QString kGoodsLines = QStringLiteral("spxfzk");
+const QString kCatalogue = QStringLiteral("kfspk");
+const QString kLog = QStringLiteral("sjtzjl");
+const QString kId = QStringLiteral("ID");
+const QString kOrder = QStringLiteral("业务单编号");
+const QString kRoom = QStringLiteral("房间号");
+const QString kGoodsRoom = QStringLiteral("消费房间号");
+const QString kLineDue = QStringLiteral("应收款");
+const QString kGoodsFee = QStringLiteral("房间消费商品价");
+const QString kName = QStringLiteral("商品名称");
+const QString kDepartment = QStringLiteral("所属部门");
+const QString kQuantity = QStringLiteral("数量");
+const QString kLineAmount = QStringLiteral("消费金额");
+const QString kPayment = QStringLiteral("付款方式");
+const QString kDue = QStringLiteral("应收金额");
+const QString kPaid = QStringLiteral("实收金额");
+const QString kOnAccount = QStringLiteral("挂账金额");
+const QString kBadDebt = QStringLiteral("呆账金额");
+const QString kOnAccountMark = QStringLiteral("挂账核销");
+const QString kBadDebtMark = QStringLiteral("呆账核销");
+const QString kSignedMark = QStringLiteral("签单核销");
+const QString kSigned = QStringLiteral("签单");
+
+// What an adjustment changes and how its confirmation reads.
+struct Item {
+    QString column;      // in tfzk
+    QString logName;     // 调整项目
+    QString confirmed;   // the confirmation's first words
+    int cashBlanks;      // trailing blanks for a bill not paid by signing
+    int signedBlanks;    // and for a signed bill
+};
+
+const Item &itemOf(SettledCharge which)
+{
+    static const Item room{QStringLiteral("房费"), QStringLiteral("房费"), QStringLiteral("房费已成功调整 "), 8, 15};
+    static const Item phone{QStringLiteral("电话费"), QStringLiteral("电话费"), QStringLiteral("电话费已成功调整 "),
+                            12, 10};
+    static const Item damage{QStringLiteral("房间设施损坏赔偿"), QStringLiteral("赔偿费"),
+                             QStringLiteral("赔偿费已成功调整 "), 9, 13};
+    switch (which) {
+    case SettledCharge::RoomFee:
+        return room;
+    case SettledCharge::PhoneFee:
+        return phone;
+    case SettledCharge::Damage:
+        break;
+    }
+    return damage;
+}
+
+const Item &goodsItem()
+{
+    static const Item goods{kGoodsFee, QStringLiteral("商品费"), QStringLiteral("商品费已成功调整 "), 11, 15};
+    return goods;
+}
+
+QString confirmation(const Item &item, Amount d, Amount newValue, bool signedBill)
+{
+    return item.confirmed + d.toGeneralText() + QStringLiteral(" 元!    ") + QStringLiteral("  调整后总数为: ")
+        + newValue.toGeneralText() + QStringLiteral(" 元!")
+        + QString(signedBill ? item.signedBlanks : item.cashBlanks, QLatin1Char(' '));
+}
+
+bool reasonMissing(const QString &reason) { return reason.trimmed().isEmpty(); }
+
+AdjustmentResult refusal(AdjustmentResult::Outcome outcome, const QString &message)
+{
+    return {outcome, message, Amount()};
+}
+
+// The settled line, locked and read under the lock.
+Table lockedLine(DbSession &session, LockOrder &locks, qint64 lineId)
+{
+    locks.otherRows(kLines, kId, {lineId});
+    Table line(session, kLines);
+    line.setFilter(Filter::equals(kId, lineId));
+    line.open();
+    if (!line.first())
+        throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
+    return line;
+}
+
+// The order's bill, locked; not open when the order has none yet.
+Table lockedBill(DbSession &session, LockOrder &locks, qint64 order)
+{
+    locks.otherRows(kBills, kOrder, {order});
+    Table bill(session, kBills);
+    bill.setFilter(Filter::equals(kOrder, order));
+    bill.open();
+    return bill;
+}
+
+BillAmounts billAmounts(const Table &bill)
+{
+    return {bill.text(kPayment),       bill.amount(kDue),          bill.amount(kPaid),
+            bill.amount(kOnAccount),   bill.amount(kBadDebt),      bill.text(kOnAccountMark),
+            bill.text(kBadDebtMark),   bill.text(kSignedMark)};
+}
+
+// Refusals that need the bill; nothing is written before them.
+std::optional<AdjustmentResult> billRefusal(const Table &bill)
+{
+    if (bill.isEmpty())
+        return refusal(AdjustmentResult::Outcome::NoBill, AdjustmentMessage::kNoBill);
+    if (IsWrittenOffSignedBill(billAmounts(bill)))
+        return refusal(AdjustmentResult::Outcome::SignedWrittenOff, AdjustmentMessage::kSignedWrittenOff);
+    return std::nullopt;
+}
+
+void writeLog(DbSession &session, const Table &line, const Item &item, Amount d, const QString &reason,
+              const CashStamp &stamp)
+{
+    Table log(session, kLog);
+    log.openForAppend({kOrder});
+    log.append();
+    log.set(kOrder, line.integer(kOrder));
+    log.set(kRoom, line.text(kRoom));
+    log.set(QStringLiteral("调整项目"), item.logName);
+    log.set(QStringLiteral("调整金额"), d);
+    log.set(QStringLiteral("调整日期"), stamp.date);
+    log.set(QStringLiteral("调整时间"), stamp.time);
+    log.set(QStringLiteral("操作员"), TextFormats::operatorStamp(stamp.operatorCaption));
+    log.set(QStringLiteral("调整备注"), reason);
+    log.post();
+}
+
+// Line, log, bill and till for a difference `d` of the line's `item`
+// column, already written to the value `newValue`. The ledger goes last.
+AdjustmentResult carry(DbSession &session, Table &line, Table &bill, const Item &item, Amount d, Amount newValue,
+                       const QString &reason, const CashStamp &stamp)
+{
+    line.edit();
+    line.set(item.column, newValue);
+    line.set(kLineDue, line.amount(kLineDue) + d);
+    line.post();
+
+    writeLog(session, line, item, d, reason, stamp);
+
+    const BillAmounts before = billAmounts(bill);
+    const BillDifference after = ApplyBillDifference(before, d);
+    bill.edit();
+    bill.set(kDue, after.bill.due);
+    bill.set(kPaid, after.bill.paid);
+    bill.set(kOnAccount, after.bill.onAccount);
+    bill.set(kBadDebt, after.bill.badDebt);
+    bill.set(kSignedMark, after.bill.signedMark);
+    bill.post();
+
+    if (!after.cash.isZero())
+        PostCashEntry(session, FrontDeskCashLedger(), CashKind::kDataAdjustment, after.cash, bill.integer(kOrder),
+                      stamp);
+    const bool signedBill = before.payment == kSigned;
+    return {AdjustmentResult::Outcome::Done, confirmation(item, d, newValue, signedBill), newValue};
+}
+
+// The goods lines of the settled line's order and room.
+Table roomGoods(DbSession &session, qint64 order, const QString &room)
+{
+    Table goods(session, kGoodsLines);
+    goods.setFilter(Filter::equals(kOrder, order).andEquals(kGoodsRoom, room));
+    goods.open();
+    return goods;
+}
+
+Amount totalWith(Table &goods, const std::vector<GoodsChange> &changes)
+{
+    QSet<qint64> takenOut;
+    Amount total;
+    for (const GoodsChange &c : changes) {
+        if (c.kind == GoodsChange::Kind::TakeOut)
+            takenOut.insert(c.goodsLineId);
+        else
+            total += c.unitPrice.times(c.quantity);
+    }
+    for (bool more = goods.first(); more; more = goods.next()) {
+        if (!takenOut.contains(goods.id()))
+            total += goods.amount(kLineAmount);
+    }
+    return total;
+}
+
+// The kfspk row of this name and department; nothing when there is none.
+std::optional<qint64> catalogueRow(DbSession &session, const QString &name, const QString &department)
+{
+    Table t(session, kCatalogue);
+    t.setColumns({kName});
+    t.setFilter(Filter::equals(kName, name).andEquals(kDepartment, department));
+    t.setSort({{kId, true}});
+    t.open();
+    if (!t.first())
+        return std::nullopt;
+    return t.id();
+}
+
+} // namespace
+
+bool IsWrittenOffSignedBill(const BillAmounts &bill)
+{
+    return bill.payment == kSigned && bill.signedMark == WriteOffMark::kDone;
+}
+
+BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d)
+{
+    BillDifference out{bill, Amount()};
+    BillAmounts &b = out.bill;
+    b.due += d;
+    if (bill.payment == kSigned) {
+        b.signedMark = b.due > b.paid ? WriteOffMark::kOpen : WriteOffMark::kDone;
+        return out;
+    }
+    Amount rest = d;
+    // The guest owes the on-account amount: a higher charge adds to it, a
+    // lower one takes from it down to 0.
+    if (b.onAccount > Amount() && b.onAccountMark == WriteOffMark::kOpen) {
+        const Amount now = std::max(Amount(), b.onAccount + rest);
+        rest -= now - b.onAccount;
+        b.onAccount = now;
+    }
+    // The bad-debt amount is owed to the guest: the other way round.
+    if (b.badDebt > Amount() && b.badDebtMark == WriteOffMark::kOpen) {
+        const Amount now = std::max(Amount(), b.badDebt - rest);
+        rest -= b.badDebt - now;
+        b.badDebt = now;
+    }
+    b.paid += rest;
+    out.cash = rest;
+    return out;
+}
+
+AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledCharge which, Amount d,
+                                     const QString &reason, const CashStamp &stamp)
+{
+    if (reasonMissing(reason))
+        return refusal(AdjustmentResult::Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing);
+
+    const Item &item = itemOf(which);
+    UnitOfWork work(session);
+    LockOrder locks(session);
+    Table line = lockedLine(session, locks, lineId);
+    Table bill = lockedBill(session, locks, line.integer(kOrder));
+    if (auto refused = billRefusal(bill)) {
+        // Nothing written; committed so a caller's own unit of work goes on.
+        work.commit();
+        return *refused;
+    }
+    bill.first();
+    AdjustmentResult result =
+        carry(session, line, bill, item, d, line.amount(item.column) + d, reason, stamp);
+    work.commit();
+    return result;
+}
+
+Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes)
+{
+    Table line(session, kLines);
+    line.setFilter(Filter::equals(kId, lineId));
+    line.open();
+    if (!line.first())
+        throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
+    Table goods = roomGoods(session, line.integer(kOrder), line.text(kRoom));
+    return totalWith(goods, changes);
+}
+
+AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes,
+                                       const QString &reason, const CashStamp &stamp)
+{
+    if (reasonMissing(reason))
+        return refusal(AdjustmentResult::Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing);
+    for (const GoodsChange &c : changes) {
+        if (c.kind == GoodsChange::Kind::Add && c.quantity < 1)
+            return refusal(AdjustmentResult::Outcome::Refused, AdjustmentMessage::kQuantityBelowOne);
+    }
+
+    UnitOfWork work(session);
+    LockOrder locks(session);
+
+    // The stock rows a line taken out gives back to are found when it is
+    // read; the catalogue step comes first, so lock every row of its names.
+    QStringList names;
+    QVariantList takenOutIds;
+    for (const GoodsChange &c : changes) {
+        if (c.kind == GoodsChange::Kind::Add)
+            names << c.name;
+        else
+            takenOutIds << c.goodsLineId;
+    }
+    if (!takenOutIds.isEmpty()) {
+        Table out(session, kGoodsLines);
+        out.setColumns({kName});
+        out.setFilter(Filter().andIn(kId, takenOutIds));
+        out.open();
+        for (bool more = out.first(); more; more = out.next())
+            names << out.text(kName);
+    }
+    QVariantList stockRows;
+    if (!names.isEmpty()) {
+        QVariantList nameValues;
+        for (const QString &n : names)
+            nameValues << n;
+        Table rows(session, kCatalogue);
+        rows.setColumns({kName});
+        rows.setFilter(Filter().andIn(kName, nameValues));
+        rows.setSort({{kId, true}});
+        rows.open();
+        for (bool more = rows.first(); more; more = rows.next())
+            stockRows << rows.id();
+    }
+    locks.otherRows(kCatalogue, kId, stockRows);
+    locks.otherRows(kGoodsLines, kId, takenOutIds);
+    Table line = lockedLine(session, locks, lineId);
+    const qint64 order = line.integer(kOrder);
+    const QString room = line.text(kRoom);
+    Table bill = lockedBill(session, locks, order);
+    if (auto refused = billRefusal(bill)) {
+        work.commit();
+        return *refused;
+    }
+    bill.first();
+
+    for (const GoodsChange &c : changes) {
+        if (c.kind != GoodsChange::Kind::TakeOut)
+            continue;
+        Table goods(session, kGoodsLines);
+        goods.setFilter(Filter::equals(kId, c.goodsLineId));
+        goods.open();
+        // Gone, or never this room's: the list no longer matches the data.
+        if (!goods.first() || goods.integer(kOrder) != order || goods.text(kGoodsRoom) != room)
+            throw DbError(QStringLiteral("商品消费记录 ID %1 已不属于该房间").arg(c.goodsLineId));
+        if (auto stock = catalogueRow(session, goods.text(kName), goods.text(kDepartment)))
+            ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, int(goods.integer(kQuantity)));
+        goods.remove();
+    }
+    for (const GoodsChange &c : changes) {
+        if (c.kind != GoodsChange::Kind::Add)
+            continue;
+        Table goods(session, kGoodsLines);
+        goods.openForAppend({kOrder});
+        goods.append();
+        goods.set(kOrder, order);
+        goods.set(kGoodsRoom, room);
+        goods.set(QStringLiteral("消费日期"), line.text(QStringLiteral("退房日期")));
+        goods.set(kName, c.name);
+        goods.set(kDepartment, c.department);
+        goods.set(QStringLiteral("消费价格"), c.unitPrice);
+        goods.set(kQuantity, c.quantity);
+        goods.set(kLineAmount, c.unitPrice.times(c.quantity));
+        goods.set(QStringLiteral("标志"), false);
+        goods.post();
+        if (auto stock = catalogueRow(session, c.name, c.department))
+            ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, -c.quantity);
+    }
+
+    Table goods = roomGoods(session, order, room);
+    const Amount total = totalWith(goods, {});
+    const Amount d = total - line.amount(kGoodsFee);
+    AdjustmentResult result = carry(session, line, bill, goodsItem(), d, total, reason, stamp);
+    work.commit();
+    return result;
+}

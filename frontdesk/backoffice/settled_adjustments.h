@@ -1,0 +1,97 @@
+#pragma once
+
+#include "common/money/amount.h"
+#include "common/money/cash_ledger.h"
+#include "common/records/cash_adjustment.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class DbSession;
+
+// Corrections of a settled room line (tfzk) after check-out, each with a
+// reason and a row in the adjustment log sjtzjl; the difference is carried
+// into the order's bill (ywdzk) and, where money changes hands, the till.
+
+namespace AdjustmentMessage {
+inline const QString &kReasonMissing = AdjustmentLog::kReasonMissing;
+inline const QString kSignedWrittenOff = QStringLiteral("该笔业务单属签单客户并已核销完成,不能再进行调整!");
+// An order with rooms still in house has no bill yet: a difference carried
+// later would sit in a bill nobody collects.
+inline const QString kNoBill = QStringLiteral("该业务单尚有房间未结算,没有业务单账目,不能调整!");
+inline const QString kQuantityBelowOne = QStringLiteral("商品的数量不能小于1!");
+// Shown by the form when an operation throws.
+inline const QString kFailed = QStringLiteral("数据有错,调整失败,请检查所进行的操作是否有误并重新选择数据调整!");
+} // namespace AdjustmentMessage
+
+// The bill columns the bill rule reads and writes.
+struct BillAmounts {
+    QString payment;          // 付款方式
+    Amount due;               // 应收金额
+    Amount paid;              // 实收金额
+    Amount onAccount;         // 挂账金额
+    Amount badDebt;           // 呆账金额
+    QString onAccountMark;    // 挂账核销
+    QString badDebtMark;      // 呆账核销
+    QString signedMark;       // 签单核销
+};
+
+struct BillDifference {
+    BillAmounts bill;  // the bill after the difference
+    Amount cash;       // what moves through the till as "数据调整"; 0: no posting
+};
+
+bool IsWrittenOffSignedBill(const BillAmounts &bill);
+
+// The one rule for carrying a difference `d` of a settled line into its
+// bill. A signed bill still open takes it into 应收金额 and is marked
+// written off once 实收金额 covers it; no cash moves (a written-off signed
+// bill is refused before this). Any other bill: 应收金额 + d; an open
+// ("  ?") on-account amount absorbs d, then an open bad-debt amount absorbs
+// −d, neither going below 0; whatever is left, and all of it where those
+// amounts are written off or 0, is cash, with 实收金额 following it. A
+// written-off amount is history and is never edited.
+BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d);
+
+// Which amount of the line an adjustment changes.
+enum class SettledCharge { RoomFee, PhoneFee, Damage };
+
+struct AdjustmentResult {
+    enum class Outcome { Done, ReasonMissing, SignedWrittenOff, NoBill, Refused };
+    Outcome outcome = Outcome::Done;
+    QString message;   // the confirmation, or the refusal to show
+    Amount newValue;   // the adjusted column (房间消费商品价 for goods) after it
+};
+
+// Adds `d` (negative lowers it) to the line's 房费, 电话费 or 房间设施损坏赔偿
+// and its 应收款, logs it and carries it into the bill, in one unit of work.
+// Refusals write nothing. Throws, having written nothing, on a database
+// error or a line that is gone. `stamp` gives the log's and the till's date,
+// time and operator.
+AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledCharge which, Amount d,
+                                     const QString &reason, const CashStamp &stamp);
+
+// A goods change the form holds until the commit: nothing is stored before,
+// so another desk never sees it and closing the form just drops the list.
+struct GoodsChange {
+    enum class Kind { Add, TakeOut };
+    Kind kind = Kind::Add;
+    qint64 goodsLineId = 0;   // TakeOut: the spxfzk row of the line's order and room
+    QString name;             // Add: 商品名称 and 所属部门 of the kfspk row
+    QString department;
+    Amount unitPrice;         // Add: as typed
+    int quantity = 1;         // Add: at least 1
+};
+
+// The room's goods total once `changes` are applied: what "调整后费用" shows.
+Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes);
+
+// Writes `changes` with their stock (a line taken out gives its 数量 back to
+// the kfspk row of the same name and department and is deleted; an added
+// line takes it), sets the line's 房间消费商品价 to the room's new goods total
+// and carries the difference like AdjustSettledCharge ("商品费"). One unit
+// of work; refusals write nothing; throws, having written nothing, on a
+// database error or a goods line that is gone or not the line's.
+AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes,
+                                       const QString &reason, const CashStamp &stamp);

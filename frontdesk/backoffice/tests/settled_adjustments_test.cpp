@@ -1,0 +1,563 @@
+#include "frontdesk/backoffice/settled_adjustments.h"
+
+#include "common/db/table.h"
+#include "common/money/cash_ledger.h"
+#include "common/tests/support/forced_failure.h"
+#include "common/tests/support/test_database.h"
+#include "common/tests/support/test_steps.h"
+#include "frontdesk/backoffice/write_offs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Outcome = AdjustmentResult::Outcome;
+
+Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
+
+const CashStamp kOpening{"2026-3-1", "8:00:00", "李四"};
+const CashStamp kStamp{"2026-3-5", "9:05:07", "王小明前台一号夜班"};
+const QString kReason = QStringLiteral("客人投诉,经理同意减免");
+const QString kTick = WriteOffMark::kDone;
+const QString kOpen = WriteOffMark::kOpen;
+
+struct Bill {
+    QString payment = "现金";
+    const char *due = "500";
+    const char *paid = "500";
+    const char *onAccount = "0";
+    const char *badDebt = "0";
+    QString onAccountMark = kOpen;
+    QString badDebtMark = kOpen;
+    QString signedMark = kOpen;
+};
+
+void addBill(DbSession &s, qint64 order, const Bill &b)
+{
+    Table t(s, "ywdzk");
+    t.openForAppend({"业务单编号"});
+    t.append();
+    t.set("业务单编号", order);
+    t.set("客人姓名", QStringLiteral("张三"));
+    t.set("付款方式", b.payment);
+    t.set("应收金额", money(b.due));
+    t.set("实收金额", money(b.paid));
+    t.set("挂账金额", money(b.onAccount));
+    t.set("呆账金额", money(b.badDebt));
+    t.set("挂账核销", b.onAccountMark);
+    t.set("呆账核销", b.badDebtMark);
+    t.set("签单核销", b.signedMark);
+    t.set("结算日期", QStringLiteral("2026-3-1"));
+    t.post();
+}
+
+// A settled line of order 101, room 8101: 房费 200, 电话费 30, 赔偿费 50,
+// goods 20, 应收款 300.
+qint64 addLine(DbSession &s, qint64 order = 101, const QString &room = "8101")
+{
+    Table t(s, "tfzk");
+    t.openForAppend({"业务单编号"});
+    t.append();
+    t.set("业务单编号", order);
+    t.set("房间号", room);
+    t.set("客人姓名", QStringLiteral("张三"));
+    t.set("退房日期", QStringLiteral("2026-3-2"));
+    t.set("退房时间", QStringLiteral("12:00:00"));
+    t.set("房费", money("200"));
+    t.set("电话费", money("30"));
+    t.set("房间设施损坏赔偿", money("50"));
+    t.set("房间消费商品价", money("20"));
+    t.set("应收款", money("300"));
+    t.post();
+    return t.id();
+}
+
+qint64 addCatalogueRow(DbSession &s, const QString &name, const char *price, int stock)
+{
+    Table t(s, "kfspk");
+    t.openForAppend({"商品名称"});
+    t.append();
+    t.set("商品名称", name);
+    t.set("价格", money(price));
+    t.set("数量", stock);
+    t.set("所属部门", QStringLiteral("客房部"));
+    t.post();
+    return t.id();
+}
+
+qint64 addGoodsLine(DbSession &s, qint64 order, const QString &room, const QString &name, const char *price,
+                    int quantity)
+{
+    Table t(s, "spxfzk");
+    t.openForAppend({"业务单编号"});
+    t.append();
+    t.set("业务单编号", order);
+    t.set("消费房间号", room);
+    t.set("商品名称", name);
+    t.set("所属部门", QStringLiteral("客房部"));
+    t.set("消费价格", money(price));
+    t.set("数量", quantity);
+    t.set("消费金额", money(price).times(quantity));
+    t.set("消费日期", QStringLiteral("2026-3-2"));
+    t.set("标志", false);
+    t.post();
+    return t.id();
+}
+
+// The till holds 1000 before any adjustment.
+void openTill(DbSession &s)
+{
+    PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1, kOpening);
+}
+
+QStringList snapshot(DbSession &s)
+{
+    QStringList all;
+    for (const QString table : {"tfzk", "ywdzk", "sjtzjl", "dqxjk", "spxfzk", "kfspk"})
+        all << TableRowsAsText(s, table) << QStringLiteral("--");
+    return all;
+}
+
+Table one(DbSession &s, const QString &table, qint64 id)
+{
+    Table t(s, table);
+    t.setFilter(Filter::equals("ID", id));
+    t.open();
+    EXPECT_TRUE(t.first());
+    return t;
+}
+
+Table billOf(DbSession &s, qint64 order)
+{
+    Table t(s, "ywdzk");
+    t.setFilter(Filter::equals("业务单编号", order));
+    t.open();
+    EXPECT_TRUE(t.first());
+    return t;
+}
+
+struct LedgerRow {
+    QString kind;
+    Amount movement;
+    Amount after;
+    qint64 order;
+};
+
+// The rows after the opening one.
+std::vector<LedgerRow> postings(DbSession &s)
+{
+    Table t(s, "dqxjk");
+    t.setSort({{"ID", true}});
+    t.open();
+    std::vector<LedgerRow> rows;
+    for (t.first(), t.next(); !t.atEnd(); t.next())
+        rows.push_back({t.text("类别"), t.amount("收支现金数"), t.amount("当前现金"), t.integer("业务单编号")});
+    return rows;
+}
+
+struct LogRow {
+    qint64 order;
+    QString room, item;
+    Amount amount;
+    QString date, time, operatorName, reason;
+};
+
+std::vector<LogRow> logRows(DbSession &s)
+{
+    Table t(s, "sjtzjl");
+    t.setSort({{"ID", true}});
+    t.open();
+    std::vector<LogRow> rows;
+    for (bool more = t.first(); more; more = t.next())
+        rows.push_back({t.integer("业务单编号"), t.text("房间号"), t.text("调整项目"), t.amount("调整金额"),
+                        t.text("调整日期"), t.text("调整时间"), t.text("操作员"), t.text("调整备注")});
+    return rows;
+}
+
+QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
+
+} // namespace
+
+// The bill rule, through the amount adjustments: which amount absorbs the
+// difference, what reaches the till, and the confirmation's blanks.
+TEST(SettledAdjustments, AmountAdjustmentCarriesTheDifferenceByTheBillRule)
+{
+    struct Expected {
+        const char *due, *paid, *onAccount, *badDebt;
+        QString signedMark;
+        std::optional<const char *> cash; // the "数据调整" movement; none: no ledger row
+    };
+    struct Case {
+        const char *label;
+        std::optional<Bill> bill; // none: the order has no bill yet
+        SettledCharge which;
+        const char *d;
+        Outcome outcome;
+        QString message;
+        Expected after;
+        const char *column = "房费";
+        const char *newValue = "150";
+    };
+    const Bill cash{};
+    const Bill onAccountOpen{"现金", "500", "400", "100"};
+    const Bill onAccountDone{"现金", "500", "500", "100", "0", kTick};
+    const Bill onAccountSmall{"现金", "500", "470", "30"};
+    const Bill badDebtOpen{"现金", "500", "550", "0", "50"};
+    const Bill badDebtDone{"现金", "500", "500", "0", "50", kOpen, kTick};
+    const Bill signedOpen{"签单", "500", "400", "0", "0", kOpen, kOpen, kOpen};
+    const Bill signedDone{"签单", "500", "500", "0", "0", kOpen, kOpen, kTick};
+    const std::vector<Case> cases = {
+        {"cash bill: till and 实收金额 follow", cash, SettledCharge::RoomFee, "-50", Outcome::Done,
+         "房费已成功调整 -50 元!      调整后总数为: 150 元!" + blanks(8), {"450", "450", "0", "0", kOpen, "-50"}},
+        {"open on-account amount absorbs a lower fee", onAccountOpen, SettledCharge::RoomFee, "-50", Outcome::Done,
+         "房费已成功调整 -50 元!      调整后总数为: 150 元!" + blanks(8), {"450", "400", "50", "0", kOpen, {}}},
+        {"open on-account amount absorbs a higher fee", onAccountOpen, SettledCharge::PhoneFee, "20", Outcome::Done,
+         "电话费已成功调整 20 元!      调整后总数为: 50 元!" + blanks(12), {"520", "400", "120", "0", kOpen, {}},
+         "电话费", "50"},
+        {"written-off on-account amount stays, cash moves", onAccountDone, SettledCharge::RoomFee, "-50",
+         Outcome::Done, "房费已成功调整 -50 元!      调整后总数为: 150 元!" + blanks(8),
+         {"450", "450", "100", "0", kOpen, "-50"}},
+        {"on-account amount never below 0, the rest is cash", onAccountSmall, SettledCharge::RoomFee, "-50",
+         Outcome::Done, "房费已成功调整 -50 元!      调整后总数为: 150 元!" + blanks(8),
+         {"450", "450", "0", "0", kOpen, "-20"}},
+        {"open bad debt grows on a lower fee", badDebtOpen, SettledCharge::Damage, "-50", Outcome::Done,
+         "赔偿费已成功调整 -50 元!      调整后总数为: 0 元!" + blanks(9), {"450", "550", "0", "100", kOpen, {}},
+         "房间设施损坏赔偿", "0"},
+        {"bad debt never below 0, the rest is cash", badDebtOpen, SettledCharge::RoomFee, "80", Outcome::Done,
+         "房费已成功调整 80 元!      调整后总数为: 280 元!" + blanks(8), {"580", "580", "0", "0", kOpen, "30"},
+         "房费", "280"},
+        {"written-off bad debt stays, cash moves", badDebtDone, SettledCharge::RoomFee, "20", Outcome::Done,
+         "房费已成功调整 20 元!      调整后总数为: 220 元!" + blanks(8), {"520", "520", "0", "50", kOpen, "20"},
+         "房费", "220"},
+        {"open signed bill paid up by a lower fee", signedOpen, SettledCharge::RoomFee, "-100", Outcome::Done,
+         "房费已成功调整 -100 元!      调整后总数为: 100 元!" + blanks(15), {"400", "400", "0", "0", kTick, {}},
+         "房费", "100"},
+        {"open signed bill stays open", signedOpen, SettledCharge::PhoneFee, "10", Outcome::Done,
+         "电话费已成功调整 10 元!      调整后总数为: 40 元!" + blanks(10), {"510", "400", "0", "0", kOpen, {}},
+         "电话费", "40"},
+        {"written-off signed bill refused", signedDone, SettledCharge::RoomFee, "-50", Outcome::SignedWrittenOff,
+         AdjustmentMessage::kSignedWrittenOff, {"500", "500", "0", "0", kTick, {}}, "房费", "200"},
+        {"order without a bill refused", std::nullopt, SettledCharge::RoomFee, "-50", Outcome::NoBill,
+         AdjustmentMessage::kNoBill, {}, "房费", "200"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s);
+        if (c.bill)
+            addBill(s, 101, *c.bill);
+        const QStringList before = snapshot(s);
+
+        const AdjustmentResult r = AdjustSettledCharge(s, line, c.which, money(c.d), kReason, kStamp);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.message, c.message);
+        if (c.outcome != Outcome::Done) {
+            EXPECT_EQ(snapshot(s), before);
+            continue;
+        }
+        const Table l = one(s, "tfzk", line);
+        EXPECT_EQ(l.amount(c.column), money(c.newValue));
+        EXPECT_EQ(r.newValue, money(c.newValue));
+        EXPECT_EQ(l.amount("应收款"), money("300") + money(c.d));
+
+        const Table b = billOf(s, 101);
+        EXPECT_EQ(b.amount("应收金额"), money(c.after.due));
+        EXPECT_EQ(b.amount("实收金额"), money(c.after.paid));
+        EXPECT_EQ(b.amount("挂账金额"), money(c.after.onAccount));
+        EXPECT_EQ(b.amount("呆账金额"), money(c.after.badDebt));
+        EXPECT_EQ(b.text("签单核销"), c.after.signedMark);
+        // A signed bill marked by an adjustment gets no write-off stamp.
+        EXPECT_EQ(b.text("签单核销日期"), QString());
+
+        const auto rows = postings(s);
+        if (c.after.cash) {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].kind, CashKind::kDataAdjustment);
+            EXPECT_EQ(rows[0].movement, money(*c.after.cash));
+            EXPECT_EQ(rows[0].after, money("1000") + money(*c.after.cash));
+            EXPECT_EQ(rows[0].order, 101);
+        } else {
+            EXPECT_TRUE(rows.empty());
+        }
+
+        const auto log = logRows(s);
+        ASSERT_EQ(log.size(), 1u);
+        const QString item = c.which == SettledCharge::RoomFee ? "房费"
+            : c.which == SettledCharge::PhoneFee               ? "电话费"
+                                                               : "赔偿费";
+        EXPECT_EQ(log[0].order, 101);
+        EXPECT_EQ(log[0].room, "8101");
+        EXPECT_EQ(log[0].item, item);
+        EXPECT_EQ(log[0].amount, money(c.d));
+        EXPECT_EQ(log[0].date, kStamp.date);
+        EXPECT_EQ(log[0].time, kStamp.time);
+        EXPECT_EQ(log[0].operatorName, "王小明前台一号夜");
+        EXPECT_EQ(log[0].reason, kReason);
+    }
+}
+
+// The rule on its own, where the two open amounts meet on one bill.
+TEST(SettledAdjustments, BillRuleTakesOnAccountBeforeBadDebt)
+{
+    const BillAmounts both{"现金", money("500"), money("450"), money("80"), money("30"), kOpen, kOpen, kOpen};
+    struct Case {
+        const char *label;
+        const char *d;
+        const char *onAccount, *badDebt, *cash;
+    };
+    const std::vector<Case> cases = {
+        {"lower, on account down to 0 then bad debt grows", "-100", "0", "50", "0"},
+        {"higher, on account takes it all", "40", "120", "30", "0"},
+        {"nothing changes with 0", "0", "80", "30", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const BillDifference r = ApplyBillDifference(both, money(c.d));
+        EXPECT_EQ(r.bill.due, money("500") + money(c.d));
+        EXPECT_EQ(r.bill.onAccount, money(c.onAccount));
+        EXPECT_EQ(r.bill.badDebt, money(c.badDebt));
+        EXPECT_EQ(r.cash, money(c.cash));
+        EXPECT_EQ(r.bill.paid, money("450") + money(c.cash));
+    }
+}
+
+TEST(SettledAdjustments, GoodsCommitWritesLinesStockAndDifference)
+{
+    struct Case {
+        const char *label;
+        bool takeOutCola;
+        int beers;          // added at 15 each
+        const char *total;  // 房间消费商品价 after
+        const char *d;
+        int colaStock, beerStock;
+        QStringList goodsLeft;  // names of the room's lines after
+    };
+    const std::vector<Case> cases = {
+        {"two added at 15", false, 2, "50", "30", 10, 3, {"可乐", "啤酒"}},
+        {"a line taken out", true, 0, "0", "-20", 12, 5, {}},
+        {"one taken out, one added", true, 1, "15", "-5", 12, 4, {"啤酒"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s);
+        addBill(s, 101, {});
+        const qint64 cola = addCatalogueRow(s, "可乐", "10", 10);
+        const qint64 beer = addCatalogueRow(s, "啤酒", "12", 5);
+        const qint64 colaLine = addGoodsLine(s, 101, "8101", "可乐", "10", 2);
+        // Another room's line of the same order stays out of this room's total.
+        addGoodsLine(s, 101, "8102", "可乐", "10", 1);
+
+        std::vector<GoodsChange> changes;
+        if (c.takeOutCola)
+            changes.push_back({GoodsChange::Kind::TakeOut, colaLine});
+        if (c.beers > 0)
+            changes.push_back({GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("15"), c.beers});
+        EXPECT_EQ(PendingGoodsTotal(s, line, changes), money(c.total));
+        // Waiting changes are nowhere in the database.
+        EXPECT_EQ(TableRowsAsText(s, "spxfzk").size(), 2);
+
+        const AdjustmentResult r = CommitGoodsAdjustment(s, line, changes, kReason, kStamp);
+        ASSERT_EQ(r.outcome, Outcome::Done);
+        EXPECT_EQ(r.message, QStringLiteral("商品费已成功调整 %1 元!      调整后总数为: %2 元!").arg(c.d, c.total)
+                                 + blanks(11));
+
+        const Table l = one(s, "tfzk", line);
+        EXPECT_EQ(l.amount("房间消费商品价"), money(c.total));
+        EXPECT_EQ(l.amount("应收款"), money("300") + money(c.d));
+        EXPECT_EQ(one(s, "kfspk", cola).integer("数量"), c.colaStock);
+        EXPECT_EQ(one(s, "kfspk", beer).integer("数量"), c.beerStock);
+
+        Table goods(s, "spxfzk");
+        goods.setFilter(Filter::equals("消费房间号", "8101"));
+        goods.setSort({{"ID", true}});
+        goods.open();
+        QStringList names;
+        for (bool more = goods.first(); more; more = goods.next()) {
+            names << goods.text("商品名称");
+            EXPECT_FALSE(goods.flag("标志"));
+            EXPECT_EQ(goods.integer("业务单编号"), 101);
+            if (goods.text("商品名称") == "啤酒") {
+                EXPECT_EQ(goods.text("消费日期"), "2026-3-2");
+                EXPECT_EQ(goods.amount("消费价格"), money("15"));
+                EXPECT_EQ(goods.integer("数量"), c.beers);
+                EXPECT_EQ(goods.amount("消费金额"), money("15").times(c.beers));
+            }
+        }
+        EXPECT_EQ(names, c.goodsLeft);
+
+        const auto log = logRows(s);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].item, "商品费");
+        EXPECT_EQ(log[0].amount, money(c.d));
+        const auto rows = postings(s);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].kind, CashKind::kDataAdjustment);
+        EXPECT_EQ(rows[0].movement, money(c.d));
+        EXPECT_EQ(billOf(s, 101).amount("应收金额"), money("500") + money(c.d));
+    }
+}
+
+// Every refusal comes before anything is written.
+TEST(SettledAdjustments, RefusalsWriteNothing)
+{
+    const std::vector<GoodsChange> addTwo = {{GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("15"), 2}};
+    struct Case {
+        const char *label;
+        std::optional<Bill> bill;
+        QString reason;
+        std::function<AdjustmentResult(DbSession &, qint64, const QString &)> run;
+        Outcome outcome;
+        QString message;
+    };
+    const auto adjust = [](DbSession &s, qint64 line, const QString &reason) {
+        return AdjustSettledCharge(s, line, SettledCharge::RoomFee, money("-50"), reason, kStamp);
+    };
+    const auto commit = [addTwo](DbSession &s, qint64 line, const QString &reason) {
+        return CommitGoodsAdjustment(s, line, addTwo, reason, kStamp);
+    };
+    const auto commitNone = [](DbSession &s, qint64 line, const QString &reason) {
+        return CommitGoodsAdjustment(s, line, {{GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("15"), 0}},
+                                     reason, kStamp);
+    };
+    const Bill signedDone{"签单", "500", "500", "0", "0", kOpen, kOpen, kTick};
+    const std::vector<Case> cases = {
+        {"amount without a reason", Bill{}, "", adjust, Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing},
+        {"amount with blanks for a reason", Bill{}, "   ", adjust, Outcome::ReasonMissing,
+         AdjustmentMessage::kReasonMissing},
+        {"goods without a reason", Bill{}, "", commit, Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing},
+        {"goods on a written-off signed bill", signedDone, kReason, commit, Outcome::SignedWrittenOff,
+         AdjustmentMessage::kSignedWrittenOff},
+        {"goods on an order without a bill", std::nullopt, kReason, commit, Outcome::NoBill,
+         AdjustmentMessage::kNoBill},
+        {"goods quantity 0", Bill{}, kReason, commitNone, Outcome::Refused, AdjustmentMessage::kQuantityBelowOne},
+    };
+    EXPECT_EQ(AdjustmentMessage::kReasonMissing,
+              QStringLiteral("因数据调整属于非正常营业的数据改动,所以请在调整备注里做出祥细说明以备查询!"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s);
+        if (c.bill)
+            addBill(s, 101, *c.bill);
+        addCatalogueRow(s, "啤酒", "12", 5);
+        const QStringList before = snapshot(s);
+        const AdjustmentResult r = c.run(s, line, c.reason);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(snapshot(s), before);
+    }
+}
+
+TEST(SettledAdjustments, GoodsLineOfAnotherRoomOrGoneFailsWithNothingWritten)
+{
+    struct Case {
+        const char *label;
+        bool otherRoom; // else: a line id nobody has
+    };
+    for (const Case &c : std::vector<Case>{{"another room's line", true}, {"a line gone meanwhile", false}}) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s);
+        addBill(s, 101, {});
+        addCatalogueRow(s, "可乐", "10", 10);
+        const qint64 other = addGoodsLine(s, 101, "8102", "可乐", "10", 1);
+        const std::vector<GoodsChange> changes = {
+            {GoodsChange::Kind::Add, 0, "可乐", "客房部", money("10"), 1},
+            {GoodsChange::Kind::TakeOut, c.otherRoom ? other : other + 100}};
+        const QStringList before = snapshot(s);
+        EXPECT_NE(DbErrorText([&] { CommitGoodsAdjustment(s, line, changes, kReason, kStamp); }), "");
+        EXPECT_EQ(snapshot(s), before);
+    }
+}
+
+// A database failure at any step leaves every table as it was.
+TEST(SettledAdjustments, ForcedFailureLeavesEveryTable)
+{
+    struct Case {
+        const char *label;
+        const char *table;
+        const char *event;
+        bool goods;
+    };
+    const std::vector<Case> cases = {
+        {"amount: line", "tfzk", "UPDATE", false},       {"amount: log", "sjtzjl", "INSERT", false},
+        {"amount: bill", "ywdzk", "UPDATE", false},      {"amount: till", "dqxjk", "INSERT", false},
+        {"goods: stock", "kfspk", "UPDATE", true},       {"goods: line out", "spxfzk", "DELETE", true},
+        {"goods: line in", "spxfzk", "INSERT", true},    {"goods: settled line", "tfzk", "UPDATE", true},
+        {"goods: log", "sjtzjl", "INSERT", true},        {"goods: bill", "ywdzk", "UPDATE", true},
+        {"goods: till", "dqxjk", "INSERT", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s);
+        addBill(s, 101, {});
+        addCatalogueRow(s, "可乐", "10", 10);
+        const qint64 colaLine = addGoodsLine(s, 101, "8101", "可乐", "10", 2);
+        FailEvery(db, c.table, c.event);
+        const QStringList before = snapshot(s);
+        const std::string error = DbErrorText([&] {
+            if (c.goods)
+                CommitGoodsAdjustment(s, line,
+                                      {{GoodsChange::Kind::TakeOut, colaLine},
+                                       {GoodsChange::Kind::Add, 0, "可乐", "客房部", money("12"), 3}},
+                                      kReason, kStamp);
+            else
+                AdjustSettledCharge(s, line, SettledCharge::RoomFee, money("-50"), kReason, kStamp);
+        });
+        EXPECT_NE(error, "");
+        EXPECT_EQ(snapshot(s), before);
+    }
+}
+
+// Two desks adjust lines of one bill at once: both differences reach line,
+// bill and till.
+TEST(SettledAdjustments, TwoDesksAdjustingOneBillBothLand)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    openTill(s);
+    const qint64 line = addLine(s);
+    const qint64 second = addLine(s, 101, "8102");
+    addBill(s, 101, {});
+
+    const auto errors = RunTwoDesksAtOnce(db, [&](int desk, DbSession &session) {
+        for (int i = 0; i < 3; ++i) {
+            if (desk == 0)
+                AdjustSettledCharge(session, line, SettledCharge::RoomFee, money("-10"), kReason, kStamp);
+            else
+                AdjustSettledCharge(session, i == 0 ? line : second, SettledCharge::PhoneFee, money("5"), kReason,
+                                    kStamp);
+        }
+    });
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+
+    const Table l = one(s, "tfzk", line);
+    EXPECT_EQ(l.amount("房费"), money("170"));
+    EXPECT_EQ(l.amount("电话费"), money("35"));
+    EXPECT_EQ(l.amount("应收款"), money("275"));
+    EXPECT_EQ(one(s, "tfzk", second).amount("应收款"), money("310"));
+    const Table b = billOf(s, 101);
+    EXPECT_EQ(b.amount("应收金额"), money("485"));
+    EXPECT_EQ(b.amount("实收金额"), money("485"));
+    const auto rows = postings(s);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows.back().after, money("985"));
+    EXPECT_EQ(logRows(s).size(), 6u);
+}
