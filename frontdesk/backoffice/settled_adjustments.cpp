@@ -5,7 +5,6 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
-#include "common/text/text_formats.h"
 #include "frontdesk/backoffice/write_offs.h"
 #include "frontdesk/goods/goods_catalogues.h"
 
@@ -80,8 +79,6 @@ QString confirmation(const Item &item, Amount d, Amount newValue, bool signedBil
         + QString(signedBill ? item.signedBlanks : item.cashBlanks, QLatin1Char(' '));
 }
 
-bool reasonMissing(const QString &reason) { return reason.trimmed().isEmpty(); }
-
 AdjustmentResult refusal(AdjustmentResult::Outcome outcome, const QString &message)
 {
     return {outcome, message, Amount()};
@@ -126,23 +123,6 @@ std::optional<AdjustmentResult> billRefusal(const Table &bill)
     return std::nullopt;
 }
 
-void writeLog(DbSession &session, const Table &line, const Item &item, Amount d, const QString &reason,
-              const CashStamp &stamp)
-{
-    Table log(session, kLog);
-    log.openForAppend({kOrder});
-    log.append();
-    log.set(kOrder, line.integer(kOrder));
-    log.set(kRoom, line.text(kRoom));
-    log.set(QStringLiteral("调整项目"), item.logName);
-    log.set(QStringLiteral("调整金额"), d);
-    log.set(QStringLiteral("调整日期"), stamp.date);
-    log.set(QStringLiteral("调整时间"), stamp.time);
-    log.set(QStringLiteral("操作员"), TextFormats::operatorStamp(stamp.operatorCaption));
-    log.set(QStringLiteral("调整备注"), reason);
-    log.post();
-}
-
 // Line, log, bill and till for a difference `d` of the line's `item`
 // column, already written to the value `newValue`. The ledger goes last.
 AdjustmentResult carry(DbSession &session, Table &line, Table &bill, const Item &item, Amount d, Amount newValue,
@@ -153,7 +133,7 @@ AdjustmentResult carry(DbSession &session, Table &line, Table &bill, const Item 
     line.set(kLineDue, line.amount(kLineDue) + d);
     line.post();
 
-    writeLog(session, line, item, d, reason, stamp);
+    AppendAdjustmentLog(session, kLog, {line.integer(kOrder), line.text(kRoom), item.logName, d, reason}, stamp);
 
     const BillAmounts before = billAmounts(bill);
     const BillDifference after = ApplyBillDifference(before, d);
@@ -249,7 +229,7 @@ BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d)
 AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledCharge which, Amount d,
                                      const QString &reason, const CashStamp &stamp)
 {
-    if (reasonMissing(reason))
+    if (AdjustmentReasonMissing(reason))
         return refusal(AdjustmentResult::Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing);
 
     const Item &item = itemOf(which);
@@ -283,7 +263,7 @@ Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<Go
 AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes,
                                        const QString &reason, const CashStamp &stamp)
 {
-    if (reasonMissing(reason))
+    if (AdjustmentReasonMissing(reason))
         return refusal(AdjustmentResult::Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing);
     for (const GoodsChange &c : changes) {
         if (c.kind == GoodsChange::Kind::Add && c.quantity < 1)

@@ -55,7 +55,7 @@ Table openById(DbSession &session, const QString &table, qint64 id)
     t.setFilter(Filter::equals(QStringLiteral("ID"), id));
     t.open();
     if (!t.first())
-        throw DbError(QStringLiteral("%1 ID %2 不存在").arg(table, id));
+        throw DbError(QStringLiteral("%1 ID %2 不存在").arg(table).arg(id));
     return t;
 }
 

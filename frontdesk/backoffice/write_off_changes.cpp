@@ -8,16 +8,10 @@
 
 namespace {
 
-const QString kBills = QStringLiteral("ywdzk");
 const QString kOrder = QStringLiteral("业务单编号");
 const QString kDue = QStringLiteral("应收金额");
 const QString kPaid = QStringLiteral("实收金额");
 const QString kAdjustmentLog = QStringLiteral("sjtzjl");
-
-QString column(WriteOffKind kind, const QString &suffix)
-{
-    return WriteOffKindName(kind) + suffix;
-}
 
 const QString &changeKind(WriteOffKind kind)
 {
@@ -64,15 +58,10 @@ WriteOffChangeResult ChangeWriteOff(DbSession &session, WriteOffKind kind, qint6
 
     UnitOfWork work(session);
     LockOrder locks(session);
-    locks.otherRows(kBills, QStringLiteral("ID"), {billId});
-    Table bill(session, kBills);
-    bill.setFilter(Filter::equals(QStringLiteral("ID"), billId));
-    bill.open();
-    if (!bill.first())
-        throw DbError(QStringLiteral("业务单 ID %1 不存在").arg(billId));
+    Table bill = LockedWriteOffBill(session, locks, billId);
     // Read under the lock: a change finished on another desk meanwhile has
     // reopened the bill, and its cash must not move a second time.
-    const QString mark = column(kind, QStringLiteral("核销"));
+    const QString mark = WriteOffColumn(kind, QStringLiteral("核销"));
     if (bill.text(mark) != WriteOffMark::kDone) {
         work.commit();
         return {WriteOffChangeResult::Outcome::NotWrittenOff,
@@ -108,9 +97,9 @@ WriteOffChangeResult ChangeWriteOff(DbSession &session, WriteOffKind kind, qint6
     bill.edit();
     bill.set(kPaid, paidAfter);
     bill.set(mark, WriteOffMark::kOpen);
-    bill.set(column(kind, QStringLiteral("核销日期")), QStringLiteral(" "));
-    bill.set(column(kind, QStringLiteral("核销时间")), QStringLiteral(" "));
-    bill.set(column(kind, QStringLiteral("核销操作员")), QStringLiteral(" "));
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销日期")), QStringLiteral(" "));
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销时间")), QStringLiteral(" "));
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销操作员")), QStringLiteral(" "));
     bill.post();
 
     if (syncCash && movement != Amount())

@@ -13,11 +13,6 @@ const QString kOrder = QStringLiteral("业务单编号");
 const QString kDue = QStringLiteral("应收金额");
 const QString kPaid = QStringLiteral("实收金额");
 
-QString column(WriteOffKind kind, const QString &suffix)
-{
-    return WriteOffKindName(kind) + suffix;
-}
-
 const QString &cashKind(WriteOffKind kind)
 {
     switch (kind) {
@@ -31,22 +26,9 @@ const QString &cashKind(WriteOffKind kind)
     return CashKind::kSignedWriteOff;
 }
 
-// The bill row locked, then read under the lock: a write-off finished on
-// another desk meanwhile is seen here.
-Table lockedBill(DbSession &session, LockOrder &locks, qint64 billId)
-{
-    locks.otherRows(kBills, QStringLiteral("ID"), {billId});
-    Table bill(session, kBills);
-    bill.setFilter(Filter::equals(QStringLiteral("ID"), billId));
-    bill.open();
-    if (!bill.first())
-        throw DbError(QStringLiteral("业务单 ID %1 不存在").arg(billId));
-    return bill;
-}
-
 bool isDone(const Table &bill, WriteOffKind kind)
 {
-    return bill.text(column(kind, QStringLiteral("核销"))) == WriteOffMark::kDone;
+    return bill.text(WriteOffColumn(kind, QStringLiteral("核销"))) == WriteOffMark::kDone;
 }
 
 WriteOffResult refused(UnitOfWork &work, WriteOffKind kind)
@@ -58,11 +40,11 @@ WriteOffResult refused(UnitOfWork &work, WriteOffKind kind)
 
 void setDone(Table &bill, WriteOffKind kind, const QString &remark, const CashStamp &stamp)
 {
-    bill.set(column(kind, QStringLiteral("核销")), WriteOffMark::kDone);
-    bill.set(column(kind, QStringLiteral("核销日期")), stamp.date);
-    bill.set(column(kind, QStringLiteral("核销时间")), stamp.time);
-    bill.set(column(kind, QStringLiteral("核销操作员")), TextFormats::operatorStamp(stamp.operatorCaption));
-    bill.set(column(kind, QStringLiteral("核销备注")), remark);
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销")), WriteOffMark::kDone);
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销日期")), stamp.date);
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销时间")), stamp.time);
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销操作员")), TextFormats::operatorStamp(stamp.operatorCaption));
+    bill.set(WriteOffColumn(kind, QStringLiteral("核销备注")), remark);
 }
 
 // Bad debt and on account: the whole open amount at once.
@@ -71,11 +53,11 @@ WriteOffResult writeOffAmount(DbSession &session, WriteOffKind kind, qint64 bill
 {
     UnitOfWork work(session);
     LockOrder locks(session);
-    Table bill = lockedBill(session, locks, billId);
+    Table bill = LockedWriteOffBill(session, locks, billId);
     if (isDone(bill, kind))
         return refused(work, kind);
 
-    const Amount open = bill.amount(column(kind, QStringLiteral("金额")));
+    const Amount open = bill.amount(WriteOffColumn(kind, QStringLiteral("金额")));
     // A bad debt is money still in the till that goes back to the guest.
     const Amount movement = kind == WriteOffKind::BadDebt ? -open : open;
     const qint64 order = bill.integer(kOrder);
@@ -135,7 +117,7 @@ WriteOffResult WriteOffSignedBill(DbSession &session, qint64 billId, Amount amou
 
     UnitOfWork work(session);
     LockOrder locks(session);
-    Table bill = lockedBill(session, locks, billId);
+    Table bill = LockedWriteOffBill(session, locks, billId);
     if (isDone(bill, WriteOffKind::SignedBill))
         return refused(work, WriteOffKind::SignedBill);
 
@@ -164,9 +146,9 @@ Filter WriteOffBillFilter(const BillFilter &filter)
         if (!filter.signingUnit.isEmpty())
             f.andEquals(QStringLiteral("签单单位"), filter.signingUnit);
     } else {
-        f.andCompare(column(filter.kind, QStringLiteral("金额")), QStringLiteral(">"), 0);
+        f.andCompare(WriteOffColumn(filter.kind, QStringLiteral("金额")), QStringLiteral(">"), 0);
     }
-    const QString mark = column(filter.kind, QStringLiteral("核销"));
+    const QString mark = WriteOffColumn(filter.kind, QStringLiteral("核销"));
     if (filter.which == BillFilter::Open)
         f.andEquals(mark, WriteOffMark::kOpen);
     else if (filter.which == BillFilter::Done)
@@ -178,7 +160,7 @@ DateRangeQuery WriteOffBillQuery(WriteOffKind kind, bool byWriteOffDate)
 {
     DateRangeQuery query;
     query.table = kBills;
-    query.dateColumn = byWriteOffDate ? column(kind, QStringLiteral("核销日期")) : QStringLiteral("结算日期");
+    query.dateColumn = byWriteOffDate ? WriteOffColumn(kind, QStringLiteral("核销日期")) : QStringLiteral("结算日期");
     query.extra = WriteOffBillFilter({kind, BillFilter::All, {}});
     query.sort = {{kOrder, true}};
     return query;
@@ -191,4 +173,20 @@ Table ListWriteOffBills(DbSession &session, const BillFilter &filter)
     bills.setSort({{kOrder, true}});
     bills.open();
     return bills;
+}
+
+QString WriteOffColumn(WriteOffKind kind, const QString &suffix)
+{
+    return WriteOffKindName(kind) + suffix;
+}
+
+Table LockedWriteOffBill(DbSession &session, LockOrder &locks, qint64 billId)
+{
+    locks.otherRows(kBills, QStringLiteral("ID"), {billId});
+    Table bill(session, kBills);
+    bill.setFilter(Filter::equals(QStringLiteral("ID"), billId));
+    bill.open();
+    if (!bill.first())
+        throw DbError(QStringLiteral("业务单 ID %1 不存在").arg(billId));
+    return bill;
 }

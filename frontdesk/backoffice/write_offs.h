@@ -9,6 +9,7 @@
 #include <QString>
 
 class DbSession;
+class LockOrder;
 
 // The three kinds of open amounts a settled bill (ywdzk) can leave.
 enum class WriteOffKind { BadDebt, OnAccount, SignedBill };
@@ -59,6 +60,13 @@ QString WriteOffKindName(WriteOffKind kind);
 
 // The refusal shown when the bill is already written off.
 QString WriteOffRefusal(WriteOffKind kind);
+
+// The kind's column with this suffix, e.g. 挂账 + 核销日期.
+QString WriteOffColumn(WriteOffKind kind, const QString &suffix);
+
+// The bill row (ywdzk) locked, then read under the lock, so a write-off or
+// change finished on another desk meanwhile is seen. Throws when it is gone.
+Table LockedWriteOffBill(DbSession &session, LockOrder &locks, qint64 billId);
 
 // Which bills a form lists: all of its kind, the open ones ("  ?") or the
 // written-off ones ("　√"); signed bills also by signing unit.

@@ -46,8 +46,7 @@ void appendRecord(Table &records, const QString &room, const Amount &fee, const 
 Table appendOnly(DbSession &session)
 {
     Table records(session, QStringLiteral("bj"));
-    records.setFilter(Filter::equals(QStringLiteral("ID"), 0));
-    records.open();
+    records.openForAppend({});
     return records;
 }
 

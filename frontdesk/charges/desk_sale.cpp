@@ -52,8 +52,7 @@ std::optional<QString> SellDeskGoods(DbSession &session, const DeskSale &sale, c
     LockOrder(session).otherRows(kGoods, kId, {sale.goodsId});
 
     Table row(session, kSales);
-    row.setFilter(Filter::equals(kId, 0));
-    row.open();
+    row.openForAppend({});
     row.append();
     row.set(QStringLiteral("商品名称"), sale.goodsName);
     row.set(QStringLiteral("销售价格"), price);

@@ -308,15 +308,14 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         result.message = CheckOutMessage::kEmptyList;
         return result;
     }
-    Amount due;
     QStringList listed;
     bool negative = false;
     for (const CheckOutRoom &room : in.rooms) {
-        due += room.due();
         listed << room.stay.room;
-        negative = negative || room.phone < Amount() || room.quantity < Amount() || room.roomCharge < Amount();
+        negative = negative || room.hasNegativeCharge();
     }
     listed.sort();
+    const Amount due = TotalDue(in.rooms);
     result.due = due;
     try {
         if (listed.removeDuplicates() > 0)
@@ -422,4 +421,12 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
     }
     result.message = CheckOutMessage::kFailed;
     return result;
+}
+
+Amount TotalDue(const std::vector<CheckOutRoom> &rooms)
+{
+    Amount due;
+    for (const CheckOutRoom &room : rooms)
+        due += room.due();
+    return due;
 }

@@ -75,7 +75,12 @@ struct CheckOutRoom {
     QString remark;       // 备注
     // 应收款: damage + phone + goods + room charge.
     Amount due() const;
+    // A phone charge, quantity or room charge below 0: never settled.
+    bool hasNegativeCharge() const { return phone < Amount() || quantity < Amount() || roomCharge < Amount(); }
 };
+
+// The work list's total 应收款.
+Amount TotalDue(const std::vector<CheckOutRoom> &rooms);
 
 // The message line and the two boxes after a room was added or removed:
 // P the prepayment shown, D the work list's total due.

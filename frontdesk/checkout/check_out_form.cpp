@@ -651,10 +651,7 @@ void TForm6::showBalance()
 
 Amount TForm6::totalDue() const
 {
-    Amount due;
-    for (const CheckOutRoom &r : workList_)
-        due += r.due();
-    return due;
+    return TotalDue(workList_);
 }
 
 void TForm6::showBalanceMessage()
@@ -707,7 +704,7 @@ void TForm6::addCurrentRoom()
             goodsLabel_->setText(goodsTotal_.toGeneralText());
             damageLabel_->setText(QString::number(damageTotal_));
             room.phone = AmountIn(phoneBox_);
-            if (room.phone < Amount() || room.quantity < Amount() || room.roomCharge < Amount()) {
+            if (room.hasNegativeCharge()) {
                 context_.messages->information(CheckOutMessage::kNegativeCharge);
                 return;
             }

@@ -123,9 +123,7 @@ std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qin
     ChangeGoodsStock(session, catalogue, id, quantity);
 
     Table log(session, QStringLiteral("rkjl"));
-    log.setColumns({kName});
-    log.setFilter(Filter::equals(kId, 0));
-    log.open();
+    log.openForAppend({kName});
     log.append();
     log.set(QStringLiteral("入库日期"), stamp.date);
     log.set(QStringLiteral("入库时间"), stamp.time);

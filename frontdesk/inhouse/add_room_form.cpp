@@ -218,10 +218,9 @@ void TForm13::issueCards(DbSession &session, qint64 order, const std::vector<Che
 void TForm13::reprint(DbSession &session, const InHouseOrder &order, int roomsBefore)
 {
     MessageService &messages = *context_.messages;
-    const QStringList cashWays = {StayValue::kCash, StayValue::kCreditCard, StayValue::kCheque, StayValue::kMemberCard};
     if (order.paymentWay == StayValue::kSigned)
         messages.information(AddRoomMessage::kInsertSignedSheet);
-    else if (cashWays.contains(order.paymentWay))
+    else if (StayValue::kPrepaidWays.contains(order.paymentWay))
         messages.information(AddRoomMessage::kReturnOldSheet);
     ShowingErrors(messages, [&] {
         const StatusCaptions &captions = *context_.captions;

@@ -18,7 +18,7 @@ QString TopUpQuestion(const QString &guest, Amount amount)
 namespace {
 
 // The ways whose prepayment the desk takes in cash or its like.
-const QStringList kTopUpWays = {StayValue::kCash, StayValue::kCreditCard, StayValue::kCheque, StayValue::kMemberCard};
+const QStringList &kTopUpWays = StayValue::kPrepaidWays;
 
 } // namespace
 

@@ -24,11 +24,9 @@ enum class PaymentKind { Cash, Signed, Other };
 
 PaymentKind paymentKind(const QString &payment)
 {
-    static const std::array<QString, 4> cashKinds = {StayValue::kCash, StayValue::kCreditCard, StayValue::kCheque,
-                                                     StayValue::kMemberCard};
     if (payment == StayValue::kSigned)
         return PaymentKind::Signed;
-    if (std::find(cashKinds.begin(), cashKinds.end(), payment) != cashKinds.end())
+    if (StayValue::kPrepaidWays.contains(payment))
         return PaymentKind::Cash;
     return PaymentKind::Other;
 }

@@ -3,16 +3,16 @@
 #include "common/clock.h"
 #include "common/db/local_settings.h"
 #include "common/message_service.h"
+#include "common/records/cash_desk.h"
 #include "common/security/operator_account.h"
 #include "common/db/table.h"
 #include "frontdesk/shell/front_desk_context.h"
 
-#include <QSqlQuery>
 
 namespace {
 
-const QString kNoSuchUser = QStringLiteral("数据库中无此用户!");
-const QString kWrongPassword = QStringLiteral("密码不正确,请重新输入!");
+const QString &kNoSuchUser = CashDeskMessage::kNoSuchUser;
+const QString &kWrongPassword = CashDeskMessage::kWrongPassword;
 const QString kButtonPadding = QStringLiteral("    ");
 const QString kUseAdministrator = QStringLiteral("请使用系统管理员账号登录!        ");
 const QString kResetClockQuestion = QStringLiteral(
@@ -87,16 +87,13 @@ QStringList OperatorNamesWithRoles(DbSession &session, const QStringList &roles)
 {
     if (roles.isEmpty())
         return {};
-    const QString table = QStringLiteral("czyglk");
-    const QString id = SqlColumn(table, QStringLiteral("ID"));
-    QSqlQuery query = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
-                                       .arg(SqlColumn(table, QStringLiteral("姓名")), SqlTable(table),
-                                            SqlColumn(table, QStringLiteral("权限")),
-                                            QStringList(roles.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
-                                            id),
-                                   QVariantList(roles.begin(), roles.end()));
+    Table operators(session, QStringLiteral("czyglk"));
+    operators.setColumns({QStringLiteral("姓名")});
+    operators.setFilter(Filter().andIn(QStringLiteral("权限"), QVariantList(roles.begin(), roles.end())));
+    operators.setSort({{QStringLiteral("ID"), true}});
+    operators.open();
     QStringList names;
-    while (session.next(query))
-        names << query.value(0).toString();
+    for (bool more = operators.first(); more; more = operators.next())
+        names << operators.text(QStringLiteral("姓名"));
     return names;
 }

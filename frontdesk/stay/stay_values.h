@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Stored texts of the stay tables.
 namespace StayValue {
@@ -15,4 +16,6 @@ inline const QString kCreditCard = QStringLiteral("信用卡");
 inline const QString kCheque = QStringLiteral("支票");
 inline const QString kMemberCard = QStringLiteral("会员卡");
 inline const QString kResidentId = QStringLiteral("身份证");
+// The ways paid in advance at the desk: every way but the signed bill.
+inline const QStringList kPrepaidWays = {kCash, kCreditCard, kCheque, kMemberCard};
 } // namespace StayValue
