@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "frontdesk/inhouse/in_house_orders.h"
 #include "frontdesk/stay/stay_records.h"
 
 #include <QStringList>
@@ -14,15 +15,6 @@ namespace {
 
 const QString kRemark = QStringLiteral("开房备注");
 const QString kRoom = QStringLiteral("所开房间号");
-
-std::unique_ptr<Table> OpenInHouseRooms(DbSession &session, qint64 order)
-{
-    auto rooms = std::make_unique<Table>(session, QStringLiteral("krrzk"));
-    rooms->setFilter(Filter::equals(QStringLiteral("业务单编号"), order));
-    rooms->setSort({{QStringLiteral("ID"), true}});
-    rooms->open();
-    return rooms;
-}
 
 // The columns every table of the stay repeats; the remark is written apart.
 void SetGuestColumns(Table &table, const InHouseGuest &guest)
@@ -45,7 +37,7 @@ QString OrBlank(const QString &text)
 
 QString InHouseRemarkRoom(DbSession &session, qint64 order, const QString &room)
 {
-    const auto rooms = OpenInHouseRooms(session, order);
+    const auto rooms = OpenInHouseRoomsOf(session, order);
     if (!room.isEmpty() && rooms->locate(kRoom, room))
         return room;
     return rooms->first() ? rooms->text(kRoom) : QString();
@@ -69,7 +61,7 @@ std::optional<InHouseGuest> LoadInHouseGuest(DbSession &session, qint64 order, c
 
     const QString remarkRoom = InHouseRemarkRoom(session, order, room);
     if (!remarkRoom.isEmpty()) {
-        const auto rooms = OpenInHouseRooms(session, order);
+        const auto rooms = OpenInHouseRoomsOf(session, order);
         if (rooms->locate(kRoom, remarkRoom))
             guest.remark = rooms->text(kRemark);
     }
@@ -97,17 +89,7 @@ void EditInHouseGuest(DbSession &session, qint64 order, const InHouseGuest &gues
     if (!orders.first())
         throw DbError(QStringLiteral("业务单 %1 不在住").arg(order));
 
-    // The room numbers first, to lock the rows in room order; then read
-    // again under the lock.
-    QStringList roomNumbers;
-    {
-        const auto rooms = OpenInHouseRooms(session, order);
-        for (bool more = rooms->first(); more; more = rooms->next())
-            roomNumbers << rooms->text(kRoom);
-    }
-    roomNumbers.sort();
-    locks.inHouseRooms(roomNumbers);
-    const auto rooms = OpenInHouseRooms(session, order);
+    const auto rooms = LockInHouseRoomsOf(session, locks, order);
     locks.history({order});
 
     // The remark belongs to one room: other rooms keep theirs (a room

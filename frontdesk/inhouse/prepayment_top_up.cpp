@@ -62,26 +62,9 @@ Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QS
         throw DbError(QStringLiteral("业务单 %1 不在住").arg(order));
     const QString guest = orders.text(QStringLiteral("客人姓名"));
 
-    // The room numbers first, to lock the rows in room order; then read
-    // again under the lock.
-    const auto openRooms = [&] {
-        auto rooms = std::make_unique<Table>(session, QStringLiteral("krrzk"));
-        rooms->setFilter(Filter::equals(QStringLiteral("业务单编号"), order));
-        rooms->setSort({{QStringLiteral("ID"), true}});
-        rooms->open();
-        return rooms;
-    };
-    QStringList roomNumbers;
-    {
-        const auto rooms = openRooms();
-        for (bool more = rooms->first(); more; more = rooms->next())
-            roomNumbers << rooms->text(QStringLiteral("所开房间号"));
-    }
-    if (roomNumbers.isEmpty())
+    const auto rooms = LockInHouseRoomsOf(session, locks, order);
+    if (rooms->isEmpty())
         throw DbError(QStringLiteral("业务单 %1 没有在住房间").arg(order));
-    roomNumbers.sort();
-    locks.inHouseRooms(roomNumbers);
-    const auto rooms = openRooms();
     locks.history({order});
 
     Amount raised;
