@@ -4,13 +4,11 @@
 #include "common/records/cash_desk.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
-#include "common/ui/password_box.h"
+#include "common/ui/signing_panel.h"
 #include "frontdesk/shell/front_desk_context.h"
 
 #include <QDoubleSpinBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -27,30 +25,19 @@ TForm20::TForm20(FrontDeskContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("缴款"));
 
     amount_ = NewCurrencyBox(QStringLiteral("AmountBox"), this);
-    remark_ = new QLineEdit(this);
-    remark_->setObjectName(QStringLiteral("RemarkEdit"));
-    user_ = new QLineEdit(this);
-    user_->setObjectName(QStringLiteral("UserEdit"));
-    password_ = new QLineEdit(this);
-    password_->setObjectName(QStringLiteral("PasswordEdit"));
-    MakePasswordBox(password_);
-
-    auto *group = new QGroupBox(this);
-    auto *fields = new QGridLayout(group);
-    fields->addWidget(new QLabel(QStringLiteral("缴款金额(元)：            "), group), 0, 0);
-    fields->addWidget(amount_, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("缴款备注：         "), group), 1, 0);
-    fields->addWidget(remark_, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("收款员用户名：          "), group), 2, 0);
-    fields->addWidget(user_, 2, 1);
-    fields->addWidget(new QLabel(QStringLiteral("密   码：         "), group), 3, 0);
-    fields->addWidget(password_, 3, 1);
-    fields->setColumnStretch(1, 1);
+    const SigningPanel panel =
+        BuildSigningPanel(this,
+                          {QStringLiteral("缴款金额(元)：            "), QStringLiteral("缴款备注：         "),
+                           QStringLiteral("收款员用户名：          "), QStringLiteral("密   码：         ")},
+                          amount_);
+    remark_ = panel.remark;
+    user_ = panel.user;
+    password_ = panel.password;
 
     auto *handInButton = NamedButton(QStringLiteral("  缴  款"), QStringLiteral("HandInButton"), this);
     auto *cancelButton = NamedButton(QStringLiteral("  取  消  "), QStringLiteral("CancelButton"), this);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
+    layout->addWidget(panel.group);
     layout->addLayout(RightAlignedButtons({handInButton, cancelButton}));
     resize(400, 210);
 

@@ -2,10 +2,9 @@
 
 #include "common/message_service.h"
 #include "common/ui/form_buttons.h"
-#include "common/ui/password_box.h"
+#include "common/ui/signing_panel.h"
 #include "frontdesk/shell/front_desk_context.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,30 +29,19 @@ TForm19::TForm19(FrontDeskContext &context, QWidget *parent)
     large.setPointSize(large.pointSize() * 2);
     large.setBold(true);
     cash_->setFont(large);
-    remark_ = new QLineEdit(this);
-    remark_->setObjectName(QStringLiteral("RemarkEdit"));
-    user_ = new QLineEdit(this);
-    user_->setObjectName(QStringLiteral("UserEdit"));
-    password_ = new QLineEdit(this);
-    password_->setObjectName(QStringLiteral("PasswordEdit"));
-    MakePasswordBox(password_);
-
-    auto *group = new QGroupBox(this);
-    auto *fields = new QGridLayout(group);
-    fields->addWidget(new QLabel(QStringLiteral("应交接现金(元)：            "), group), 0, 0);
-    fields->addWidget(cash_, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("交接班备注：       "), group), 1, 0);
-    fields->addWidget(remark_, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("接班人员用户名：          "), group), 2, 0);
-    fields->addWidget(user_, 2, 1);
-    fields->addWidget(new QLabel(QStringLiteral("密  码：        "), group), 3, 0);
-    fields->addWidget(password_, 3, 1);
-    fields->setColumnStretch(1, 1);
+    const SigningPanel panel =
+        BuildSigningPanel(this,
+                          {QStringLiteral("应交接现金(元)：            "), QStringLiteral("交接班备注：       "),
+                           QStringLiteral("接班人员用户名：          "), QStringLiteral("密  码：        ")},
+                          cash_);
+    remark_ = panel.remark;
+    user_ = panel.user;
+    password_ = panel.password;
 
     auto *takeOverButton = NamedButton(QStringLiteral("  接  班"), QStringLiteral("TakeOverButton"), this);
     auto *cancelButton = NamedButton(QStringLiteral("  取  消  "), QStringLiteral("CancelButton"), this);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
+    layout->addWidget(panel.group);
     layout->addLayout(RightAlignedButtons({takeOverButton, cancelButton}));
     resize(420, 230);
 

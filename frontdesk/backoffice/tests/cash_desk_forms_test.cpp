@@ -9,6 +9,7 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -19,16 +20,10 @@
 
 namespace {
 
-class CashDeskFormsTest : public ::testing::Test {
+class CashDeskFormsTest : public ::testing::Test, public DeskFormContext {
 protected:
     CashDeskFormsTest()
     {
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
-        captions.setDate("2026-12-17");
-        captions.setTime("9:30:00");
         captions.setOperatorCaption("李经理    ");
         captions.setRole(OperatorRoles::kManager);
         addOperator("boss", "李经理", "boss-pw", OperatorRoles::kManager);
@@ -52,12 +47,6 @@ protected:
         if (!folder.isEmpty())
             form.grab().save(QDir(folder).filePath(name));
     }
-
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
 };
 
 // What a person typed is still there, and a typed password shows only as

@@ -13,6 +13,7 @@
 #include "frontdesk/backoffice/cleaning_records.h"
 #include "frontdesk/backoffice/tests/room_values.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/supervisor_confirmation.h"
 #include "frontdesk/shell/supervisor_form.h"
 
@@ -35,14 +36,16 @@ QDateTime at(int day, int hour, int minute, int second)
     return TextFormats::naiveDateTime(QDate(2026, 12, day), QTime(hour, minute, second));
 }
 
-class CleaningQueryFormTest : public ::testing::Test {
+class CleaningQueryFormTest : public ::testing::Test, public DeskFormContext {
 protected:
     CleaningQueryFormTest()
     {
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
+        // The captions as before the first login: no business date, the
+        // default operator.
+        clock.set(kNow);
+        captions.setDate({});
+        captions.setTime({});
+        captions.setOperatorCaption(QStringLiteral("操作员"));
         addOperator("zs", "张三", OperatorRoles::kWaiter);
         addOperator("ls", "李四", OperatorRoles::kOperator);
         addOperator("ww", "王五", OperatorRoles::kCleaner);
@@ -114,11 +117,6 @@ protected:
         ASSERT_TRUE(form->editPanel()->isVisible());
     }
 
-    TestDatabase db;
-    FixedClock clock{kNow};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     std::unique_ptr<TForm69> form;
 };
 

@@ -12,6 +12,7 @@
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,14 +69,11 @@ const Bill kBills[] = {
     {10008, "现金", "", "100", "100", "0", "0", 17, nullptr, 0},
 };
 
-class WriteOffFormTest : public ::testing::Test {
+class WriteOffFormTest : public ::testing::Test, public DeskFormContext {
 protected:
     WriteOffFormTest()
     {
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
+        clock.set(kNow);
         captions.setDate(day(17));
         captions.setTime(QStringLiteral("10:30:00"));
         captions.setOperatorCaption(QStringLiteral("李四"));
@@ -180,12 +178,6 @@ protected:
                             t.amount(QStringLiteral("当前现金")), t.integer(QStringLiteral("业务单编号"))});
         return rows;
     }
-
-    TestDatabase db;
-    FixedClock clock{kNow};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
 };
 
 struct KindCase {

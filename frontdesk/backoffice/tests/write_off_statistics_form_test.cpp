@@ -10,6 +10,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -23,14 +24,16 @@ namespace {
 
 const QDateTime kNow = TextFormats::naiveDateTime(QDate(2026, 12, 17), QTime(10, 30));
 
-class WriteOffStatisticsFormTest : public ::testing::Test {
+class WriteOffStatisticsFormTest : public ::testing::Test, public DeskFormContext {
 protected:
     WriteOffStatisticsFormTest()
     {
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
+        // The captions as before the first login: no business date, the
+        // default operator.
+        clock.set(kNow);
+        captions.setDate({});
+        captions.setTime({});
+        captions.setOperatorCaption(QStringLiteral("操作员"));
     }
 
     void open(const QString &iniFolder)
@@ -77,11 +80,6 @@ protected:
         form->findChild<QPushButton *>(QStringLiteral("QueryButton"))->click();
     }
 
-    TestDatabase db;
-    FixedClock clock{kNow};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     QTemporaryDir dir;
     std::unique_ptr<TForm47> form;
 };

@@ -9,6 +9,7 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 
@@ -31,15 +32,15 @@ void addOperator(DbSession &s, const QString &user, const QString &name, const Q
 
 // A desk with rooms 101–103 waiting for cleaning (fees 5, 6, 7), 104 clean
 // and 201 occupied (fee 8), and the cleaners 赵服务 and 钱服务.
-class CleaningFormTest : public ::testing::Test {
+class CleaningFormTest : public ::testing::Test, public DeskFormContext {
 protected:
     CleaningFormTest()
     {
+        // No business date on the captions: the records take the clock's time.
+        clock.set(QDateTime(QDate(2026, 12, 17), QTime(10, 15, 30)));
+        captions.setDate({});
+        captions.setTime({});
         captions.setOperatorCaption("王小二    ");
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
         DbSession &s = db.session();
         const std::tuple<const char *, QString, const char *> rooms[] = {
             {"101", kBeingCleaned, "5"}, {"102", kBeingCleaned, "6"}, {"103", kBeingCleaned, "7"},
@@ -94,12 +95,6 @@ protected:
         }
         return rows;
     }
-
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(10, 15, 30))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
 };
 
 QComboBox *cleanersOf(QWidget *form) { return form->findChild<QComboBox *>("CleanerBox"); }

@@ -12,6 +12,7 @@
 #include "frontdesk/goods/room_goods_form.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
@@ -43,10 +44,11 @@ const QString kHolder = RoomHolder("WS01", "Form5");
 //   hourly: 103 at 20 an hour (long distance open), 现金, prepayment 100, in 8:50
 //   signed: 104 at 120, 签单 东方公司, in 2026-12-16 14:00
 //   and 106 at 100, 现金, prepayment 100, in 2026-12-16 14:00
-class CheckOutForm : public ::testing::Test, protected FormDriver {
+class CheckOutForm : public ::testing::Test, public DeskFormContext, protected FormDriver {
 protected:
     CheckOutForm() : FormDriver([this] { return form.get(); })
     {
+        clock.set(QDateTime(QDate(2026, 12, 17), QTime(11, 0, 5)));
         DbSession &s = db.session();
         for (const char *room : {"101", "102", "103", "104", "105", "106"})
             AddRow(s, "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean},
@@ -68,10 +70,6 @@ protected:
         captions.setOperatorCaption("退房操作员甲乙丙丁");
         captions.setDate("2026-12-17");
         captions.setTime("11:00:00");
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
         form = std::make_unique<TForm6>(context);
         form->setPdfFolder(pdfs.path());
         form->setBoardSelection([this] { return boardRoom; });
@@ -141,11 +139,6 @@ protected:
         return messages.shown.contains(CheckOutMessage::kEditWarning);
     }
 
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 12, 17), QTime(11, 0, 5))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     QTemporaryDir pdfs;
     QString boardRoom;
     int boardReloads = 0;

@@ -11,6 +11,7 @@
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
@@ -32,10 +33,13 @@ const QString kDesk = RoomHolder("WS01", "TForm5");
 
 // Rooms 101..104 with their card parameters; 103 and 101 occupied, daily
 // stays of two days.
-class CardReissueForm : public ::testing::Test, protected FormDriver {
+class CardReissueForm : public ::testing::Test, public DeskFormContext, protected FormDriver {
 public:
     CardReissueForm() : FormDriver([this] { return form.get(); })
     {
+        clock.set(QDateTime(QDate(2026, 3, 7), QTime(10, 15, 0)));
+        captions.setDate("2026-3-7");
+        captions.setTime("10:15:00");
         for (int n = 101; n <= 104; ++n)
             AddRow(db.session(), "kfztk",
                    {{"客房号", QString::number(n)}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean},
@@ -52,13 +56,6 @@ public:
         qputenv("FAKE_ENCODER_LOG", QFile::encodeName(dir.filePath("encoder.log")));
         qunsetenv("FAKE_ENCODER_RESULTS");
 
-        captions.setOperatorCaption("前台操作员甲乙丙丁");
-        captions.setDate("2026-3-7");
-        captions.setTime("10:15:00");
-        context.server = &db.session();
-        context.clock = &clock;
-        context.messages = &messages;
-        context.captions = &captions;
         context.localSettings = settings.get();
         form = std::make_unique<TForm56>(context);
         form->setCardMachine(&machine);
@@ -105,11 +102,6 @@ public:
     int logCount() { return db.session().scalar("SELECT COUNT(*) FROM bkjl").toInt(); }
 
     QTemporaryDir dir;
-    TestDatabase db;
-    FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 15, 0))};
-    ScriptedMessages messages;
-    StatusCaptions captions;
-    FrontDeskContext context;
     std::unique_ptr<LocalSettings> settings;
     TRWMachine machine{QStringLiteral(FAKE_ENCODER_PATH)};
     qint64 order101 = 0;
