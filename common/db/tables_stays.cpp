@@ -278,6 +278,18 @@ TableDef timeChangeLogTable()
     return t;
 }
 
+// One row per charge added to a settled line after check-out.
+TableDef extraChargeLogTable()
+{
+    return {QStringLiteral("fyzj"),
+            {key(), text(QStringLiteral("追加日期")), text(QStringLiteral("追加时间")), text(QStringLiteral("操作员")),
+             decimal(QStringLiteral("追加金额")), integer(QStringLiteral("业务单编号")), text(QStringLiteral("房间号")),
+             text(QStringLiteral("追加类别")), text(QStringLiteral("追加对象付款方式")), text(QStringLiteral("备注")),
+             queryMark()},
+            {},
+            {}};
+}
+
 } // namespace
 
 std::vector<TableDef> StayTables()
@@ -285,7 +297,7 @@ std::vector<TableDef> StayTables()
     return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
             frontDeskCashTable(), shiftHandoverTable(), handInTable(), settledRoomTable(), businessBillTable(),
             auditRevenueTable(), roomChangeLogTable(), topUpRecordTable(), cardReissueLogTable(),
-            adjustmentLogTable(), timeChangeLogTable()};
+            adjustmentLogTable(), timeChangeLogTable(), extraChargeLogTable()};
 }
 
 } // namespace ServerTableGroups

@@ -15,6 +15,8 @@ namespace AdjustmentLog {
 // Every correction asks for its reason before it changes anything.
 inline const QString kReasonMissing =
     QStringLiteral("因数据调整属于非正常营业的数据改动,所以请在调整备注里做出祥细说明以备查询!");
+// Shown by the forms when a correction throws: nothing was written.
+inline const QString kFailed = QStringLiteral("数据有错,调整失败,请检查所进行的操作是否有误并重新选择数据调整!");
 inline const QString kCashAdjusted = QStringLiteral("前台现金量已成功调整！");
 // 调整项目 of a cash adjustment.
 inline const QString kCashItem = QStringLiteral("现金调整");

@@ -39,6 +39,25 @@ qint64 RecordRowsModel::rowId(int row) const
     return rows_ ? rows_->valueAt(row, idField_).toLongLong() : 0;
 }
 
+int RecordRowsModel::rowWithId(qint64 id) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (rowId(row) == id)
+            return row;
+    return -1;
+}
+
+int RecordRowsModel::firstRowWhere(const QString &column, const QString &text) const
+{
+    const int c = int(columns_.indexOf(column));
+    if (c < 0)
+        return -1;
+    for (int row = 0; row < rowCount(); ++row)
+        if (index(row, c).data().toString() == text)
+            return row;
+    return -1;
+}
+
 int RecordRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !rows_ ? 0 : rows_->count();

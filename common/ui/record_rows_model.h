@@ -26,6 +26,11 @@ public:
     void setTitles(const QStringList &titles);
     // The ID of a listed row.
     qint64 rowId(int row) const;
+    // The row listing `id`; -1 when it is not listed.
+    int rowWithId(qint64 id) const;
+    // The first row whose `column` shows exactly `text`; -1 when none does
+    // or the column is not shown.
+    int firstRowWhere(const QString &column, const QString &text) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

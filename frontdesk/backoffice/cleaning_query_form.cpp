@@ -227,10 +227,6 @@ void TForm69::relist(qint64 selectId)
     const RecordQueryDescription &d = description();
     const DateRangeQuery query{d.table, d.dateColumn, d.extra, d.columns, d.sort};
     rows()->setRows(ListQueryRows(session_, query, queried_ ? Filter::equals(kMark, 1) : Filter{}));
-    for (int row = 0; row < rows()->rowCount(); ++row) {
-        if (rows()->rowId(row) == selectId) {
-            grid()->selectRow(row);
-            return;
-        }
-    }
+    if (const int row = rows()->rowWithId(selectId); row >= 0)
+        grid()->selectRow(row);
 }

@@ -61,8 +61,7 @@ bool TForm20::handIn()
     DbSession *server = ConnectedServer(context_);
     if (!server)
         return false;
-    const CashStamp stamp{context_.captions->date(), context_.captions->time(),
-                          context_.captions->operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     HandInResult result;
     if (!ShowingErrors(*context_.messages, [&] {
             result = HandInPayment(*server, FrontDeskCashLedger(), kHandInLog, user_->text(), password_->text(),

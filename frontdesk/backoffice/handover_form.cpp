@@ -75,8 +75,7 @@ bool TForm19::takeOver()
     DbSession *server = ConnectedServer(context_);
     if (!server)
         return false;
-    const CashStamp stamp{context_.captions->date(), context_.captions->time(),
-                          context_.captions->operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     HandoverResult result;
     if (!ShowingErrors(*context_.messages, [&] {
             result = HandOverShift(*server, FrontDeskCashLedger(), kHandoverLog, user_->text(), password_->text(),

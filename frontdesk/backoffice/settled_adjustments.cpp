@@ -84,41 +84,12 @@ AdjustmentResult refusal(AdjustmentResult::Outcome outcome, const QString &messa
     return {outcome, message, Amount()};
 }
 
-// The settled line, locked and read under the lock.
-Table lockedLine(DbSession &session, LockOrder &locks, qint64 lineId)
-{
-    locks.otherRows(kLines, kId, {lineId});
-    Table line(session, kLines);
-    line.setFilter(Filter::equals(kId, lineId));
-    line.open();
-    if (!line.first())
-        throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
-    return line;
-}
-
-// The order's bill, locked; not open when the order has none yet.
-Table lockedBill(DbSession &session, LockOrder &locks, qint64 order)
-{
-    locks.otherRows(kBills, kOrder, {order});
-    Table bill(session, kBills);
-    bill.setFilter(Filter::equals(kOrder, order));
-    bill.open();
-    return bill;
-}
-
-BillAmounts billAmounts(const Table &bill)
-{
-    return {bill.text(kPayment),       bill.amount(kDue),          bill.amount(kPaid),
-            bill.amount(kOnAccount),   bill.amount(kBadDebt),      bill.text(kOnAccountMark),
-            bill.text(kBadDebtMark),   bill.text(kSignedMark)};
-}
-
 // Refusals that need the bill; nothing is written before them.
 std::optional<AdjustmentResult> billRefusal(const Table &bill)
 {
     if (bill.isEmpty())
         return refusal(AdjustmentResult::Outcome::NoBill, AdjustmentMessage::kNoBill);
-    if (IsWrittenOffSignedBill(billAmounts(bill)))
+    if (IsWrittenOffSignedBill(BillAmountsOf(bill)))
         return refusal(AdjustmentResult::Outcome::SignedWrittenOff, AdjustmentMessage::kSignedWrittenOff);
     return std::nullopt;
 }
@@ -135,7 +106,7 @@ AdjustmentResult carry(DbSession &session, Table &line, Table &bill, const Item 
 
     AppendAdjustmentLog(session, kLog, {line.integer(kOrder), line.text(kRoom), item.logName, d, reason}, stamp);
 
-    const BillAmounts before = billAmounts(bill);
+    const BillAmounts before = BillAmountsOf(bill);
     const BillDifference after = ApplyBillDifference(before, d);
     bill.edit();
     bill.set(kDue, after.bill.due);
@@ -178,8 +149,36 @@ Amount totalWith(Table &goods, const std::vector<GoodsChange> &changes)
     return total;
 }
 
-// The kfspk row of this name and department; nothing when there is none.
-std::optional<qint64> catalogueRow(DbSession &session, const QString &name, const QString &department)
+} // namespace
+
+Table LockedSettledLine(DbSession &session, LockOrder &locks, qint64 lineId)
+{
+    locks.otherRows(kLines, kId, {lineId});
+    Table line(session, kLines);
+    line.setFilter(Filter::equals(kId, lineId));
+    line.open();
+    if (!line.first())
+        throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
+    return line;
+}
+
+Table LockedOrderBill(DbSession &session, LockOrder &locks, qint64 order)
+{
+    locks.otherRows(kBills, kOrder, {order});
+    Table bill(session, kBills);
+    bill.setFilter(Filter::equals(kOrder, order));
+    bill.open();
+    return bill;
+}
+
+BillAmounts BillAmountsOf(const Table &bill)
+{
+    return {bill.text(kPayment),       bill.amount(kDue),          bill.amount(kPaid),
+            bill.amount(kOnAccount),   bill.amount(kBadDebt),      bill.text(kOnAccountMark),
+            bill.text(kBadDebtMark),   bill.text(kSignedMark)};
+}
+
+std::optional<qint64> RoomCatalogueRow(DbSession &session, const QString &name, const QString &department)
 {
     Table t(session, kCatalogue);
     t.setColumns({kName});
@@ -191,11 +190,25 @@ std::optional<qint64> catalogueRow(DbSession &session, const QString &name, cons
     return t.id();
 }
 
-} // namespace
+void FollowSignedMark(BillAmounts &bill)
+{
+    if (bill.payment == kSigned)
+        bill.signedMark = bill.due > bill.paid ? WriteOffMark::kOpen : WriteOffMark::kDone;
+}
 
 bool IsWrittenOffSignedBill(const BillAmounts &bill)
 {
     return bill.payment == kSigned && bill.signedMark == WriteOffMark::kDone;
+}
+
+std::optional<BillAmounts> BillOfOrder(DbSession &session, qint64 order)
+{
+    Table bill(session, kBills);
+    bill.setFilter(Filter::equals(kOrder, order));
+    bill.open();
+    if (!bill.first())
+        return std::nullopt;
+    return BillAmountsOf(bill);
 }
 
 BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d)
@@ -204,7 +217,7 @@ BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d)
     BillAmounts &b = out.bill;
     b.due += d;
     if (bill.payment == kSigned) {
-        b.signedMark = b.due > b.paid ? WriteOffMark::kOpen : WriteOffMark::kDone;
+        FollowSignedMark(b);
         return out;
     }
     Amount rest = d;
@@ -235,8 +248,8 @@ AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledC
     const Item &item = itemOf(which);
     UnitOfWork work(session);
     LockOrder locks(session);
-    Table line = lockedLine(session, locks, lineId);
-    Table bill = lockedBill(session, locks, line.integer(kOrder));
+    Table line = LockedSettledLine(session, locks, lineId);
+    Table bill = LockedOrderBill(session, locks, line.integer(kOrder));
     if (auto refused = billRefusal(bill)) {
         // Nothing written; committed so a caller's own unit of work goes on.
         work.commit();
@@ -306,10 +319,10 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
     }
     locks.otherRows(kCatalogue, kId, stockRows);
     locks.otherRows(kGoodsLines, kId, takenOutIds);
-    Table line = lockedLine(session, locks, lineId);
+    Table line = LockedSettledLine(session, locks, lineId);
     const qint64 order = line.integer(kOrder);
     const QString room = line.text(kRoom);
-    Table bill = lockedBill(session, locks, order);
+    Table bill = LockedOrderBill(session, locks, order);
     if (auto refused = billRefusal(bill)) {
         work.commit();
         return *refused;
@@ -325,7 +338,7 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
         // Gone, or never this room's: the list no longer matches the data.
         if (!goods.first() || goods.integer(kOrder) != order || goods.text(kGoodsRoom) != room)
             throw DbError(QStringLiteral("商品消费记录 ID %1 已不属于该房间").arg(c.goodsLineId));
-        if (auto stock = catalogueRow(session, goods.text(kName), goods.text(kDepartment)))
+        if (auto stock = RoomCatalogueRow(session, goods.text(kName), goods.text(kDepartment)))
             ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, int(goods.integer(kQuantity)));
         goods.remove();
     }
@@ -345,7 +358,7 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
         goods.set(kLineAmount, c.unitPrice.times(c.quantity));
         goods.set(QStringLiteral("标志"), false);
         goods.post();
-        if (auto stock = catalogueRow(session, c.name, c.department))
+        if (auto stock = RoomCatalogueRow(session, c.name, c.department))
             ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, -c.quantity);
     }
 

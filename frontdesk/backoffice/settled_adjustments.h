@@ -1,14 +1,17 @@
 #pragma once
 
+#include "common/db/table.h"
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
 #include "common/records/cash_adjustment.h"
+#include "frontdesk/goods/goods_change.h"
 
 #include <QString>
 #include <optional>
 #include <vector>
 
 class DbSession;
+class LockOrder;
 
 // Corrections of a settled room line (tfzk) after check-out, each with a
 // reason and a row in the adjustment log sjtzjl; the difference is carried
@@ -20,9 +23,8 @@ inline const QString kSignedWrittenOff = QStringLiteral("该笔业务单属签�
 // An order with rooms still in house has no bill yet: a difference carried
 // later would sit in a bill nobody collects.
 inline const QString kNoBill = QStringLiteral("该业务单尚有房间未结算,没有业务单账目,不能调整!");
-inline const QString kQuantityBelowOne = QStringLiteral("商品的数量不能小于1!");
-// Shown by the form when an operation throws.
-inline const QString kFailed = QStringLiteral("数据有错,调整失败,请检查所进行的操作是否有误并重新选择数据调整!");
+inline const QString &kQuantityBelowOne = kGoodsQuantityBelowOne;
+inline const QString &kFailed = AdjustmentLog::kFailed;
 } // namespace AdjustmentMessage
 
 // The bill columns the bill rule reads and writes.
@@ -43,6 +45,28 @@ struct BillDifference {
 };
 
 bool IsWrittenOffSignedBill(const BillAmounts &bill);
+
+// A signed bill (付款方式 "签单") is open ("  ?") while 应收金额 exceeds
+// 实收金额 and written off ("　√") otherwise; other bills keep their mark.
+void FollowSignedMark(BillAmounts &bill);
+
+// The bill columns of an opened ywdzk row.
+BillAmounts BillAmountsOf(const Table &bill);
+
+// The settled line (tfzk row `lineId`), locked and read under the lock.
+// Throws when it is gone.
+Table LockedSettledLine(DbSession &session, LockOrder &locks, qint64 lineId);
+
+// The order's bill (ywdzk), locked and read; empty while the order has no
+// bill yet.
+Table LockedOrderBill(DbSession &session, LockOrder &locks, qint64 order);
+
+// The kfspk row of this name and department; nothing when there is none.
+std::optional<qint64> RoomCatalogueRow(DbSession &session, const QString &name, const QString &department);
+
+// The order's bill as the bill rule reads it, so a form can refuse before
+// the person gathers changes; none while the order has no bill yet.
+std::optional<BillAmounts> BillOfOrder(DbSession &session, qint64 order);
 
 // The one rule for carrying a difference `d` of a settled line into its
 // bill. A signed bill still open takes it into 应收金额 and is marked
@@ -71,18 +95,6 @@ struct AdjustmentResult {
 // time and operator.
 AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledCharge which, Amount d,
                                      const QString &reason, const CashStamp &stamp);
-
-// A goods change the form holds until the commit: nothing is stored before,
-// so another desk never sees it and closing the form just drops the list.
-struct GoodsChange {
-    enum class Kind { Add, TakeOut };
-    Kind kind = Kind::Add;
-    qint64 goodsLineId = 0;   // TakeOut: the spxfzk row of the line's order and room
-    QString name;             // Add: 商品名称 and 所属部门 of the kfspk row
-    QString department;
-    Amount unitPrice;         // Add: as typed
-    int quantity = 1;         // Add: at least 1
-};
 
 // The room's goods total once `changes` are applied: what "调整后费用" shows.
 Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes);

@@ -367,8 +367,7 @@ void WriteOffForm::queryDates(int query)
 void WriteOffForm::writeOff()
 {
     const qint64 bill = selectedBill();
-    const StatusCaptions &captions = *context_.captions;
-    const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     WriteOffResult result;
     try {
         if (bill == 0)

@@ -161,7 +161,7 @@ void TForm71::confirmSale()
         return;
     std::optional<QString> refused;
     const bool ran = ShowingErrors(messages_, [&] {
-        const CashStamp stamp{captions_.date(), captions_.time(), captions_.operatorCaption()};
+        const CashStamp stamp = captions_.stamp();
         refused = SellDeskGoods(session_, sale, clock_.now(), stamp);
     });
     if (!ran)

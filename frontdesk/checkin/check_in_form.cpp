@@ -512,8 +512,7 @@ void TForm5::confirm()
         reloadBoard();
         return;
     }
-    const StatusCaptions &captions = *context_.captions;
-    const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     const CheckInResult result = ConfirmCheckIn(*session, in, holder(), stamp, &RoomStatePictures::png);
     if (!result.confirmed) {
         context_.messages->information(result.message);

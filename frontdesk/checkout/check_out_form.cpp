@@ -847,8 +847,7 @@ void TForm6::confirm()
     input.onAccount = !onAccount_->isHidden() && onAccount_->isChecked();
     input.badDebt = !badDebt_->isHidden() && badDebt_->isChecked();
     input.inspector = inspector_->currentIndex() >= 0 ? inspector_->currentText() : QString();
-    const StatusCaptions &captions = *context_.captions;
-    const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     confirm_->setEnabled(false);
     ShowingErrors(messages, [&] {
         // Settled with the rules the listed charges were computed with.

@@ -164,8 +164,7 @@ void TForm13::confirm()
         confirm_->setEnabled(true);
         return;
     }
-    const StatusCaptions &captions = *context_.captions;
-    const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     AddRoomsResult result;
     if (!ShowingErrors(*context_.messages, [&] {
             result = AddRoomsToOrder(*session, order->order, rooms, holder(), stamp, &RoomStatePictures::png);

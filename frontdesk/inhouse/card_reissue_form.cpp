@@ -170,8 +170,7 @@ void TForm56::writeCard()
     DbSession *session = server();
     if (!stay || !session || !context_.localSettings)
         return;
-    const StatusCaptions &captions = *context_.captions;
-    const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     ShowingErrors(*context_.messages, [&] {
         ReissueGuestCard(*session, *context_.localSettings, cardMachine_.get(), *context_.messages, *stay,
                          reason_->currentText(), stamp);

@@ -258,8 +258,7 @@ void TForm12::changeRoom()
         return;
     const InHouseRoomStay stay = *picked;
     const QString newRoom = target->room;
-    const StatusCaptions &captions = *context_.captions;
-    const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     const RoomChangeInput input{stay.order, stay.room, newRoom, AmountIn(newPrice_), toCleaning_->isChecked()};
     switch (ChangeRoom(*session, input, stamp, &RoomStatePictures::png)) {
     case RoomChangeOutcome::NoOpenStay:

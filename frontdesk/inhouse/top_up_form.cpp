@@ -152,8 +152,7 @@ void TForm14::confirm()
     DbSession *session = server();
     if (!session)
         return;
-    const StatusCaptions &captions = *context_.captions;
-    const CashStamp stamp{captions.date(), captions.time(), captions.operatorCaption()};
+    const CashStamp stamp = context_.captions->stamp();
     try {
         TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp);
     } catch (const DbError &e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/money/cash_ledger.h"
 #include "common/text/text_formats.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ public:
     QString role() const { return role_; }
     // The operator as records store it.
     QString operatorStamp() const { return TextFormats::operatorStamp(operator_); }
+    // What a posting or log row is stamped with: the captions as shown now.
+    CashStamp stamp() const { return {date_, time_, operator_}; }
 
     void setDate(const QString &text);
     void setTime(const QString &text);

@@ -21,10 +21,13 @@
 #include "frontdesk/backoffice/room_settings_form.h"
 #include "frontdesk/backoffice/room_type_form.h"
 #include "frontdesk/cards/lock_settings_form.h"
+#include "frontdesk/backoffice/adjustment_form.h"
+#include "frontdesk/backoffice/basic_data_form.h"
 #include "frontdesk/backoffice/cleaning_query_form.h"
 #include "frontdesk/backoffice/daily_audit_form.h"
 #include "frontdesk/backoffice/hand_in_form.h"
 #include "frontdesk/backoffice/handover_form.h"
+#include "frontdesk/backoffice/phone_billing_form.h"
 #include "frontdesk/backoffice/write_off_form.h"
 #include "frontdesk/backoffice/write_off_statistics_form.h"
 #include "frontdesk/inhouse/add_room_form.h"
@@ -33,6 +36,7 @@
 #include "frontdesk/inhouse/room_change_form.h"
 #include "frontdesk/inhouse/top_up_form.h"
 #include "frontdesk/charges/desk_sale_form.h"
+#include "frontdesk/charges/extra_charge_form.h"
 #include "frontdesk/charges/occupied_cleaning_form.h"
 #include "frontdesk/charges/room_cleaning_form.h"
 #include "frontdesk/checkin/check_in_form.h"
@@ -618,6 +622,11 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actWriteOffStatistics"), [this] {
         OpenChildForm(childForm(writeOffStatistics_, [this] { return new TForm47(*context_.server, context_); }));
     });
+    setCommandOpener(QStringLiteral("actDataAdjustment"), [this, reloadBoard] {
+        // A corrected check-in shows on the board once the form closes.
+        OpenChildForm(childForm(dataAdjustment_, [this] { return new TForm45(*context_.server, context_); }),
+                      reloadBoard);
+    });
     setCommandOpener(QStringLiteral("actShiftHandover"), [this] {
         OpenChildForm(childForm(handover_, [this] {
             auto *handover = new TForm19(context_);
@@ -690,6 +699,17 @@ void TForm1::wireForms()
             return order;
         });
         OpenChildForm(form, reloadBoard);
+    });
+    setCommandOpener(QStringLiteral("actBasicSettings"), [this] {
+        OpenChildForm(childForm(basicData_, [this] { return new TForm53(*context_.server, context_); }));
+    });
+    setCommandOpener(QStringLiteral("actPhoneBilling"), [this] {
+        OpenChildForm(childForm(phoneBilling_, [this] {
+            return new PhoneBillingForm(*context_.localSettings, *context_.messages);
+        }));
+    });
+    setCommandOpener(QStringLiteral("actExtraCharges"), [this] {
+        OpenChildForm(childForm(extraCharges_, [this] { return new TForm48(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
         OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));

@@ -134,6 +134,10 @@ private:
     std::unique_ptr<QWidget> onAccountWriteOff_;
     std::unique_ptr<QWidget> signedWriteOff_;
     std::unique_ptr<QWidget> writeOffStatistics_;
+    std::unique_ptr<QWidget> dataAdjustment_;
+    std::unique_ptr<QWidget> basicData_;
+    std::unique_ptr<QWidget> phoneBilling_;
+    std::unique_ptr<QWidget> extraCharges_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

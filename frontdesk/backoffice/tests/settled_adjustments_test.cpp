@@ -561,3 +561,31 @@ TEST(SettledAdjustments, TwoDesksAdjustingOneBillBothLand)
     EXPECT_EQ(rows.back().after, money("985"));
     EXPECT_EQ(logRows(s).size(), 6u);
 }
+
+// What the first page reads before it gathers goods changes: the bill of
+// the line's order, each column where the bill rule expects it.
+TEST(SettledAdjustments, BillOfOrderReadsTheBillOrNothing)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    addBill(s, 101, {"签单", "500", "400", "0", "0", kOpen, kOpen, kTick});
+    addBill(s, 102, {"现金", "300", "250", "30", "20", kTick, kOpen, kOpen});
+
+    const std::optional<BillAmounts> signedBill = BillOfOrder(s, 101);
+    ASSERT_TRUE(signedBill);
+    EXPECT_EQ(signedBill->payment, QStringLiteral("签单"));
+    EXPECT_EQ(signedBill->due, money("500"));
+    EXPECT_EQ(signedBill->paid, money("400"));
+    EXPECT_TRUE(IsWrittenOffSignedBill(*signedBill));
+
+    const std::optional<BillAmounts> cash = BillOfOrder(s, 102);
+    ASSERT_TRUE(cash);
+    EXPECT_EQ(cash->onAccount, money("30"));
+    EXPECT_EQ(cash->badDebt, money("20"));
+    EXPECT_EQ(cash->onAccountMark, kTick);
+    EXPECT_EQ(cash->badDebtMark, kOpen);
+    EXPECT_EQ(cash->signedMark, kOpen);
+    EXPECT_FALSE(IsWrittenOffSignedBill(*cash));
+
+    EXPECT_FALSE(BillOfOrder(s, 103));
+}

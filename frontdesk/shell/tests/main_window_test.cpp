@@ -481,7 +481,8 @@ TEST(MainWindow, SettingsAndReservationFormsOpenOverTheDisabledWindow)
         {"actSigningUnits", "Form11"},  {"actRooms", "RoomSettingsForm"}, {"actRoomTypes", "RoomTypeForm"},
         {"actReservations", "Form15"},  {"actReservationReminder", "Form60"}, {"actLockSettings", "Form62"},
         {"actRoomGoods", "RoomGoodsForm"}, {"actDeskGoods", "DeskGoodsForm"}, {"actBreakables", "BreakablesForm"},
-        {"actGoodsSale", "Form71"},     {"actCleaningQuery", "Form69"},
+        {"actGoodsSale", "Form71"},     {"actCleaningQuery", "Form69"},    {"actBasicSettings", "Form53"},
+        {"actPhoneBilling", "PhoneBillingForm"},
     };
     ShellFixture f;
     f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
@@ -723,7 +724,8 @@ TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
     } commands[] = {{"actBadDebtWriteOff", "Form16"}, {"actOnAccountWriteOff", "Form17"},
                     {"actSignedWriteOff", "Form18"},  {"actPaymentHandIn", "Form20"},
                     {"actShiftHandover", "Form19"},   {"actBusinessAudit", "Form61"},
-                    {"actWriteOffStatistics", "Form47"}};
+                    {"actWriteOffStatistics", "Form47"}, {"actDataAdjustment", "Form45"},
+                    {"actExtraCharges", "Form48"}};
     for (const auto &c : commands) {
         SCOPED_TRACE(c.action);
         f.main->command(c.action)->trigger();

@@ -1,0 +1,85 @@
+#include "frontdesk/backoffice/basic_data.h"
+
+#include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
+#include "common/db/table.h"
+#include "common/db/table_lock.h"
+#include "common/db/unit_of_work.h"
+#include "common/text/text_formats.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("ywdbh");
+const QString kOrder = QStringLiteral("业务单编号");
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+
+Table openRow(DbSession &session)
+{
+    Table t(session, kTable);
+    t.open();
+    if (!t.first())
+        throw DbError(QStringLiteral("表 ywdbh 没有基础运行数据"));
+    return t;
+}
+
+qint64 highestOrderInHistory(DbSession &session)
+{
+    const QString history = QStringLiteral("rzjl");
+    return session
+        .scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(SqlColumn(history, kOrder), SqlTable(history)))
+        .toLongLong();
+}
+
+} // namespace
+
+BasicData LoadBasicData(DbSession &session)
+{
+    const Table t = openRow(session);
+    BasicData data;
+    data.earlyHour = int(t.integer(QStringLiteral("时间一")));
+    data.noonHour = int(t.integer(QStringLiteral("时间二")));
+    data.lateHour = int(t.integer(QStringLiteral("时间三")));
+    data.dayFraction = t.amount(QStringLiteral("计费天数"));
+    data.roundingHours = t.amount(QStringLiteral("取舍时数"));
+    data.minimumHours = t.amount(QStringLiteral("最低时数"));
+    data.maximumHours = t.amount(QStringLiteral("最高时数"));
+    data.hourlyMinimumCharge = t.integer(QStringLiteral("钟点最低房费"));
+    data.defaultDeposit = t.integer(QStringLiteral("默认押金"));
+    data.orderNumber = t.integer(kOrder);
+    data.skipsNumbers = t.text(QStringLiteral("跳单")) == kYes;
+    data.auditTime = TextFormats::parseLongTime(t.text(QStringLiteral("自动审核时间"))).value_or(QTime());
+    return data;
+}
+
+BasicDataSaveResult SaveBasicData(DbSession &session, const BasicData &data, qint64 loadedOrderNumber)
+{
+    if (!data.auditTime.isValid())
+        throw DbError(QStringLiteral("自动审核时间不是有效的时间"));
+    UnitOfWork work(session);
+    LockOrder locks(session);
+    locks.counterRow(kTable);
+    Table t = openRow(session);
+    const bool numberChanged = data.orderNumber != loadedOrderNumber;
+    if (numberChanged && data.orderNumber < highestOrderInHistory(session))
+        return {false, BasicDataMessage::kOrderNumberTooLow};
+    t.edit();
+    t.set(QStringLiteral("时间一"), data.earlyHour);
+    t.set(QStringLiteral("时间二"), data.noonHour);
+    t.set(QStringLiteral("时间三"), data.lateHour);
+    t.set(QStringLiteral("计费天数"), data.dayFraction);
+    t.set(QStringLiteral("默认押金"), data.defaultDeposit);
+    // Check-ins draw from this counter; an unchanged number keeps theirs.
+    if (numberChanged)
+        t.set(kOrder, data.orderNumber);
+    t.set(QStringLiteral("最低时数"), data.minimumHours);
+    t.set(QStringLiteral("取舍时数"), data.roundingHours);
+    t.set(QStringLiteral("钟点最低房费"), data.hourlyMinimumCharge);
+    t.set(QStringLiteral("最高时数"), data.maximumHours);
+    t.set(QStringLiteral("自动审核时间"), TextFormats::longTime(data.auditTime));
+    t.set(QStringLiteral("跳单"), data.skipsNumbers ? kYes : kNo);
+    t.post();
+    work.commit();
+    return {true, BasicDataMessage::kSaved};
+}

@@ -1,0 +1,428 @@
+#include "frontdesk/charges/extra_charges.h"
+
+#include "common/db/table.h"
+#include "common/money/cash_ledger.h"
+#include "common/tests/support/forced_failure.h"
+#include "common/tests/support/test_database.h"
+#include "common/tests/support/test_steps.h"
+#include "frontdesk/backoffice/write_offs.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Outcome = ExtraChargeResult::Outcome;
+using Type = ExtraChargeType;
+
+Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
+
+const CashStamp kOpening{"2026-3-1", "8:00:00", "李四"};
+const CashStamp kStamp{"2026-3-5", "9:05:07", "王小明前台一号夜班"};
+const QString kTick = WriteOffMark::kDone;
+const QString kOpen = WriteOffMark::kOpen;
+
+struct Bill {
+    QString payment = "现金";
+    const char *due = "500";
+    const char *paid = "500";
+    QString signedMark = kOpen;
+};
+
+void addBill(DbSession &s, qint64 order, const Bill &b)
+{
+    Table t(s, "ywdzk");
+    t.openForAppend({"业务单编号"});
+    t.append();
+    t.set("业务单编号", order);
+    t.set("付款方式", b.payment);
+    t.set("应收金额", money(b.due));
+    t.set("实收金额", money(b.paid));
+    t.set("签单核销", b.signedMark);
+    t.set("结算日期", QStringLiteral("2026-3-1"));
+    t.post();
+}
+
+// A settled line: 房费 200, goods 20, 电话费 30, 赔偿费 50, 应收款 300.
+qint64 addLine(DbSession &s, const QString &payment = "现金", qint64 order = 101, const QString &room = "8101")
+{
+    Table t(s, "tfzk");
+    t.openForAppend({"业务单编号"});
+    t.append();
+    t.set("业务单编号", order);
+    t.set("房间号", room);
+    t.set("付款方式", payment);
+    t.set("客人姓名", QStringLiteral("张三"));
+    t.set("退房日期", QStringLiteral("2026-3-2"));
+    t.set("退房时间", QStringLiteral("12:00:00"));
+    t.set("房费", money("200"));
+    t.set("房间消费商品价", money("20"));
+    t.set("电话费", money("30"));
+    t.set("房间设施损坏赔偿", money("50"));
+    t.set("应收款", money("300"));
+    t.post();
+    return t.id();
+}
+
+qint64 addCatalogueRow(DbSession &s, const QString &name, const char *price, int stock)
+{
+    Table t(s, "kfspk");
+    t.openForAppend({"商品名称"});
+    t.append();
+    t.set("商品名称", name);
+    t.set("价格", money(price));
+    t.set("数量", stock);
+    t.set("所属部门", QStringLiteral("客房部"));
+    t.post();
+    return t.id();
+}
+
+GoodsChange goodsAdd(const QString &name, const char *unitPrice, int quantity)
+{
+    return {GoodsChange::Kind::Add, 0, name, QStringLiteral("客房部"), money(unitPrice), quantity};
+}
+
+// The till holds 1000 before any addition.
+void openTill(DbSession &s)
+{
+    PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1, kOpening);
+}
+
+QStringList snapshot(DbSession &s)
+{
+    QStringList all;
+    for (const QString table : {"tfzk", "ywdzk", "fyzj", "dqxjk", "spxfzk", "kfspk"})
+        all << TableRowsAsText(s, table) << QStringLiteral("--");
+    return all;
+}
+
+Table one(DbSession &s, const QString &table, qint64 id)
+{
+    Table t(s, table);
+    t.setFilter(Filter::equals("ID", id));
+    t.open();
+    EXPECT_TRUE(t.first());
+    return t;
+}
+
+Table billOf(DbSession &s, qint64 order)
+{
+    Table t(s, "ywdzk");
+    t.setFilter(Filter::equals("业务单编号", order));
+    t.open();
+    EXPECT_TRUE(t.first());
+    return t;
+}
+
+struct LedgerRow {
+    QString kind;
+    Amount movement;
+    Amount after;
+    qint64 order;
+};
+
+// The rows after the opening one.
+std::vector<LedgerRow> postings(DbSession &s)
+{
+    Table t(s, "dqxjk");
+    t.setSort({{"ID", true}});
+    t.open();
+    std::vector<LedgerRow> rows;
+    for (t.first(), t.next(); !t.atEnd(); t.next())
+        rows.push_back({t.text("类别"), t.amount("收支现金数"), t.amount("当前现金"), t.integer("业务单编号")});
+    return rows;
+}
+
+Table logRows(DbSession &s)
+{
+    Table t(s, "fyzj");
+    t.setSort({{"ID", true}});
+    t.open();
+    return t;
+}
+
+} // namespace
+
+// Each type raises its own column of the line; the payment way decides
+// whether 实收金额 and the till follow, and a signed bill's mark follows
+// the bill.
+TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
+{
+    struct Case {
+        const char *label;
+        Bill bill;
+        Type type;
+        const char *amount;            // ignored for goods
+        std::vector<GoodsChange> goods;
+        QString remark;
+        const char *column;            // the line's column after it
+        const char *lineDue;
+        const char *due, *paid;
+        QString mark;
+        std::optional<const char *> cash; // the "费用追加" movement; none: no ledger row
+        const char *logged;
+    };
+    const Bill cash{};
+    const Bill card{"信用卡", "500", "500", kOpen};
+    const Bill signedOpen{"签单", "500", "200", kOpen};
+    const Bill signedPaid{"签单", "500", "500", kTick};
+    const std::vector<Case> cases = {
+        {"房费, 现金", cash, Type::RoomFee, "30", {}, "补收一晚", "230", "330", "530", "530", kOpen, "30", "30"},
+        {"电话费, 信用卡: only 应收金额", card, Type::PhoneFee, "30", {}, "", "60", "330", "530", "500", kOpen,
+         std::nullopt, "30"},
+        {"赔偿费, 签单 still open", signedOpen, Type::Damage, "80", {}, "", "130", "380", "580", "200", kOpen,
+         std::nullopt, "80"},
+        {"电话费, 签单 written off: open again", signedPaid, Type::PhoneFee, "15.5", {}, "", "45.5", "315.5",
+         "515.5", "500", kOpen, std::nullopt, "15.5"},
+        {"amount 0 is accepted", cash, Type::PhoneFee, "0", {}, "", "30", "300", "500", "500", kOpen, "0", "0"},
+        {"商品费, 现金: the goods total, whatever amount is given", cash, Type::Goods, "999",
+         {goodsAdd("可乐", "12", 2), goodsAdd("矿泉水", "3.5", 1)}, "", "47.5", "327.5", "527.5", "527.5", kOpen,
+         "27.5", "27.5"},
+        {"商品费, 信用卡", card, Type::Goods, "0", {goodsAdd("可乐", "12", 2)}, "", "44", "324", "524", "500",
+         kOpen, std::nullopt, "24"},
+        {"商品费, 签单 open", signedOpen, Type::Goods, "0", {goodsAdd("可乐", "12", 2)}, "", "44", "324", "524",
+         "200", kOpen, std::nullopt, "24"},
+        {"a type that is not goods drops the goods", cash, Type::RoomFee, "10", {goodsAdd("可乐", "12", 2)}, "",
+         "210", "310", "510", "510", kOpen, "10", "10"},
+    };
+    const char *columnOf[] = {"房费", "房间消费商品价", "电话费", "房间设施损坏赔偿"};
+    const char *asAdded[] = {"200", "20", "30", "50"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s, c.bill.payment);
+        addBill(s, 101, c.bill);
+        const qint64 cola = addCatalogueRow(s, "可乐", "10", 5);
+        const qint64 water = addCatalogueRow(s, "矿泉水", "2", 5);
+
+        const ExtraChargeResult r =
+            AddExtraCharge(s, {line, c.type, money(c.amount), c.remark, c.goods}, kStamp);
+        EXPECT_EQ(r.outcome, Outcome::Done);
+        EXPECT_EQ(r.message, QStringLiteral("追加数据已成功更新至数据库!!"));
+        EXPECT_EQ(r.amount, money(c.logged));
+
+        const Table l = one(s, "tfzk", line);
+        EXPECT_EQ(l.amount(columnOf[int(c.type)]), money(c.column));
+        EXPECT_EQ(l.amount("应收款"), money(c.lineDue));
+        for (int other = 0; other < 4; ++other) {
+            if (other != int(c.type)) {
+                EXPECT_EQ(l.amount(columnOf[other]), money(asAdded[other])) << columnOf[other];
+            }
+        }
+        const Table b = billOf(s, 101);
+        EXPECT_EQ(b.amount("应收金额"), money(c.due));
+        EXPECT_EQ(b.amount("实收金额"), money(c.paid));
+        EXPECT_EQ(b.text("签单核销"), c.mark);
+
+        const auto rows = postings(s);
+        if (c.cash) {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].kind, QStringLiteral("费用追加"));
+            EXPECT_EQ(rows[0].movement, money(*c.cash));
+            EXPECT_EQ(rows[0].after, money("1000") + money(*c.cash));
+            EXPECT_EQ(rows[0].order, 101);
+        } else {
+            EXPECT_TRUE(rows.empty());
+        }
+
+        Table log = logRows(s);
+        ASSERT_EQ(log.count(), 1);
+        log.first();
+        EXPECT_EQ(log.text("追加日期"), kStamp.date);
+        EXPECT_EQ(log.text("追加时间"), kStamp.time);
+        EXPECT_EQ(log.text("操作员"), QStringLiteral("王小明前台一号夜"));
+        EXPECT_EQ(log.amount("追加金额"), money(c.logged));
+        EXPECT_EQ(log.integer("业务单编号"), 101);
+        EXPECT_EQ(log.text("房间号"), QStringLiteral("8101"));
+        EXPECT_EQ(log.text("追加类别"), ExtraChargeTypeName(c.type));
+        EXPECT_EQ(log.text("追加对象付款方式"), c.bill.payment);
+        EXPECT_EQ(log.text("备注"), c.remark.isEmpty() ? QStringLiteral(" ") : c.remark);
+
+        // The goods: committed lines of the room at the line's check-out
+        // date, at the price typed, and out of stock.
+        Table goods(s, "spxfzk");
+        goods.setSort({{"ID", true}});
+        goods.open();
+        const std::vector<GoodsChange> written = c.type == Type::Goods ? c.goods : std::vector<GoodsChange>{};
+        ASSERT_EQ(goods.count(), int(written.size()));
+        int colaTaken = 0, waterTaken = 0;
+        goods.first();
+        for (const GoodsChange &g : written) {
+            EXPECT_EQ(goods.integer("业务单编号"), 101);
+            EXPECT_EQ(goods.text("消费房间号"), QStringLiteral("8101"));
+            EXPECT_EQ(goods.text("消费日期"), QStringLiteral("2026-3-2"));
+            EXPECT_EQ(goods.text("商品名称"), g.name);
+            EXPECT_EQ(goods.text("所属部门"), g.department);
+            EXPECT_EQ(goods.amount("消费价格"), g.unitPrice);
+            EXPECT_EQ(goods.integer("数量"), g.quantity);
+            EXPECT_EQ(goods.amount("消费金额"), g.unitPrice.times(g.quantity));
+            EXPECT_FALSE(goods.flag("标志"));
+            (g.name == "可乐" ? colaTaken : waterTaken) += g.quantity;
+            goods.next();
+        }
+        EXPECT_EQ(one(s, "kfspk", cola).integer("数量"), 5 - colaTaken);
+        EXPECT_EQ(one(s, "kfspk", water).integer("数量"), 5 - waterTaken);
+    }
+}
+
+// A refusal writes nothing anywhere.
+TEST(ExtraCharges, RefusalsWriteNothing)
+{
+    struct Case {
+        const char *label;
+        std::optional<Bill> bill; // none: rooms of the order still in house
+        Type type;
+        const char *amount;
+        std::vector<GoodsChange> goods;
+        Outcome outcome;
+        QString message;
+    };
+    const Bill signedPaid{"签单", "500", "500", kTick};
+    const std::vector<Case> cases = {
+        {"negative amount", Bill{}, Type::PhoneFee, "-0.01", {}, Outcome::Negative,
+         "追加金额不能小于0元,请更正后重新追加!"},
+        {"no bill yet", std::nullopt, Type::PhoneFee, "30", {}, Outcome::NoBill,
+         "该业务单尚有房间未结算,没有业务单账目,不能追加!"},
+        {"goods on a written-off signed bill", signedPaid, Type::Goods, "0", {goodsAdd("可乐", "12", 2)},
+         Outcome::SignedWrittenOff, "该笔业务单属签单客户并已核销完成,不能再进行调整!"},
+        {"goods quantity 0", Bill{}, Type::Goods, "0", {goodsAdd("可乐", "12", 0)}, Outcome::QuantityBelowOne,
+         "商品的数量不能小于1!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s, c.bill ? c.bill->payment : QStringLiteral("现金"));
+        if (c.bill)
+            addBill(s, 101, *c.bill);
+        addCatalogueRow(s, "可乐", "10", 5);
+        const QStringList before = snapshot(s);
+        const ExtraChargeResult r = AddExtraCharge(s, {line, c.type, money(c.amount), "", c.goods}, kStamp);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(snapshot(s), before);
+    }
+}
+
+// A database failure at any step leaves every table as it was.
+TEST(ExtraCharges, ForcedFailureLeavesEveryTable)
+{
+    struct Case {
+        const char *table;
+        const char *event;
+    };
+    const std::vector<Case> cases = {
+        {"kfspk", "UPDATE"}, {"spxfzk", "INSERT"}, {"tfzk", "UPDATE"},
+        {"ywdzk", "UPDATE"}, {"fyzj", "INSERT"},   {"dqxjk", "INSERT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.event);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s);
+        const qint64 line = addLine(s);
+        addBill(s, 101, {});
+        addCatalogueRow(s, "可乐", "10", 5);
+        FailEvery(db, c.table, c.event);
+        const QStringList before = snapshot(s);
+        const std::string error = DbErrorText(
+            [&] { AddExtraCharge(s, {line, Type::Goods, Amount(), "", {goodsAdd("可乐", "12", 2)}}, kStamp); });
+        EXPECT_NE(error, "");
+        EXPECT_EQ(snapshot(s), before);
+    }
+}
+
+// Two desks add to lines of one cash bill at once: every amount reaches
+// line, bill, till and log.
+TEST(ExtraCharges, TwoDesksAddingToOneBillBothLand)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    openTill(s);
+    const qint64 first = addLine(s);
+    const qint64 second = addLine(s, "现金", 101, "8102");
+    addBill(s, 101, {});
+
+    const auto errors = RunTwoDesksAtOnce(db, [&](int desk, DbSession &session) {
+        for (int i = 0; i < 3; ++i) {
+            if (desk == 0)
+                AddExtraCharge(session, {first, Type::PhoneFee, money("10"), "", {}}, kStamp);
+            else
+                AddExtraCharge(session, {second, Type::RoomFee, money("5"), "", {}}, kStamp);
+        }
+    });
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+
+    EXPECT_EQ(one(s, "tfzk", first).amount("电话费"), money("60"));
+    EXPECT_EQ(one(s, "tfzk", second).amount("房费"), money("215"));
+    const Table b = billOf(s, 101);
+    EXPECT_EQ(b.amount("应收金额"), money("545"));
+    EXPECT_EQ(b.amount("实收金额"), money("545"));
+    const auto rows = postings(s);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows.back().after, money("1045"));
+    EXPECT_EQ(logRows(s).count(), 6);
+}
+
+// What the form asks before the addition and how it reads its type box.
+TEST(ExtraCharges, QuestionAndTypeTexts)
+{
+    struct Case {
+        const char *label;
+        Type type;
+        const char *amount;
+        QString question;
+    };
+    const std::vector<Case> cases = {
+        {"phone", Type::PhoneFee, "30", "确定为业务单编号: 101 的 8101 房间追加 电话费 30 元?"},
+        {"zero", Type::RoomFee, "0", "确定为业务单编号: 101 的 8101 房间追加 房费 0 元?"},
+        {"decimals", Type::Damage, "12.50", "确定为业务单编号: 101 的 8101 房间追加 赔偿费 12.5 元?"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ExtraChargeQuestion(101, "8101", c.type, money(c.amount)), c.question);
+    }
+    for (const QString &name : ExtraChargeTypeNames())
+        EXPECT_EQ(ExtraChargeTypeName(ExtraChargeTypeOf(name)), name);
+    EXPECT_EQ(ExtraChargeTypeOf("其他"), Type::RoomFee);
+    EXPECT_EQ(ExtraChargeTypeOf(""), Type::RoomFee);
+}
+
+// The form's grid: every settled line, or one order's.
+TEST(ExtraCharges, SettledLinesOfAnOrderOrAll)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    const qint64 a = addLine(s, "现金", 101, "8101");
+    const qint64 b = addLine(s, "现金", 102, "8102");
+    const qint64 c = addLine(s, "信用卡", 101, "8103");
+    struct Case {
+        const char *label;
+        std::optional<qint64> order;
+        std::vector<qint64> ids;
+    };
+    const std::vector<Case> cases = {
+        {"all", std::nullopt, {a, b, c}},
+        {"order 101", 101, {a, c}},
+        {"no such order", 999, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.label);
+        Table lines = SettledLinesForExtraCharge(s, k.order);
+        std::vector<qint64> ids;
+        for (bool more = lines.first(); more; more = lines.next())
+            ids.push_back(lines.id());
+        EXPECT_EQ(ids, k.ids);
+    }
+    Table lines = SettledLinesForExtraCharge(s, 101);
+    lines.last();
+    EXPECT_EQ(lines.text("房间号"), QStringLiteral("8103"));
+    EXPECT_EQ(lines.text("付款方式"), QStringLiteral("信用卡"));
+    EXPECT_EQ(lines.amount("房间设施损坏赔偿"), money("50"));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/money/amount.h"
+
+#include <QString>
+
+// An added goods line takes a whole number of 1 or more.
+inline const QString kGoodsQuantityBelowOne = QStringLiteral("商品的数量不能小于1!");
+
+// A goods change a form holds until its commit: nothing is stored before,
+// so another desk never sees it and closing the form just drops the list.
+struct GoodsChange {
+    enum class Kind { Add, TakeOut };
+    Kind kind = Kind::Add;
+    qint64 goodsLineId = 0;   // TakeOut: the spxfzk row of the line's order and room
+    QString name;             // Add: 商品名称 and 所属部门 of the kfspk row
+    QString department;
+    Amount unitPrice;         // Add: as typed
+    int quantity = 1;         // Add: at least 1
+};
