@@ -2,7 +2,9 @@
 
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 #include "frontdesk/backoffice/write_offs.h"
@@ -19,7 +21,6 @@ using Outcome = AdjustmentResult::Outcome;
 
 Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
 
-const CashStamp kOpening{"2026-3-1", "8:00:00", "李四"};
 const CashStamp kStamp{"2026-3-5", "9:05:07", "王小明前台一号夜班"};
 const QString kReason = QStringLiteral("客人投诉,经理同意减免");
 const QString kTick = WriteOffMark::kDone;
@@ -108,55 +109,12 @@ qint64 addGoodsLine(DbSession &s, qint64 order, const QString &room, const QStri
     return t.id();
 }
 
-// The till holds 1000 before any adjustment.
-void openTill(DbSession &s)
-{
-    PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1, kOpening);
-}
-
 QStringList snapshot(DbSession &s)
 {
     QStringList all;
     for (const QString table : {"tfzk", "ywdzk", "sjtzjl", "dqxjk", "spxfzk", "kfspk"})
         all << TableRowsAsText(s, table) << QStringLiteral("--");
     return all;
-}
-
-Table one(DbSession &s, const QString &table, qint64 id)
-{
-    Table t(s, table);
-    t.setFilter(Filter::equals("ID", id));
-    t.open();
-    EXPECT_TRUE(t.first());
-    return t;
-}
-
-Table billOf(DbSession &s, qint64 order)
-{
-    Table t(s, "ywdzk");
-    t.setFilter(Filter::equals("业务单编号", order));
-    t.open();
-    EXPECT_TRUE(t.first());
-    return t;
-}
-
-struct LedgerRow {
-    QString kind;
-    Amount movement;
-    Amount after;
-    qint64 order;
-};
-
-// The rows after the opening one.
-std::vector<LedgerRow> postings(DbSession &s)
-{
-    Table t(s, "dqxjk");
-    t.setSort({{"ID", true}});
-    t.open();
-    std::vector<LedgerRow> rows;
-    for (t.first(), t.next(); !t.atEnd(); t.next())
-        rows.push_back({t.text("类别"), t.amount("收支现金数"), t.amount("当前现金"), t.integer("业务单编号")});
-    return rows;
 }
 
 struct LogRow {
@@ -248,7 +206,7 @@ TEST(SettledAdjustments, AmountAdjustmentCarriesTheDifferenceByTheBillRule)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s);
         if (c.bill)
             addBill(s, 101, *c.bill);
@@ -261,12 +219,12 @@ TEST(SettledAdjustments, AmountAdjustmentCarriesTheDifferenceByTheBillRule)
             EXPECT_EQ(snapshot(s), before);
             continue;
         }
-        const Table l = one(s, "tfzk", line);
+        const Table l = OneRowById(s, "tfzk", line);
         EXPECT_EQ(l.amount(c.column), money(c.newValue));
         EXPECT_EQ(r.newValue, money(c.newValue));
         EXPECT_EQ(l.amount("应收款"), money("300") + money(c.d));
 
-        const Table b = billOf(s, 101);
+        const Table b = OneRowWhere(s, "ywdzk", "业务单编号", 101);
         EXPECT_EQ(b.amount("应收金额"), money(c.after.due));
         EXPECT_EQ(b.amount("实收金额"), money(c.after.paid));
         EXPECT_EQ(b.amount("挂账金额"), money(c.after.onAccount));
@@ -275,7 +233,7 @@ TEST(SettledAdjustments, AmountAdjustmentCarriesTheDifferenceByTheBillRule)
         // A signed bill marked by an adjustment gets no write-off stamp.
         EXPECT_EQ(b.text("签单核销日期"), QString());
 
-        const auto rows = postings(s);
+        const auto rows = TillPostingsAfterOpening(s);
         if (c.after.cash) {
             ASSERT_EQ(rows.size(), 1u);
             EXPECT_EQ(rows[0].kind, CashKind::kDataAdjustment);
@@ -347,7 +305,7 @@ TEST(SettledAdjustments, GoodsCommitWritesLinesStockAndDifference)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s);
         addBill(s, 101, {});
         const qint64 cola = addCatalogueRow(s, "可乐", "10", 10);
@@ -370,11 +328,11 @@ TEST(SettledAdjustments, GoodsCommitWritesLinesStockAndDifference)
         EXPECT_EQ(r.message, QStringLiteral("商品费已成功调整 %1 元!      调整后总数为: %2 元!").arg(c.d, c.total)
                                  + blanks(11));
 
-        const Table l = one(s, "tfzk", line);
+        const Table l = OneRowById(s, "tfzk", line);
         EXPECT_EQ(l.amount("房间消费商品价"), money(c.total));
         EXPECT_EQ(l.amount("应收款"), money("300") + money(c.d));
-        EXPECT_EQ(one(s, "kfspk", cola).integer("数量"), c.colaStock);
-        EXPECT_EQ(one(s, "kfspk", beer).integer("数量"), c.beerStock);
+        EXPECT_EQ(OneRowById(s, "kfspk", cola).integer("数量"), c.colaStock);
+        EXPECT_EQ(OneRowById(s, "kfspk", beer).integer("数量"), c.beerStock);
 
         Table goods(s, "spxfzk");
         goods.setFilter(Filter::equals("消费房间号", "8101"));
@@ -398,11 +356,11 @@ TEST(SettledAdjustments, GoodsCommitWritesLinesStockAndDifference)
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].item, "商品费");
         EXPECT_EQ(log[0].amount, money(c.d));
-        const auto rows = postings(s);
+        const auto rows = TillPostingsAfterOpening(s);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].kind, CashKind::kDataAdjustment);
         EXPECT_EQ(rows[0].movement, money(c.d));
-        EXPECT_EQ(billOf(s, 101).amount("应收金额"), money("500") + money(c.d));
+        EXPECT_EQ(OneRowWhere(s, "ywdzk", "业务单编号", 101).amount("应收金额"), money("500") + money(c.d));
     }
 }
 
@@ -446,7 +404,7 @@ TEST(SettledAdjustments, RefusalsWriteNothing)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s);
         if (c.bill)
             addBill(s, 101, *c.bill);
@@ -469,7 +427,7 @@ TEST(SettledAdjustments, GoodsLineOfAnotherRoomOrGoneFailsWithNothingWritten)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s);
         addBill(s, 101, {});
         addCatalogueRow(s, "可乐", "10", 10);
@@ -504,7 +462,7 @@ TEST(SettledAdjustments, ForcedFailureLeavesEveryTable)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s);
         addBill(s, 101, {});
         addCatalogueRow(s, "可乐", "10", 10);
@@ -531,7 +489,7 @@ TEST(SettledAdjustments, TwoDesksAdjustingOneBillBothLand)
 {
     TestDatabase db;
     DbSession &s = db.session();
-    openTill(s);
+    OpenTill(s);
     const qint64 line = addLine(s);
     const qint64 second = addLine(s, 101, "8102");
     addBill(s, 101, {});
@@ -548,15 +506,15 @@ TEST(SettledAdjustments, TwoDesksAdjustingOneBillBothLand)
     EXPECT_EQ(errors[0], "");
     EXPECT_EQ(errors[1], "");
 
-    const Table l = one(s, "tfzk", line);
+    const Table l = OneRowById(s, "tfzk", line);
     EXPECT_EQ(l.amount("房费"), money("170"));
     EXPECT_EQ(l.amount("电话费"), money("35"));
     EXPECT_EQ(l.amount("应收款"), money("275"));
-    EXPECT_EQ(one(s, "tfzk", second).amount("应收款"), money("310"));
-    const Table b = billOf(s, 101);
+    EXPECT_EQ(OneRowById(s, "tfzk", second).amount("应收款"), money("310"));
+    const Table b = OneRowWhere(s, "ywdzk", "业务单编号", 101);
     EXPECT_EQ(b.amount("应收金额"), money("485"));
     EXPECT_EQ(b.amount("实收金额"), money("485"));
-    const auto rows = postings(s);
+    const auto rows = TillPostingsAfterOpening(s);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows.back().after, money("985"));
     EXPECT_EQ(logRows(s).size(), 6u);

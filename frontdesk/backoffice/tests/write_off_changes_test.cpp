@@ -2,7 +2,9 @@
 
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 
@@ -17,7 +19,6 @@ using Outcome = WriteOffChangeResult::Outcome;
 
 Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
 
-const CashStamp kOpening{"2026-3-1", "8:00:00", "李四"};
 const CashStamp kWriteOff{"2026-3-5", "9:05:07", "赵六"};
 const CashStamp kChange{"2026-3-9", "17:30:02", "王小明前台一号夜班"};
 
@@ -48,30 +49,10 @@ struct BillState {
 
 BillState billState(DbSession &s, qint64 id, WriteOffKind kind)
 {
-    Table t(s, "ywdzk");
-    t.setFilter(Filter::equals("ID", id));
-    t.open();
-    EXPECT_TRUE(t.first());
+    const Table t = OneRowById(s, "ywdzk", id);
     const QString k = WriteOffKindName(kind);
     return {t.amount("实收金额"), t.text(k + "核销"), t.text(k + "核销日期"), t.text(k + "核销时间"),
             t.text(k + "核销操作员"), t.text(k + "核销备注")};
-}
-
-struct LedgerRow {
-    QString kind;
-    Amount movement, after;
-    qint64 order;
-};
-
-std::vector<LedgerRow> ledgerRows(DbSession &s)
-{
-    Table t(s, "dqxjk");
-    t.setSort({{"ID", true}});
-    t.open();
-    std::vector<LedgerRow> rows;
-    for (t.first(); !t.atEnd(); t.next())
-        rows.push_back({t.text("类别"), t.amount("收支现金数"), t.amount("当前现金"), t.integer("业务单编号")});
-    return rows;
 }
 
 QStringList snapshot(DbSession &s)
@@ -94,7 +75,7 @@ struct Scene {
 
 qint64 setUp(DbSession &s, const Scene &scene, qint64 order)
 {
-    PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1, kOpening);
+    OpenTill(s);
     const QString payment = scene.kind == WriteOffKind::SignedBill ? "签单" : "现金";
     const qint64 id = addBill(s, order, payment, scene.paid, scene.badDebt, scene.onAccount);
     scene.writeOff(s, id);
@@ -154,7 +135,7 @@ TEST(WriteOffChanges, EachKindReturnsTheBillAndTheTill)
         const qint64 id = setUp(s, c.scene, 70001);
         const BillState written = billState(s, id, c.scene.kind);
         ASSERT_EQ(written.mark, "　√");
-        const auto ledgerBefore = ledgerRows(s);
+        const auto ledgerBefore = TillPostings(s);
 
         const WriteOffChangeResult r = ChangeWriteOff(s, c.scene.kind, id, "核销有误", c.syncCash, kChange);
         EXPECT_EQ(r.outcome, Outcome::Done);
@@ -182,7 +163,7 @@ TEST(WriteOffChanges, EachKindReturnsTheBillAndTheTill)
         EXPECT_EQ(log.text("调整时间"), "17:30:02");
         EXPECT_EQ(log.text("操作员"), "王小明前台一号夜");
 
-        const auto rows = ledgerRows(s);
+        const auto rows = TillPostings(s);
         ASSERT_EQ(rows.size(), ledgerBefore.size() + (c.movement ? 1 : 0));
         if (c.movement) {
             EXPECT_EQ(rows.back().kind, item);
@@ -278,7 +259,7 @@ TEST(WriteOffChanges, TwoDesksChangingOneWriteOffMoveTheTillOnce)
         TestDatabase db;
         DbSession &s = db.session();
         const qint64 id = setUp(s, *scene, 70005);
-        const size_t rowsBefore = ledgerRows(s).size();
+        const size_t rowsBefore = TillPostings(s).size();
         WriteOffChangeResult results[2];
         const auto failure = RunTwoDesksAtOnce(db, [&](int desk, DbSession &session) {
             results[desk] = ChangeWriteOff(session, scene->kind, id, QString("desk %1").arg(desk), true, kChange);
@@ -289,7 +270,7 @@ TEST(WriteOffChanges, TwoDesksChangingOneWriteOffMoveTheTillOnce)
         for (const WriteOffChangeResult &r : results)
             done += r.outcome == Outcome::Done ? 1 : 0;
         EXPECT_EQ(done, 1);
-        EXPECT_EQ(ledgerRows(s).size(), rowsBefore + 1);
+        EXPECT_EQ(TillPostings(s).size(), rowsBefore + 1);
         Table log(s, "sjtzjl");
         log.open();
         EXPECT_EQ(log.count(), 1);

@@ -2,7 +2,9 @@
 
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 
@@ -17,7 +19,6 @@ using Outcome = WriteOffResult::Outcome;
 
 Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
 
-const CashStamp kOpening{"2026-3-1", "8:00:00", "李四"};
 const CashStamp kFirst{"2026-3-5", "9:05:07", "王小明前台一号夜班"};
 const CashStamp kSecond{"2026-3-9", "17:30:02", "赵六"};
 
@@ -49,12 +50,6 @@ qint64 addBill(DbSession &s, const Bill &b)
     return t.id();
 }
 
-// The till holds 1000 before any write-off.
-void openTill(DbSession &s)
-{
-    PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1, kOpening);
-}
-
 struct BillState {
     Amount paid;
     QString mark, date, time, operatorName, remark;
@@ -62,33 +57,10 @@ struct BillState {
 
 BillState billState(DbSession &s, qint64 id, WriteOffKind kind)
 {
-    Table t(s, "ywdzk");
-    t.setFilter(Filter::equals("ID", id));
-    t.open();
-    EXPECT_TRUE(t.first());
+    const Table t = OneRowById(s, "ywdzk", id);
     const QString k = WriteOffKindName(kind);
     return {t.amount("实收金额"), t.text(k + "核销"), t.text(k + "核销日期"), t.text(k + "核销时间"),
             t.text(k + "核销操作员"), t.text(k + "核销备注")};
-}
-
-struct LedgerRow {
-    QString kind;
-    Amount movement, after;
-    qint64 order;
-    QString operatorName;
-};
-
-// The rows after the opening one.
-std::vector<LedgerRow> postings(DbSession &s)
-{
-    Table t(s, "dqxjk");
-    t.setSort({{"ID", true}});
-    t.open();
-    std::vector<LedgerRow> rows;
-    for (t.first(), t.next(); !t.atEnd(); t.next())
-        rows.push_back({t.text("类别"), t.amount("收支现金数"), t.amount("当前现金"), t.integer("业务单编号"),
-                        t.text("操作员")});
-    return rows;
 }
 
 WriteOffResult writeOff(DbSession &s, WriteOffKind kind, qint64 id, const QString &remark, const CashStamp &stamp,
@@ -135,7 +107,7 @@ TEST(WriteOffs, BadDebtAndOnAccountSettleTheWholeAmount)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 other = addBill(s, {.order = 19999, .paid = "300", .badDebt = "10", .onAccount = "10"});
         const qint64 id = addBill(s, c.bill);
         const QStringList otherBefore = TableRowsAsText(s, "ywdzk").mid(0, 1);
@@ -158,7 +130,7 @@ TEST(WriteOffs, BadDebtAndOnAccountSettleTheWholeAmount)
         EXPECT_EQ(billState(s, other, c.kind).paid, money("300"));
         EXPECT_EQ(TableRowsAsText(s, "ywdzk").mid(0, 1), otherBefore);
 
-        const auto rows = postings(s);
+        const auto rows = TillPostingsAfterOpening(s);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].kind, c.cashKind);
         EXPECT_EQ(rows[0].movement, money(c.movement));
@@ -186,7 +158,7 @@ TEST(WriteOffs, SignedBillPaidTwiceIsMarkedByTheLastPayment)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 id = addBill(s, {.order = 30001, .payment = "签单", .unit = "远航公司", .due = "1000"});
 
         WriteOffResult r = WriteOffSignedBill(s, id, money("600"), "首付", c.intoTill, kFirst);
@@ -209,7 +181,7 @@ TEST(WriteOffs, SignedBillPaidTwiceIsMarkedByTheLastPayment)
         EXPECT_EQ(b.operatorName, "赵六");
         EXPECT_EQ(b.remark, "尾款");
 
-        const auto rows = postings(s);
+        const auto rows = TillPostingsAfterOpening(s);
         ASSERT_EQ(rows.size(), c.movements.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].kind, CashKind::kSignedWriteOff);
@@ -242,7 +214,7 @@ TEST(WriteOffs, SignedBillAmountIsNotCheckedAgainstTheOutstandingSum)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 id = addBill(s, {.order = 30002, .payment = "签单", .unit = "远航公司", .due = "1000", .paid = c.paid});
         const WriteOffResult r = WriteOffSignedBill(s, id, money(c.amount), "", true, kFirst);
         EXPECT_EQ(r.outcome, Outcome::Done);
@@ -250,7 +222,7 @@ TEST(WriteOffs, SignedBillAmountIsNotCheckedAgainstTheOutstandingSum)
         EXPECT_EQ(b.paid, money(c.paidAfter));
         EXPECT_EQ(b.mark, c.mark);
         EXPECT_EQ(r.markedDone, b.mark == "　√");
-        const auto rows = postings(s);
+        const auto rows = TillPostingsAfterOpening(s);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].movement, money(c.amount));
     }
@@ -281,7 +253,7 @@ TEST(WriteOffs, RefusalsWriteNothing)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 id = addBill(s, {.order = 40001, .payment = "签单", .unit = "远航公司", .due = "1000",
                                       .paid = "1000", .badDebt = "50", .onAccount = "80"});
         if (c.markColumn) {
@@ -306,7 +278,7 @@ TEST(WriteOffs, UnknownBillThrowsAndWritesNothing)
         SCOPED_TRACE(WriteOffKindName(kind).toStdString());
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 id = addBill(s, {.order = 40002, .payment = "签单", .due = "10", .badDebt = "5", .onAccount = "5"});
         const QStringList before = snapshot(s);
         EXPECT_NE(DbErrorText([&] { writeOff(s, kind, id + 1, "", kFirst, "10"); }), "");
@@ -334,7 +306,7 @@ TEST(WriteOffs, FailureAtAnyStepLeavesBillAndLedgerAsBefore)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 id = addBill(s, {.order = 50001, .payment = "签单", .unit = "远航公司", .due = "500",
                                       .paid = "420", .badDebt = "50", .onAccount = "80"});
         FailEvery(db, c.table, c.event);
@@ -363,7 +335,7 @@ TEST(WriteOffs, TwoDesksWritingOffOneBillSettleItOnce)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 id = addBill(s, {.order = 60001, .payment = "签单", .unit = "远航公司", .due = "500",
                                       .paid = "500", .badDebt = "50", .onAccount = "80"});
         WriteOffResult results[2];
@@ -382,7 +354,7 @@ TEST(WriteOffs, TwoDesksWritingOffOneBillSettleItOnce)
         }
         EXPECT_EQ(done, 1);
         EXPECT_EQ(billState(s, id, c.kind).paid, money(c.paidAfter));
-        EXPECT_EQ(postings(s).size(), 1u);
+        EXPECT_EQ(TillPostingsAfterOpening(s).size(), 1u);
     }
 }
 
@@ -442,7 +414,7 @@ TEST(WriteOffs, DateQueriesKeepToTheKind)
 {
     TestDatabase db;
     DbSession &s = db.session();
-    openTill(s);
+    OpenTill(s);
     const qint64 a = addBill(s, {.order = 11, .due = "100", .paid = "150", .badDebt = "50"});
     addBill(s, {.order = 12, .due = "100", .paid = "20", .onAccount = "80"});
     addBill(s, {.order = 13, .due = "100", .paid = "100"});

@@ -2,7 +2,9 @@
 
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 #include "frontdesk/backoffice/write_offs.h"
@@ -19,7 +21,6 @@ using Type = ExtraChargeType;
 
 Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
 
-const CashStamp kOpening{"2026-3-1", "8:00:00", "李四"};
 const CashStamp kStamp{"2026-3-5", "9:05:07", "王小明前台一号夜班"};
 const QString kTick = WriteOffMark::kDone;
 const QString kOpen = WriteOffMark::kOpen;
@@ -84,55 +85,12 @@ GoodsChange goodsAdd(const QString &name, const char *unitPrice, int quantity)
     return {GoodsChange::Kind::Add, 0, name, QStringLiteral("客房部"), money(unitPrice), quantity};
 }
 
-// The till holds 1000 before any addition.
-void openTill(DbSession &s)
-{
-    PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1, kOpening);
-}
-
 QStringList snapshot(DbSession &s)
 {
     QStringList all;
     for (const QString table : {"tfzk", "ywdzk", "fyzj", "dqxjk", "spxfzk", "kfspk"})
         all << TableRowsAsText(s, table) << QStringLiteral("--");
     return all;
-}
-
-Table one(DbSession &s, const QString &table, qint64 id)
-{
-    Table t(s, table);
-    t.setFilter(Filter::equals("ID", id));
-    t.open();
-    EXPECT_TRUE(t.first());
-    return t;
-}
-
-Table billOf(DbSession &s, qint64 order)
-{
-    Table t(s, "ywdzk");
-    t.setFilter(Filter::equals("业务单编号", order));
-    t.open();
-    EXPECT_TRUE(t.first());
-    return t;
-}
-
-struct LedgerRow {
-    QString kind;
-    Amount movement;
-    Amount after;
-    qint64 order;
-};
-
-// The rows after the opening one.
-std::vector<LedgerRow> postings(DbSession &s)
-{
-    Table t(s, "dqxjk");
-    t.setSort({{"ID", true}});
-    t.open();
-    std::vector<LedgerRow> rows;
-    for (t.first(), t.next(); !t.atEnd(); t.next())
-        rows.push_back({t.text("类别"), t.amount("收支现金数"), t.amount("当前现金"), t.integer("业务单编号")});
-    return rows;
 }
 
 Table logRows(DbSession &s)
@@ -193,7 +151,7 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s, c.bill.payment);
         addBill(s, 101, c.bill);
         const qint64 cola = addCatalogueRow(s, "可乐", "10", 5);
@@ -205,7 +163,7 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
         EXPECT_EQ(r.message, QStringLiteral("追加数据已成功更新至数据库!!"));
         EXPECT_EQ(r.amount, money(c.logged));
 
-        const Table l = one(s, "tfzk", line);
+        const Table l = OneRowById(s, "tfzk", line);
         EXPECT_EQ(l.amount(columnOf[int(c.type)]), money(c.column));
         EXPECT_EQ(l.amount("应收款"), money(c.lineDue));
         for (int other = 0; other < 4; ++other) {
@@ -213,12 +171,12 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
                 EXPECT_EQ(l.amount(columnOf[other]), money(asAdded[other])) << columnOf[other];
             }
         }
-        const Table b = billOf(s, 101);
+        const Table b = OneRowWhere(s, "ywdzk", "业务单编号", 101);
         EXPECT_EQ(b.amount("应收金额"), money(c.due));
         EXPECT_EQ(b.amount("实收金额"), money(c.paid));
         EXPECT_EQ(b.text("签单核销"), c.mark);
 
-        const auto rows = postings(s);
+        const auto rows = TillPostingsAfterOpening(s);
         if (c.cash) {
             ASSERT_EQ(rows.size(), 1u);
             EXPECT_EQ(rows[0].kind, QStringLiteral("费用追加"));
@@ -264,8 +222,8 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
             (g.name == "可乐" ? colaTaken : waterTaken) += g.quantity;
             goods.next();
         }
-        EXPECT_EQ(one(s, "kfspk", cola).integer("数量"), 5 - colaTaken);
-        EXPECT_EQ(one(s, "kfspk", water).integer("数量"), 5 - waterTaken);
+        EXPECT_EQ(OneRowById(s, "kfspk", cola).integer("数量"), 5 - colaTaken);
+        EXPECT_EQ(OneRowById(s, "kfspk", water).integer("数量"), 5 - waterTaken);
     }
 }
 
@@ -296,7 +254,7 @@ TEST(ExtraCharges, RefusalsWriteNothing)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s, c.bill ? c.bill->payment : QStringLiteral("现金"));
         if (c.bill)
             addBill(s, 101, *c.bill);
@@ -324,7 +282,7 @@ TEST(ExtraCharges, ForcedFailureLeavesEveryTable)
         SCOPED_TRACE(std::string(c.table) + " " + c.event);
         TestDatabase db;
         DbSession &s = db.session();
-        openTill(s);
+        OpenTill(s);
         const qint64 line = addLine(s);
         addBill(s, 101, {});
         addCatalogueRow(s, "可乐", "10", 5);
@@ -343,7 +301,7 @@ TEST(ExtraCharges, TwoDesksAddingToOneBillBothLand)
 {
     TestDatabase db;
     DbSession &s = db.session();
-    openTill(s);
+    OpenTill(s);
     const qint64 first = addLine(s);
     const qint64 second = addLine(s, "现金", 101, "8102");
     addBill(s, 101, {});
@@ -359,12 +317,12 @@ TEST(ExtraCharges, TwoDesksAddingToOneBillBothLand)
     EXPECT_EQ(errors[0], "");
     EXPECT_EQ(errors[1], "");
 
-    EXPECT_EQ(one(s, "tfzk", first).amount("电话费"), money("60"));
-    EXPECT_EQ(one(s, "tfzk", second).amount("房费"), money("215"));
-    const Table b = billOf(s, 101);
+    EXPECT_EQ(OneRowById(s, "tfzk", first).amount("电话费"), money("60"));
+    EXPECT_EQ(OneRowById(s, "tfzk", second).amount("房费"), money("215"));
+    const Table b = OneRowWhere(s, "ywdzk", "业务单编号", 101);
     EXPECT_EQ(b.amount("应收金额"), money("545"));
     EXPECT_EQ(b.amount("实收金额"), money("545"));
-    const auto rows = postings(s);
+    const auto rows = TillPostingsAfterOpening(s);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows.back().after, money("1045"));
     EXPECT_EQ(logRows(s).count(), 6);
