@@ -142,6 +142,7 @@ SettledChargePage::SettledChargePage(DbSession &session, FrontDeskContext &conte
         layout->addWidget(original_[i], 0, 1);
         layout->addWidget(amount_[i], 1, 0, 1, 2);
         layout->addWidget(adjustButton, 2, 0, 1, 2);
+        amounts->addWidget(box);
         const auto which = SettledCharge(i);
         connect(adjustButton, &QPushButton::clicked, this, [this, which] { adjust(which); });
     }

@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,6 +267,27 @@ TEST_F(SettledChargePageTest, ResetListsTheLinesSortedAndShowsTheFirst)
         EXPECT_TRUE(found) << label.toStdString();
     }
     EXPECT_EQ(page.cataloguePanel()->title(), QStringLiteral("房间商品列表"));
+}
+
+// A group left out of the layout piles up in the page's corner, out of
+// reach of the mouse.
+TEST_F(SettledChargePageTest, EveryGroupIsPlacedByThePageLayout)
+{
+    const std::function<bool(const QLayout *, const QWidget *)> holds = [&](const QLayout *layout,
+                                                                          const QWidget *widget) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
+                return true;
+        }
+        return false;
+    };
+    for (const char *name : {"RoomFeeGroup", "PhoneFeeGroup", "DamageGroup", "GoodsGroup"}) {
+        SCOPED_TRACE(name);
+        const auto *group = page.findChild<QGroupBox *>(QString::fromLatin1(name));
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(holds(page.layout(), group));
+    }
 }
 
 TEST_F(SettledChargePageTest, EachAmountGroupAdjustsItsColumnOfTheSelectedLine)
