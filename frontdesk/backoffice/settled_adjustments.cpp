@@ -273,6 +273,47 @@ Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<Go
     return totalWith(goods, changes);
 }
 
+void LockRoomStockOfNames(DbSession &session, LockOrder &locks, const QStringList &names)
+{
+    QVariantList stockRows;
+    if (!names.isEmpty()) {
+        QVariantList nameValues;
+        for (const QString &n : names)
+            nameValues << n;
+        Table rows(session, kCatalogue);
+        rows.setColumns({kName});
+        rows.setFilter(Filter().andIn(kName, nameValues));
+        rows.setSort({{kId, true}});
+        rows.open();
+        for (bool more = rows.first(); more; more = rows.next())
+            stockRows << rows.id();
+    }
+    locks.otherRows(kCatalogue, kId, stockRows);
+}
+
+void AddSettledRoomGoods(DbSession &session, const Table &line, const std::vector<GoodsChange> &changes)
+{
+    for (const GoodsChange &c : changes) {
+        if (c.kind != GoodsChange::Kind::Add)
+            continue;
+        Table goods(session, kGoodsLines);
+        goods.openForAppend({kOrder});
+        goods.append();
+        goods.set(kOrder, line.integer(kOrder));
+        goods.set(kGoodsRoom, line.text(kRoom));
+        goods.set(QStringLiteral("消费日期"), line.text(QStringLiteral("退房日期")));
+        goods.set(kName, c.name);
+        goods.set(kDepartment, c.department);
+        goods.set(QStringLiteral("消费价格"), c.unitPrice);
+        goods.set(kQuantity, c.quantity);
+        goods.set(kLineAmount, c.unitPrice.times(c.quantity));
+        goods.set(QStringLiteral("标志"), false);
+        goods.post();
+        if (auto stock = RoomCatalogueRow(session, c.name, c.department))
+            ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, -c.quantity);
+    }
+}
+
 AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes,
                                        const QString &reason, const CashStamp &stamp)
 {
@@ -304,20 +345,7 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
         for (bool more = out.first(); more; more = out.next())
             names << out.text(kName);
     }
-    QVariantList stockRows;
-    if (!names.isEmpty()) {
-        QVariantList nameValues;
-        for (const QString &n : names)
-            nameValues << n;
-        Table rows(session, kCatalogue);
-        rows.setColumns({kName});
-        rows.setFilter(Filter().andIn(kName, nameValues));
-        rows.setSort({{kId, true}});
-        rows.open();
-        for (bool more = rows.first(); more; more = rows.next())
-            stockRows << rows.id();
-    }
-    locks.otherRows(kCatalogue, kId, stockRows);
+    LockRoomStockOfNames(session, locks, names);
     locks.otherRows(kGoodsLines, kId, takenOutIds);
     Table line = LockedSettledLine(session, locks, lineId);
     const qint64 order = line.integer(kOrder);
@@ -342,25 +370,7 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
             ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, int(goods.integer(kQuantity)));
         goods.remove();
     }
-    for (const GoodsChange &c : changes) {
-        if (c.kind != GoodsChange::Kind::Add)
-            continue;
-        Table goods(session, kGoodsLines);
-        goods.openForAppend({kOrder});
-        goods.append();
-        goods.set(kOrder, order);
-        goods.set(kGoodsRoom, room);
-        goods.set(QStringLiteral("消费日期"), line.text(QStringLiteral("退房日期")));
-        goods.set(kName, c.name);
-        goods.set(kDepartment, c.department);
-        goods.set(QStringLiteral("消费价格"), c.unitPrice);
-        goods.set(kQuantity, c.quantity);
-        goods.set(kLineAmount, c.unitPrice.times(c.quantity));
-        goods.set(QStringLiteral("标志"), false);
-        goods.post();
-        if (auto stock = RoomCatalogueRow(session, c.name, c.department))
-            ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, -c.quantity);
-    }
+    AddSettledRoomGoods(session, line, changes);
 
     Table goods = roomGoods(session, order, room);
     const Amount total = totalWith(goods, {});

@@ -64,6 +64,14 @@ Table LockedOrderBill(DbSession &session, LockOrder &locks, qint64 order);
 // The kfspk row of this name and department; nothing when there is none.
 std::optional<qint64> RoomCatalogueRow(DbSession &session, const QString &name, const QString &department);
 
+// Locks every kfspk row of these names, in ID order: the catalogue's step
+// comes before the line's and the bill's.
+void LockRoomStockOfNames(DbSession &session, LockOrder &locks, const QStringList &names);
+
+// Writes the Adds of `changes` as spxfzk rows of the settled `line`'s order
+// and room, each taking its quantity from the room catalogue's stock.
+void AddSettledRoomGoods(DbSession &session, const Table &line, const std::vector<GoodsChange> &changes);
+
 // The order's bill as the bill rule reads it, so a form can refuse before
 // the person gathers changes; none while the order has no bill yet.
 std::optional<BillAmounts> BillOfOrder(DbSession &session, qint64 order);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,7 +106,8 @@ TForm48::TForm48(DbSession &session, FrontDeskContext &context, QWidget *parent)
     entry->addWidget(new QLabel(QStringLiteral("备注："), this));
     entry->addWidget(remark_, 1);
 
-    auto *goodsBox = new QGroupBox(QStringLiteral("追加客人消费商品列表"), this);
+    goodsBox_ = new QGroupBox(QStringLiteral("追加客人消费商品列表"), this);
+    QGroupBox *goodsBox = goodsBox_;
     (new QVBoxLayout(goodsBox))->addWidget(goodsGrid_);
     auto *goodsRow = new QHBoxLayout;
     goodsRow->addWidget(goodsBox, 2);
@@ -124,11 +126,22 @@ TForm48::TForm48(DbSession &session, FrontDeskContext &context, QWidget *parent)
     connect(type_, &QComboBox::currentIndexChanged, this, [this] { typeChanged(type_->currentText()); });
     connect(type_->lineEdit(), &QLineEdit::editingFinished, this, [this] { typeChanged(type_->currentText()); });
     connect(picker_, &RoomGoodsPicker::goodsChosen, this, &TForm48::goodsChosen);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showWaitingGoods(); });
+    // The goods list belongs with the panel: shown and hidden with it.
+    goodsBox->setVisible(false);
+    picker_->installEventFilter(this);
     connect(confirm_, &QPushButton::clicked, this, &TForm48::confirm);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 TForm48::~TForm48() = default;
+
+bool TForm48::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == picker_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        goodsBox_->setVisible(event->type() == QEvent::ShowToParent);
+    return QWidget::eventFilter(watched, event);
+}
 
 void TForm48::showEvent(QShowEvent *event)
 {
@@ -156,9 +169,9 @@ void TForm48::showEvent(QShowEvent *event)
 void TForm48::closeEvent(QCloseEvent *event)
 {
     // Nothing waiting was stored, so nothing is left behind.
-    dropWaitingGoods();
     picker_->hide();
     rows_->clear();
+    dropWaitingGoods();
     QWidget::closeEvent(event);
 }
 
@@ -185,6 +198,7 @@ void TForm48::relist(std::optional<qint64> order)
     grid_->resizeColumnsToContents();
     if (rows_->rowCount() > 0)
         grid_->selectRow(0);
+    showWaitingGoods();
 }
 
 void TForm48::locate()
@@ -218,22 +232,30 @@ void TForm48::typeChanged(const QString &text)
     }
     if (type == applied_)
         return;
-    applied_ = type;
     if (type != ExtraChargeType::Goods) {
+        applied_ = type;
         picker_->hide();
         grid_->setEnabled(true);
         amount_->setReadOnly(false);
         return;
     }
+    // A refused 商品费 falls back to 房费, so choosing it again asks again
+    // and the confirm never adds goods the panel did not take.
+    const auto refuse = [this] {
+        const QSignalBlocker quiet(type_);
+        type_->setCurrentIndex(0);
+        typeChanged(ExtraChargeTypeName(ExtraChargeType::RoomFee));
+    };
     std::optional<BillAmounts> bill;
     if (!ShowingErrors(*context_.messages, [&] { bill = BillOfOrder(session_, cell(kOrder).toLongLong()); }))
-        return;
+        return refuse();
     if (bill && IsWrittenOffSignedBill(*bill)) {
         context_.messages->information(ExtraChargeMessage::kSignedWrittenOff);
-        return;
+        return refuse();
     }
     if (!picker_->open())
-        return;
+        return refuse();
+    applied_ = type;
     grid_->setEnabled(false);
     amount_->setReadOnly(true);
     ShowAmount(amount_, ExtraGoodsTotal(waiting_));
@@ -251,10 +273,9 @@ void TForm48::goodsChosen(const GoodsChange &change)
 void TForm48::showWaitingGoods()
 {
     goodsRows_->removeRows(0, goodsRows_->rowCount());
-    for (const GoodsChange &c : waiting_) {
+    const auto append = [this](const QStringList &texts) {
         QList<QStandardItem *> items;
-        for (const QString &text : {c.name, QString::number(c.quantity), c.department, c.unitPrice.toGeneralText(),
-                                    c.unitPrice.times(c.quantity).toGeneralText()}) {
+        for (const QString &text : texts) {
             auto *item = new QStandardItem(text);
             item->setEditable(false);
             items << item;
@@ -262,7 +283,20 @@ void TForm48::showWaitingGoods()
         for (int column : {1, 3, 4})
             items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         goodsRows_->appendRow(items);
+    };
+    // What the current line already holds comes first.
+    if (currentLine() != 0) {
+        ShowingErrors(*context_.messages, [&] {
+            Table stored = GoodsStoredForLine(session_, cell(kOrder).toLongLong(), cell(kRoom));
+            for (bool more = stored.first(); more; more = stored.next())
+                append({stored.text(kGoodsColumns[0]), QString::number(stored.integer(kGoodsColumns[1])),
+                        stored.text(kGoodsColumns[2]), stored.amount(kGoodsColumns[3]).toGeneralText(),
+                        stored.amount(kGoodsColumns[4]).toGeneralText()});
+        });
     }
+    for (const GoodsChange &c : waiting_)
+        append({c.name, QString::number(c.quantity), c.department, c.unitPrice.toGeneralText(),
+                c.unitPrice.times(c.quantity).toGeneralText()});
     goodsGrid_->resizeColumnsToContents();
 }
 

@@ -9,6 +9,7 @@
 class DbSession;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -36,6 +37,9 @@ public:
     QDoubleSpinBox *amountBox() const { return amount_; }
     QLineEdit *remarkEdit() const { return remark_; }
     RoomGoodsPicker *goodsPanel() const { return picker_; }
+    // "追加客人消费商品列表": the current line's stored goods, then the
+    // waiting ones; shown with the panel.
+    QGroupBox *goodsList() const { return goodsBox_; }
     RecordGridView *goodsGrid() const { return goodsGrid_; }
     QStandardItemModel *goodsRows() const { return goodsRows_; }
     QPushButton *confirmButton() const { return confirm_; }
@@ -55,6 +59,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relist(std::optional<qint64> order);
@@ -72,6 +77,7 @@ private:
     QDoubleSpinBox *amount_;
     QLineEdit *remark_;
     RoomGoodsPicker *picker_;
+    QGroupBox *goodsBox_ = nullptr;
     RecordGridView *goodsGrid_;
     QStandardItemModel *goodsRows_;
     QPushButton *confirm_;

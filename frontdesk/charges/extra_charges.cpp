@@ -5,16 +5,13 @@
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
-#include "frontdesk/goods/goods_catalogues.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 const QString kLines = QStringLiteral("tfzk");
 const QString kGoodsLines = QStringLiteral("spxfzk");
-const QString kCatalogue = QStringLiteral("kfspk");
 const QString kLog = QStringLiteral("fyzj");
 const QString kId = QStringLiteral("ID");
 const QString kOrder = QStringLiteral("业务单编号");
@@ -45,42 +42,6 @@ QString columnOf(ExtraChargeType type)
 ExtraChargeResult refusal(ExtraChargeResult::Outcome outcome, const QString &message)
 {
     return {outcome, message, Amount()};
-}
-
-// The kfspk rows the goods take stock from, locked first: their step comes
-// before the line's and the bill's.
-void lockStockRows(DbSession &session, LockOrder &locks, const std::vector<GoodsChange> &goods)
-{
-    QVariantList rows;
-    for (const GoodsChange &c : goods) {
-        if (auto row = RoomCatalogueRow(session, c.name, c.department))
-            rows << *row;
-    }
-    std::sort(rows.begin(), rows.end(),
-              [](const QVariant &a, const QVariant &b) { return a.toLongLong() < b.toLongLong(); });
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    locks.otherRows(kCatalogue, kId, rows);
-}
-
-void writeGoods(DbSession &session, const Table &line, const std::vector<GoodsChange> &goods)
-{
-    for (const GoodsChange &c : goods) {
-        Table row(session, kGoodsLines);
-        row.openForAppend({kOrder});
-        row.append();
-        row.set(kOrder, line.integer(kOrder));
-        row.set(QStringLiteral("消费房间号"), line.text(kRoom));
-        row.set(QStringLiteral("消费日期"), line.text(QStringLiteral("退房日期")));
-        row.set(QStringLiteral("商品名称"), c.name);
-        row.set(QStringLiteral("所属部门"), c.department);
-        row.set(QStringLiteral("消费价格"), c.unitPrice);
-        row.set(QStringLiteral("数量"), c.quantity);
-        row.set(QStringLiteral("消费金额"), c.unitPrice.times(c.quantity));
-        row.set(QStringLiteral("标志"), false);
-        row.post();
-        if (auto stock = RoomCatalogueRow(session, c.name, c.department))
-            ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, -c.quantity);
-    }
 }
 
 void appendLog(DbSession &session, const Table &line, ExtraChargeType type, Amount amount, const QString &remark,
@@ -164,7 +125,10 @@ ExtraChargeResult AddExtraCharge(DbSession &session, const ExtraChargeInput &inp
 
     UnitOfWork work(session);
     LockOrder locks(session);
-    lockStockRows(session, locks, goods);
+    QStringList names;
+    for (const GoodsChange &c : goods)
+        names << c.name;
+    LockRoomStockOfNames(session, locks, names);
     Table line = LockedSettledLine(session, locks, input.lineId);
     Table bill = LockedOrderBill(session, locks, line.integer(kOrder));
     std::optional<ExtraChargeResult> refused;
@@ -178,7 +142,7 @@ ExtraChargeResult AddExtraCharge(DbSession &session, const ExtraChargeInput &inp
         return *refused;
     }
 
-    writeGoods(session, line, goods);
+    AddSettledRoomGoods(session, line, goods);
 
     const QString column = columnOf(input.type);
     line.edit();
@@ -235,4 +199,13 @@ Table SettledLinesForExtraCharge(DbSession &session, std::optional<qint64> order
     lines.setSort({{kId, true}});
     lines.open();
     return lines;
+}
+
+Table GoodsStoredForLine(DbSession &session, qint64 order, const QString &room)
+{
+    Table goods(session, kGoodsLines);
+    goods.setFilter(Filter::equals(kOrder, order).andEquals(QStringLiteral("消费房间号"), room));
+    goods.setSort({{kId, true}});
+    goods.open();
+    return goods;
 }

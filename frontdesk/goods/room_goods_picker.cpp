@@ -115,5 +115,4 @@ void RoomGoodsPicker::closePanel()
 {
     hide();
     ShowAmount(unitPrice_, Amount::fromInt(1));
-    emit closed();
 }

@@ -37,7 +37,6 @@ public:
 
 signals:
     void goodsChosen(const GoodsChange &change);
-    void closed();
 
 private:
     DbSession &session_;

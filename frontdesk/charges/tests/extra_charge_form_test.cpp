@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -432,6 +433,73 @@ TEST_F(ExtraChargeFormTest, AWrittenOffSignedBillTakesNoGoodsButOtherTypes)
     click(QStringLiteral("ConfirmButton"));
     EXPECT_EQ(one(QStringLiteral("tfzk"), QStringLiteral("ID"), lineIds[3]).amount(QStringLiteral("房费")),
               money("250"));
+}
+
+TEST_F(ExtraChargeFormTest, ARefusedGoodsTypeFallsBackSoTheNextOrderCanTakeGoods)
+{
+    locate(10003);
+    chooseType("商品费");
+    ASSERT_EQ(messages.shown, QStringList{ExtraChargeMessage::kSignedWrittenOff});
+    EXPECT_EQ(form.typeBox()->currentText(), QStringLiteral("房费"));
+    EXPECT_FALSE(form.amountBox()->isReadOnly());
+
+    locate(10001);
+    chooseType("商品费");
+    EXPECT_TRUE(form.goodsPanel()->isVisibleTo(&form));
+    EXPECT_TRUE(form.amountBox()->isReadOnly());
+    EXPECT_FALSE(form.grid()->isEnabled());
+}
+
+TEST_F(ExtraChargeFormTest, TheGoodsListShowsTheLinesStoredGoodsThenTheWaitingOnes)
+{
+    AddRow(db.session(), QStringLiteral("spxfzk"),
+           {{QStringLiteral("业务单编号"), 10001},
+            {QStringLiteral("消费房间号"), QStringLiteral("8102")},
+            {QStringLiteral("商品名称"), QStringLiteral("啤酒")},
+            {QStringLiteral("数量"), 3},
+            {QStringLiteral("所属部门"), QStringLiteral("客房部")},
+            {QStringLiteral("消费价格"), QStringLiteral("6")},
+            {QStringLiteral("消费金额"), QStringLiteral("18")}});
+    const auto rows = [this] {
+        QStringList all;
+        for (int r = 0; r < form.goodsRows()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < form.goodsRows()->columnCount(); ++c)
+                cells << form.goodsRows()->item(r, c)->text();
+            all << cells.join(QLatin1Char('|'));
+        }
+        return all;
+    };
+    locate(10001);
+    // The list goes with the panel.
+    EXPECT_FALSE(form.goodsList()->isVisibleTo(&form));
+    EXPECT_TRUE(rows().isEmpty()) << "8101 holds no goods";
+
+    struct Case {
+        const char *name;
+        int row;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"the other room's line", 1, {"啤酒|3|客房部|6|18"}},
+        {"back to the first room", 0, {}},
+        {"again", 1, {"啤酒|3|客房部|6|18"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form.grid()->selectRow(c.row);
+        EXPECT_EQ(rows(), c.listed);
+    }
+
+    chooseType("商品费");
+    EXPECT_TRUE(form.goodsList()->isVisibleTo(&form));
+    chooseCatalogue("可乐");
+    click(QStringLiteral("AddToListButton"));
+    EXPECT_EQ(rows(), (QStringList{"啤酒|3|客房部|6|18", "可乐|1|客房部|8|8"}));
+    // Only the waiting goods are added.
+    EXPECT_EQ(AmountIn(form.amountBox()), money("8"));
+    chooseType("房费");
+    EXPECT_FALSE(form.goodsList()->isVisibleTo(&form));
 }
 
 TEST_F(ExtraChargeFormTest, RefusedConfirmsWriteNothingAndKeepTheFormOpen)
