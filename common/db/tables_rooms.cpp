@@ -81,7 +81,11 @@ TableDef reservationTable()
              text(QStringLiteral("地址")), text(QStringLiteral("备注")), dateTime(QStringLiteral("预订登记时间")),
              text(QStringLiteral("登记操作员")), dateTime(QStringLiteral("预订修改时间")), text(QStringLiteral("修改操作员")),
              {QStringLiteral("预订有效否"), ColumnType::Text, true, QStringLiteral("是")},
-             {QStringLiteral("标志"), ColumnType::Integer, true, 0}, queryMark(), text(QStringLiteral("预订日期"))},
+             {QStringLiteral("标志"), ColumnType::Integer, true, 0}, queryMark(), text(QStringLiteral("预订日期")),
+             // Shown by the reservation history; no form writes them yet.
+             text(QStringLiteral("预订方式")), text(QStringLiteral("预计入住日期")), text(QStringLiteral("预计入住时间")),
+             text(QStringLiteral("预订时间")), text(QStringLiteral("预订操作员")), text(QStringLiteral("删除预订日期")),
+             text(QStringLiteral("删除预订时间")), text(QStringLiteral("删除预订操作员"))},
             {},
             {}};
 }

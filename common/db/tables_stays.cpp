@@ -290,6 +290,19 @@ TableDef extraChargeLogTable()
             {}};
 }
 
+// One row per reprinted bill or check-in sheet, read by the reprint log
+// query. The order number is kept as text: the catering bill reprint writes
+// its own bill numbers here.
+TableDef reprintLogTable()
+{
+    return {QStringLiteral("bdyjlk"),
+            {key(), text(QStringLiteral("补打印日期")), text(QStringLiteral("补打印时间")),
+             text(QStringLiteral("补打印类别")), text(QStringLiteral("补打印操作员")),
+             text(QStringLiteral("补打印业务单号")), text(QStringLiteral("补打印原因")), queryMark()},
+            {},
+            {}};
+}
+
 } // namespace
 
 std::vector<TableDef> StayTables()
@@ -297,7 +310,7 @@ std::vector<TableDef> StayTables()
     return {inHouseOrderTable(), inHouseRoomTable(), stayHistoryTable(), guestFileTable(), pickedRoomTable(),
             frontDeskCashTable(), shiftHandoverTable(), handInTable(), settledRoomTable(), businessBillTable(),
             auditRevenueTable(), roomChangeLogTable(), topUpRecordTable(), cardReissueLogTable(),
-            adjustmentLogTable(), timeChangeLogTable(), extraChargeLogTable()};
+            adjustmentLogTable(), timeChangeLogTable(), extraChargeLogTable(), reprintLogTable()};
 }
 
 } // namespace ServerTableGroups

@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,34 @@ RecordQueryDescription loginLog()
     d.sort = {{QStringLiteral("ID"), true}};
     return d;
 }
+
+// The top-up log, with a query by order number of the given kind; lists only
+// 张's rows.
+RecordQueryDescription topUps(RecordQueryDescription::OrderQuery kind)
+{
+    RecordQueryDescription d;
+    d.objectName = QStringLiteral("Form30");
+    d.table = QStringLiteral("xfjlk");
+    d.dateColumn = QStringLiteral("续费日期");
+    d.columns = {QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("续费日期")};
+    d.print = RecordQueryPrint(QStringLiteral("客人续费记录"));
+    d.sort = {{QStringLiteral("ID"), true}};
+    d.extra = Filter::equals(QStringLiteral("操作员"), QStringLiteral("张"));
+    d.orderQuery = kind;
+    d.dateKindCaption = QStringLiteral("按续费日期查询");
+    d.orderKindCaption = QStringLiteral("按业务单号查询");
+    d.orderLabel = QStringLiteral("请输入业务单编号：");
+    return d;
+}
+
+struct OrderQueryKind {
+    const char *name;
+    RecordQueryDescription::OrderQuery kind;
+};
+const OrderQueryKind kOrderQueryKinds[] = {
+    {"radio buttons", RecordQueryDescription::OrderQuery::Choice},
+    {"second button", RecordQueryDescription::OrderQuery::SecondButton},
+};
 
 class RecordQueryFormTest : public ::testing::Test {
 protected:
@@ -69,6 +99,62 @@ protected:
         form.fromPicker()->setDate(from);
         form.toPicker()->setDate(to);
         form.findChild<QPushButton *>(QStringLiteral("QueryButton"))->click();
+    }
+
+    void addTopUp(int order, const QString &guest, const QString &date, const QString &operatorName = QStringLiteral("张"))
+    {
+        UnitOfWork work(db.session());
+        Table log(db.session(), QStringLiteral("xfjlk"));
+        log.open();
+        log.append();
+        log.set(QStringLiteral("业务单编号"), order);
+        log.set(QStringLiteral("客人姓名"), guest);
+        log.set(QStringLiteral("续费日期"), date);
+        log.set(QStringLiteral("操作员"), operatorName);
+        log.post();
+        work.commit();
+    }
+
+    // The guests of the rows marked 1, by ID.
+    QStringList markedGuests()
+    {
+        Table log(db.session(), QStringLiteral("xfjlk"));
+        log.setFilter(Filter::equals(QStringLiteral("查询标志"), 1));
+        log.setSort({{QStringLiteral("ID"), true}});
+        log.open();
+        QStringList guests;
+        for (bool more = log.first(); more; more = log.next())
+            guests << log.value(QStringLiteral("客人姓名")).toString();
+        return guests;
+    }
+
+    // Types `number` and queries by it the way the form offers.
+    static void queryOrder(RecordQueryForm &form, int number)
+    {
+        form.findChild<QSpinBox *>(QStringLiteral("OrderNumberBox"))->setValue(number);
+        if (auto *byOrder = form.findChild<QRadioButton *>(QStringLiteral("OrderKindRadio"))) {
+            byOrder->click();
+            form.findChild<QPushButton *>(QStringLiteral("QueryButton"))->click();
+        } else {
+            form.findChild<QPushButton *>(QStringLiteral("OrderQueryButton"))->click();
+        }
+    }
+
+    // The date query, with the date kind chosen where the form has a choice.
+    static void queryDays(RecordQueryForm &form, const QDate &from, const QDate &to)
+    {
+        if (auto *byDate = form.findChild<QRadioButton *>(QStringLiteral("DateKindRadio")))
+            byDate->click();
+        query(form, from, to);
+    }
+
+    // The grid's column of guests, top to bottom.
+    static QStringList guests(const RecordQueryForm &form)
+    {
+        QStringList texts;
+        for (int row = 0; row < form.rows()->rowCount(); ++row)
+            texts << form.rows()->index(row, 1).data().toString();
+        return texts;
     }
 
     TestDatabase db;
@@ -250,4 +336,91 @@ TEST_F(RecordQueryFormTest, DayAndTimeTextsAreComparedAsAPointInTime)
     auto form = open(stays);
     query(*form, QDate(2026, 12, 16), QDate(2026, 12, 17));
     EXPECT_EQ(names(*form), (QStringList{QStringLiteral("一秒"), QStringLiteral("最后一秒")}));
+}
+
+TEST_F(RecordQueryFormTest, QueryByOrderNumberListsThatOrderWhateverItsMarksAndMarksNothing)
+{
+    addTopUp(10001, QStringLiteral("月初"), QStringLiteral("2026-12-1"));
+    addTopUp(10001, QStringLiteral("今天"), QStringLiteral("2026-12-17"));
+    addTopUp(10002, QStringLiteral("别单"), QStringLiteral("2026-12-17"));
+    addTopUp(10001, QStringLiteral("别人记的"), QStringLiteral("2026-12-1"), QStringLiteral("李"));
+    addTopUp(10001, QStringLiteral("无日期"), QStringLiteral(" "));
+
+    for (const OrderQueryKind &k : kOrderQueryKinds) {
+        SCOPED_TRACE(k.name);
+        auto form = open(topUps(k.kind));
+
+        queryDays(*form, kNow.date(), kNow.date());
+        ASSERT_EQ(guests(*form), (QStringList{QStringLiteral("今天"), QStringLiteral("别单")}));
+        const QStringList marked = markedGuests();
+        ASSERT_EQ(marked, guests(*form));
+
+        struct Case {
+            const char *name;
+            int number;
+            QStringList listed;
+        };
+        const Case cases[] = {
+            {"marked and unmarked rows of the order, not another's rows",
+             10001, {QStringLiteral("月初"), QStringLiteral("今天"), QStringLiteral("无日期")}},
+            {"order with only marked rows", 10002, {QStringLiteral("别单")}},
+            {"unknown number", 99999, {}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            queryOrder(*form, c.number);
+            EXPECT_EQ(guests(*form), c.listed);
+            EXPECT_EQ(markedGuests(), marked) << "a query by number writes no mark";
+        }
+
+        // The date query still works beside it.
+        queryDays(*form, QDate(2026, 12, 1), QDate(2026, 12, 1));
+        EXPECT_EQ(guests(*form), QStringList{QStringLiteral("月初")});
+        EXPECT_EQ(markedGuests(), QStringList{QStringLiteral("月初")});
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+    }
+}
+
+TEST_F(RecordQueryFormTest, EachShowChoosesTheDateKindAndTheFirstOrderNumber)
+{
+    addTopUp(10000, QStringLiteral("首单"), QStringLiteral("2026-12-1"));
+    addTopUp(10001, QStringLiteral("今天"), QStringLiteral("2026-12-17"));
+    for (const OrderQueryKind &k : kOrderQueryKinds) {
+        SCOPED_TRACE(k.name);
+        RecordQueryDescription d = topUps(k.kind);
+        d.firstOrderNumber = 10000;
+        auto form = open(d);
+        ASSERT_NE(form->orderNumberBox(), nullptr);
+        EXPECT_EQ(form->orderNumberBox()->value(), 10000);
+        EXPECT_EQ(form->orderNumberBox()->objectName(), QStringLiteral("OrderNumberBox"));
+
+        queryOrder(*form, 10001);
+        form->close();
+        form->show();
+        EXPECT_EQ(form->orderNumberBox()->value(), 10000);
+        if (k.kind == RecordQueryDescription::OrderQuery::Choice) {
+            ASSERT_NE(form->dateKindRadio(), nullptr);
+            EXPECT_TRUE(form->dateKindRadio()->isChecked());
+            EXPECT_FALSE(form->orderKindRadio()->isChecked());
+            EXPECT_EQ(form->dateKindRadio()->text(), QStringLiteral("按续费日期查询"));
+            EXPECT_EQ(form->orderKindRadio()->text(), QStringLiteral("按业务单号查询"));
+            EXPECT_EQ(form->orderQueryButton(), nullptr);
+        } else {
+            EXPECT_EQ(form->dateKindRadio(), nullptr);
+            ASSERT_NE(form->orderQueryButton(), nullptr);
+            EXPECT_EQ(form->orderQueryButton()->text(), QStringLiteral("   查  询"));
+        }
+        // So the query button runs the date query again.
+        query(*form, kNow.date(), kNow.date());
+        EXPECT_EQ(guests(*form), QStringList{QStringLiteral("今天")});
+    }
+}
+
+TEST_F(RecordQueryFormTest, AFormWithoutAnOrderQueryHasNoOrderControls)
+{
+    auto form = open(loginLog());
+    EXPECT_EQ(form->orderNumberBox(), nullptr);
+    EXPECT_EQ(form->dateKindRadio(), nullptr);
+    EXPECT_EQ(form->orderQueryButton(), nullptr);
+    EXPECT_EQ(form->findChild<QSpinBox *>(), nullptr);
 }

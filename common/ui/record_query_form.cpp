@@ -10,15 +10,19 @@
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
 
+#include <QButtonGroup>
 #include <QDateEdit>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -33,6 +37,15 @@ QDateEdit *dayPicker(const QString &name, QWidget *parent)
     picker->setCalendarPopup(true);
     picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 44);
     return picker;
+}
+
+QSpinBox *numberBox(QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QStringLiteral("OrderNumberBox"));
+    box->setRange(0, std::numeric_limits<int>::max());
+    box->setMinimumWidth(100);
+    return box;
 }
 
 // A point in time `seconds` after the start of `day` (86400: the next midnight).
@@ -94,13 +107,43 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
     QPushButton *print = NamedButton(description.printCaption, QStringLiteral("PrintButton"), this);
     QPushButton *back = NamedButton(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
 
+    using OrderQuery = RecordQueryDescription::OrderQuery;
+    if (description.orderQuery == OrderQuery::Choice) {
+        dateKind_ = new QRadioButton(description.dateKindCaption, this);
+        dateKind_->setObjectName(QStringLiteral("DateKindRadio"));
+        orderKind_ = new QRadioButton(description.orderKindCaption, this);
+        orderKind_->setObjectName(QStringLiteral("OrderKindRadio"));
+        // A group, so radio buttons a form adds to the window stay apart.
+        auto *kinds = new QButtonGroup(this);
+        kinds->addButton(dateKind_);
+        kinds->addButton(orderKind_);
+        dateKind_->setChecked(true);
+        bar_->addWidget(dateKind_);
+    }
     bar_->addWidget(new QLabel(description.dateLabel, this));
     bar_->addWidget(new QLabel(QStringLiteral("从"), this));
     bar_->addWidget(from_);
     bar_->addWidget(new QLabel(QStringLiteral("至"), this));
     bar_->addWidget(to_);
     bar_->addSpacing(12);
-    bar_->addWidget(query);
+    if (description.orderQuery == OrderQuery::SecondButton)
+        bar_->addWidget(query);
+    if (description.orderQuery != OrderQuery::None) {
+        orderNumber_ = numberBox(this);
+        orderNumber_->setValue(description.firstOrderNumber);
+        if (orderKind_)
+            bar_->addWidget(orderKind_);
+        bar_->addWidget(new QLabel(description.orderLabel, this));
+        bar_->addWidget(orderNumber_);
+        bar_->addSpacing(12);
+    }
+    if (description.orderQuery == OrderQuery::SecondButton) {
+        orderQuery_ = NamedButton(QStringLiteral("   查  询"), QStringLiteral("OrderQueryButton"), this);
+        bar_->addWidget(orderQuery_);
+        connect(orderQuery_, &QPushButton::clicked, this, &RecordQueryForm::runOrderQuery);
+    } else {
+        bar_->addWidget(query);
+    }
     bar_->addWidget(print);
     bar_->addWidget(back);
     bar_->addStretch();
@@ -126,6 +169,10 @@ void RecordQueryForm::showEvent(QShowEvent *event)
     const QDate today = clock_.now().date();
     from_->setDate(today.addDays(-description_.fromDaysBeforeToday));
     to_->setDate(today);
+    if (dateKind_)
+        dateKind_->setChecked(true);
+    if (orderNumber_)
+        orderNumber_->setValue(description_.firstOrderNumber);
     listAll();
 }
 
@@ -155,7 +202,16 @@ DateRangeQuery RecordQueryForm::query(const Filter &also) const
 
 void RecordQueryForm::runQuery()
 {
-    runDateQuery();
+    if (orderKind_ && orderKind_->isChecked())
+        runOrderQuery();
+    else
+        runDateQuery();
+}
+
+void RecordQueryForm::runOrderQuery()
+{
+    if (orderNumber_)
+        listWhere(Filter::equals(QStringLiteral("业务单编号"), orderNumber_->value()));
 }
 
 void RecordQueryForm::runDateQuery()

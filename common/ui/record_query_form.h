@@ -17,6 +17,8 @@ class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QRadioButton;
+class QSpinBox;
 class QTableView;
 class RecordRowsModel;
 
@@ -48,6 +50,17 @@ struct RecordQueryDescription {
     QString timeColumn{};
     int fromSeconds = 0;
     int toSeconds = 86399;
+
+    // A second way to query, by 业务单编号, listing that order's rows
+    // whatever their marks. Choice: two radio buttons (the date kind chosen
+    // at each show) pick what the query button does. SecondButton: a number
+    // box with its own "   查  询" button beside the date query.
+    enum class OrderQuery { None, Choice, SecondButton };
+    OrderQuery orderQuery = OrderQuery::None;
+    QString dateKindCaption{};    // Choice: e.g. "按续费日期查询"
+    QString orderKindCaption{};   // Choice: e.g. "按业务单号查询"
+    QString orderLabel{};         // the number box's label
+    int firstOrderNumber = 10000; // the number box at each show
 };
 
 // The record-query shell: a striped grid over the form's table, a day range,
@@ -67,6 +80,13 @@ public:
     RecordRowsModel *rows() const { return model_; }
     // For forms with more query kinds: their controls go after the buttons.
     QHBoxLayout *queryBar() const { return bar_; }
+    // The order-number query's controls; null where the description has none
+    // (the radio buttons only with OrderQuery::Choice, the second button only
+    // with OrderQuery::SecondButton).
+    QRadioButton *dateKindRadio() const { return dateKind_; }
+    QRadioButton *orderKindRadio() const { return orderKind_; }
+    QSpinBox *orderNumberBox() const { return orderNumber_; }
+    QPushButton *orderQueryButton() const { return orderQuery_; }
 
     // Every row of the table that the form lists (extra condition), in its order.
     void listAll();
@@ -80,6 +100,8 @@ public:
     void runDateQuery(const Filter &also);
     // The form's rows that also meet `filter`, unmarked (e.g. one order's rows).
     void listWhere(const Filter &filter);
+    // The rows of the order in the number box, unmarked.
+    void runOrderQuery();
     // What "打印列表" prints: the rows the grid shows.
     GridPrint gridPrint() const;
     // A form that writes its print header first overrides this.
@@ -104,5 +126,9 @@ private:
     QTableView *grid_;
     RecordRowsModel *model_;
     QHBoxLayout *bar_;
+    QRadioButton *dateKind_ = nullptr;
+    QRadioButton *orderKind_ = nullptr;
+    QSpinBox *orderNumber_ = nullptr;
+    QPushButton *orderQuery_ = nullptr;
     QString pdfFolder_;
 };

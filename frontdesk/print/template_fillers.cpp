@@ -401,10 +401,8 @@ TemplatePrint billReprint(DbSession &session, qint64 order, const PrintStamp &st
     const SettledOrder s = settledOrder(session, order);
     switch (paymentKind(s.lines.front().payment)) {
     case PaymentKind::Cash: {
-        // Stored only when the bill was printed at check-out; without it
-        // the balance cannot be told.
-        if (s.totalPrepayment.isNull() || s.totalPrepayment.toString().isEmpty())
-            throw DbError(QStringLiteral("业务单 %1 的合计预收款为空，无法补打印结账单。").arg(order));
+        // Stored only when the bill was printed at check-out; a bill that
+        // never got it reads 0, so every settled bill can be printed again.
         const Amount total = Amount::fromVariant(s.totalPrepayment);
         const bool offCash = s.onAccount > Amount() || s.badDebt > Amount();
         return {bill(order, s, s.settleOperator, total, offCash, stamp)};

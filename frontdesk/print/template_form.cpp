@@ -146,7 +146,7 @@ QString TQRLabelForm::print(const TemplatePage &page, TemplatePrinter &printer, 
     return print(TemplatePrint{page}, printer, orderNumber, previewParent);
 }
 
-void PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QString &pdfFolder,
+bool PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QString &pdfFolder,
                         const QString &orderNumber, MessageService &messages)
 {
     TemplatePrinter printer(clock, pdfFolder.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder);
@@ -154,4 +154,5 @@ void PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QS
     const QString failure = templates.print(pages, printer, orderNumber);
     if (!failure.isEmpty())
         messages.information(failure);
+    return failure.isEmpty();
 }

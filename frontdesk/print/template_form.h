@@ -55,6 +55,6 @@ private:
 
 // Prints the pages with a fresh template form, to the printer or, without
 // one, to a PDF in `pdfFolder` (the default folder when empty) named after
-// the order; shows why printing stopped, if it did.
-void PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QString &pdfFolder,
+// the order; shows why printing stopped, if it did. True when it did not.
+bool PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QString &pdfFolder,
                         const QString &orderNumber, MessageService &messages);

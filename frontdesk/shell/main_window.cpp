@@ -27,7 +27,9 @@
 #include "frontdesk/backoffice/daily_audit_form.h"
 #include "frontdesk/backoffice/hand_in_form.h"
 #include "frontdesk/backoffice/handover_form.h"
+#include "frontdesk/backoffice/log_queries.h"
 #include "frontdesk/backoffice/phone_billing_form.h"
+#include "frontdesk/backoffice/reprint_form.h"
 #include "frontdesk/backoffice/write_off_form.h"
 #include "frontdesk/backoffice/write_off_statistics_form.h"
 #include "frontdesk/inhouse/add_room_form.h"
@@ -711,6 +713,18 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actExtraCharges"), [this] {
         OpenChildForm(childForm(extraCharges_, [this] { return new TForm48(*context_.server, context_); }));
     });
+    setCommandOpener(QStringLiteral("actBillReprint"), [this] {
+        OpenChildForm(childForm(billReprint_, [this] { return new TForm33(*context_.server, context_); }));
+    });
+    setCommandOpener(QStringLiteral("actCheckInSheetReprint"), [this] {
+        OpenChildForm(childForm(checkInSheetReprint_, [this] { return new TForm34(*context_.server, context_); }));
+    });
+    for (const LogQuery &query : FrontDeskLogQueries()) {
+        setCommandOpener(query.action, [this, &query] {
+            OpenChildForm(childForm(logQueries_[query.action],
+                                    [this, &query] { return NewLogQueryForm(query, *context_.server, context_); }));
+        });
+    }
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
         OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));
     });

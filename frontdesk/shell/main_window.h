@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -138,6 +139,10 @@ private:
     std::unique_ptr<QWidget> basicData_;
     std::unique_ptr<QWidget> phoneBilling_;
     std::unique_ptr<QWidget> extraCharges_;
+    std::unique_ptr<QWidget> billReprint_;
+    std::unique_ptr<QWidget> checkInSheetReprint_;
+    // The log queries, by menu action.
+    std::map<QString, std::unique_ptr<QWidget>> logQueries_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

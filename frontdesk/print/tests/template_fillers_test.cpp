@@ -336,10 +336,33 @@ TEST_F(FillerTest, BillReprintRefusesWhatCannotBeFilled)
     // A bill without room lines.
     AddRow(s(), "ywdzk", {{"业务单编号", kOrder}, {"付款方式", "现金"}, {"合计预收款", "0"}});
     EXPECT_THROW(billReprint(s(), kOrder, kStamp), DbError);
-    // 合计预收款 never stored: the balance would be wrong.
-    s().exec("DELETE FROM ywdzk");
-    addBill("现金", {{"101", "天", "1", "180", "0", "0", "0", "180", 1}}, {{"应收金额", "180"}});
-    EXPECT_THROW(billReprint(s(), kOrder, kStamp), DbError);
+}
+
+// A bill not printed at check-out never got its 合计预收款; it reads as 0,
+// so every settled bill can be printed again.
+TEST_F(FillerTest, BillReprintWithoutStoredTotalPrepaymentReadsZero)
+{
+    struct Case {
+        const char *name;
+        RowValues bill;
+        const char *caption;
+        const char *balance;
+    } cases[] = {
+        {"never stored", {{"应收金额", "180"}}, "补款：", "￥180"},
+        {"never stored, rest on account", {{"应收金额", "180"}, {"挂账金额", "180"}}, "补款：", "0 "},
+        {"nothing due", {{"应收金额", "0"}}, "退款：", "￥0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s().exec("DELETE FROM tfzk");
+        s().exec("DELETE FROM ywdzk");
+        addBill("现金", {{"101", "天", "1", "180", "0", "0", "0", "180", 1}}, c.bill);
+        const TemplatePrint print = billReprint(s(), kOrder, kStamp);
+        ASSERT_EQ(print.size(), 1u);
+        EXPECT_EQ(print[0].slotTexts.value(label(43)), "￥0");
+        EXPECT_EQ(print[0].slotTexts.value(label(42)), QString::fromUtf8(c.caption));
+        EXPECT_EQ(print[0].slotTexts.value(label(44)), QString::fromUtf8(c.balance));
+    }
 }
 
 TEST_F(FillerTest, CheckInSheetReprintFromTheRecords)

@@ -3,6 +3,7 @@
 #include "common/ui/tile_grid.h"
 #include "frontdesk/backoffice/room_settings.h"
 #include "frontdesk/backoffice/handover_form.h"
+#include "frontdesk/backoffice/log_queries.h"
 #include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/checkout/check_out_form.h"
 #include "frontdesk/goods/goods_order_form.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -725,7 +727,8 @@ TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
                     {"actSignedWriteOff", "Form18"},  {"actPaymentHandIn", "Form20"},
                     {"actShiftHandover", "Form19"},   {"actBusinessAudit", "Form61"},
                     {"actWriteOffStatistics", "Form47"}, {"actDataAdjustment", "Form45"},
-                    {"actExtraCharges", "Form48"}};
+                    {"actExtraCharges", "Form48"}, {"actBillReprint", "Form33"},
+                    {"actCheckInSheetReprint", "Form34"}};
     for (const auto &c : commands) {
         SCOPED_TRACE(c.action);
         f.main->command(c.action)->trigger();
@@ -737,6 +740,28 @@ TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
         ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
         EXPECT_TRUE(f.main->isEnabled());
     }
+}
+
+TEST(MainWindow, EveryLogQueryOpensFromItsMenuAndTheCashPanelOpensTheCashRecords)
+{
+    ShellFixture f;
+    f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+    const auto openedAndClosed = [&](const QString &form) {
+        ASSERT_EQ(topLevels(form.toLatin1().constData()).size(), 1);
+        QWidget *shown = topLevels(form.toLatin1().constData()).first();
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_FALSE(f.main->isEnabled());
+        shown->close();
+        ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+        EXPECT_TRUE(f.main->isEnabled());
+    };
+    for (const LogQuery &query : FrontDeskLogQueries()) {
+        SCOPED_TRACE(query.action.toStdString());
+        f.main->command(query.action)->trigger();
+        openedAndClosed(query.description.objectName);
+    }
+    QTest::mouseClick(f.main->findChild<QWidget *>("cashPanel"), Qt::LeftButton);
+    openedAndClosed(FindLogQuery(QStringLiteral("actCashRecords"))->description.objectName);
 }
 
 TEST(MainWindow, DoubleClickOnAnOccupiedRoomOpensItsCheckOut)

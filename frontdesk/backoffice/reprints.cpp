@@ -1,0 +1,163 @@
+#include "frontdesk/backoffice/reprints.h"
+
+#include "common/db/db_error.h"
+#include "common/db/table.h"
+#include "common/db/unit_of_work.h"
+#include "common/text/text_formats.h"
+#include "frontdesk/print/template_fillers.h"
+
+#include <optional>
+
+namespace {
+
+const QString kOrder = QStringLiteral("业务单编号");
+const QString kGuest = QStringLiteral("客人姓名");
+
+TemplateFillers::PrintStamp printStamp(const CashStamp &stamp)
+{
+    return {stamp.operatorCaption, stamp.date, stamp.time};
+}
+
+Table orderRows(DbSession &session, const QString &table, qint64 order, const QStringList &columns)
+{
+    Table t(session, table);
+    t.setColumns(columns);
+    t.setFilter(Filter::equals(kOrder, order));
+    t.open();
+    return t;
+}
+
+// The guest of the bill's first room line, as the bill prints it: by
+// 打印位置, lines without a place first, ties in table order.
+QString firstLineGuest(DbSession &session, qint64 order)
+{
+    Table lines = orderRows(session, QStringLiteral("tfzk"), order, {kGuest, QStringLiteral("打印位置")});
+    QString guest;
+    std::optional<std::optional<qint64>> best;
+    for (bool more = lines.first(); more; more = lines.next()) {
+        const QVariant v = lines.value(QStringLiteral("打印位置"));
+        const std::optional<qint64> place = v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+        if (!best || place < *best) {
+            best = place;
+            guest = lines.text(kGuest);
+        }
+    }
+    return guest;
+}
+
+// The pages, or the filler's reason why there are none to print.
+void fill(PreparedReprint &reprint, const std::function<TemplatePrint()> &filler)
+{
+    try {
+        reprint.pages = filler();
+    } catch (const DbError &e) {
+        reprint.outcome = PreparedReprint::Outcome::Refused;
+        reprint.message = e.text();
+        return;
+    }
+    reprint.overSignedSheets =
+        !reprint.pages.empty() && reprint.pages.front().report == TemplateReport::SignedBill;
+}
+
+ReprintResult reprint(DbSession &session, const PreparedReprint &prepared, const QString &reason,
+                      const CashStamp &stamp, const ReprintSteps &steps)
+{
+    using Outcome = ReprintResult::Outcome;
+    switch (prepared.outcome) {
+    case PreparedReprint::Outcome::NotFound:
+        return {Outcome::NotFound, prepared.message};
+    case PreparedReprint::Outcome::Refused:
+        return {Outcome::Refused, prepared.message};
+    case PreparedReprint::Outcome::Ready:
+        break;
+    }
+    if (!steps.confirm(ReprintQuestion(prepared)))
+        return {Outcome::Declined, {}};
+    // A reprint that did not happen is not logged.
+    if (prepared.pages.empty())
+        return {Outcome::NothingPrinted, {}};
+    if (prepared.overSignedSheets)
+        steps.tell(ReprintMessage::kLoadSignedSheets + QString::number(prepared.order));
+    if (!steps.print(prepared.pages, prepared.order))
+        return {Outcome::PrintFailed, {}};
+    try {
+        LogReprint(session, prepared.document, prepared.order, reason, stamp);
+    } catch (const DbError &) {
+        return {Outcome::LogFailed, ReprintMessage::kLogFailed};
+    }
+    return {Outcome::Logged, {}};
+}
+
+} // namespace
+
+QString ReprintKindName(ReprintDocument document)
+{
+    return document == ReprintDocument::Bill ? QStringLiteral("结账单") : QStringLiteral("入住单");
+}
+
+PreparedReprint PrepareBillReprint(DbSession &session, qint64 order, const CashStamp &stamp)
+{
+    PreparedReprint r;
+    r.document = ReprintDocument::Bill;
+    r.order = order;
+    if (orderRows(session, QStringLiteral("ywdzk"), order, {kOrder}).isEmpty()) {
+        r.outcome = PreparedReprint::Outcome::NotFound;
+        r.message = ReprintMessage::kBillNotFound;
+        return r;
+    }
+    fill(r, [&] { return TemplateFillers::billReprint(session, order, printStamp(stamp)); });
+    if (r.outcome == PreparedReprint::Outcome::Ready)
+        r.guest = firstLineGuest(session, order);
+    return r;
+}
+
+PreparedReprint PrepareCheckInSheetReprint(DbSession &session, qint64 order, const CashStamp &stamp)
+{
+    PreparedReprint r;
+    r.document = ReprintDocument::CheckInSheet;
+    r.order = order;
+    Table records = orderRows(session, QStringLiteral("rzjl"), order, {kGuest});
+    if (!records.first()) {
+        r.outcome = PreparedReprint::Outcome::NotFound;
+        r.message = ReprintMessage::kSheetNotFound;
+        return r;
+    }
+    r.guest = records.text(kGuest);
+    fill(r, [&] { return TemplateFillers::checkInSheetReprint(session, order, printStamp(stamp)); });
+    return r;
+}
+
+QString ReprintQuestion(const PreparedReprint &reprint)
+{
+    return QStringLiteral("是否确定补打印客人%1?    业务单编号: %2  客人姓名: %3")
+        .arg(ReprintKindName(reprint.document), QString::number(reprint.order), reprint.guest);
+}
+
+void LogReprint(DbSession &session, ReprintDocument document, qint64 order, const QString &reason,
+                const CashStamp &stamp)
+{
+    UnitOfWork work(session);
+    Table log(session, QStringLiteral("bdyjlk"));
+    log.openForAppend({QStringLiteral("补打印业务单号")});
+    log.append();
+    log.set(QStringLiteral("补打印日期"), stamp.date);
+    log.set(QStringLiteral("补打印时间"), stamp.time);
+    log.set(QStringLiteral("补打印类别"), ReprintKindName(document));
+    log.set(QStringLiteral("补打印操作员"), TextFormats::operatorStamp(stamp.operatorCaption));
+    log.set(QStringLiteral("补打印业务单号"), QString::number(order));
+    log.set(QStringLiteral("补打印原因"), reason);
+    log.post();
+    work.commit();
+}
+
+ReprintResult ReprintBill(DbSession &session, qint64 order, const QString &reason, const CashStamp &stamp,
+                          const ReprintSteps &steps)
+{
+    return reprint(session, PrepareBillReprint(session, order, stamp), reason, stamp, steps);
+}
+
+ReprintResult ReprintCheckInSheet(DbSession &session, qint64 order, const QString &reason, const CashStamp &stamp,
+                                  const ReprintSteps &steps)
+{
+    return reprint(session, PrepareCheckInSheetReprint(session, order, stamp), reason, stamp, steps);
+}
