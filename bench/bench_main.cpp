@@ -873,6 +873,16 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
 // The record query written by hand: the month's day texts listed in the
 // WHERE, the same columns read to the end in ID order. For the span of days
 // and times, the seconds of a "H:mm:ss" text computed on the two end days.
+// A long time text ("H:mm:ss") as seconds of the day, in SQL.
+QString secondsOf(DbEngine engine, const QString &time)
+{
+    return engine == DbEngine::Sqlite
+        ? QStringLiteral("(CAST(%1 AS INTEGER) * 3600 + CAST(substr(%1, -5, 2) AS INTEGER) * 60 "
+                         "+ CAST(substr(%1, -2) AS INTEGER))").arg(time)
+        : QStringLiteral("(CAST(split_part(%1, ':', 1) AS INTEGER) * 3600 + CAST(split_part(%1, ':', 2) AS INTEGER) * 60 "
+                         "+ CAST(split_part(%1, ':', 3) AS INTEGER))").arg(time);
+}
+
 class HandQuery {
 public:
     explicit HandQuery(DbSession &session)
@@ -911,14 +921,6 @@ private:
     {
         return QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 ORDER BY \"ID\"")
             .arg(columns("dljl", {"登录日期", "登录时间", "登录名"}), SqlTable("dljl"), where);
-    }
-    static QString secondsOf(DbEngine engine, const QString &time)
-    {
-        return engine == DbEngine::Sqlite
-            ? QStringLiteral("(CAST(%1 AS INTEGER) * 3600 + CAST(substr(%1, -5, 2) AS INTEGER) * 60 "
-                             "+ CAST(substr(%1, -2) AS INTEGER))").arg(time)
-            : QStringLiteral("(CAST(split_part(%1, ':', 1) AS INTEGER) * 3600 + CAST(split_part(%1, ':', 2) AS INTEGER) * 60 "
-                             "+ CAST(split_part(%1, ':', 3) AS INTEGER))").arg(time);
     }
     size_t read(QSqlQuery &q)
     {
@@ -992,6 +994,75 @@ void runQuery(DbEngine engine, int rows, int reps)
                               .rows.count());
         },
         [&](int range) { return hand.span(months[range]); });
+}
+
+// The stay query's day and time kind by hand: one day's rows whose start
+// time lies within the bounds, in table order.
+class HandStayQuery {
+public:
+    explicit HandStayQuery(DbSession &session)
+        : select_(session.database(),
+                  QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 = ? AND %4 BETWEEN ? AND ? ORDER BY \"ID\"")
+                      .arg(columns("rzjl", kColumns), SqlTable("rzjl"), col("rzjl", "开房日期"),
+                           secondsOf(session.engine(), col("rzjl", "开房时间"))))
+    {
+    }
+    static inline const QStringList kColumns = {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"),
+                                                QStringLiteral("客人姓名"), QStringLiteral("开房日期"),
+                                                QStringLiteral("开房时间")};
+    size_t day(const QDate &day, const QTime &from, const QTime &to)
+    {
+        QSqlQuery &q = select_.run({TextFormats::shortDate(day), from.msecsSinceStartOfDay() / 1000,
+                                    to.msecsSinceStartOfDay() / 1000});
+        rows_.clear();
+        while (q.next())
+            rows_.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+        return rows_.size();
+    }
+
+private:
+    struct StayRow {
+        qint64 id, order;
+        QString room, guest, date, time;
+    };
+    Prepared select_;
+    std::vector<StayRow> rows_;
+};
+
+// The stay query's date-time kind over `years` years of a 300-room hotel's
+// check-in history: one day from the default 0:00:01 to 23:59:59, as the
+// form runs it (marks set in rzjl, rows read back) beside the plain SELECT
+// of the same rows and bounds.
+void runStayQuery(DbEngine engine, int years, int reps)
+{
+    const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    qputenv("HOTEL_TEST_DB", engine == DbEngine::Postgres ? "postgres" : "sqlite");
+    constexpr int kRooms = 300;
+    const QDate today = BenchAuditToday();
+    const QDate days[] = {today.addDays(-2), today.addDays(-1)};
+    const QTime from(0, 0, 1);
+    const QTime to(23, 59, 59);
+    QElapsedTimer build;
+    build.start();
+    TestDatabase db;
+    DbSession &s = db.session();
+    const BenchHistory made = FillBenchStayHistory(s, kRooms, years, today);
+    std::printf("\n%s, stay query over %d year(s) of check-ins, %d rooms: %d stays (built in %.1f s, %d repetitions)\n",
+                qPrintable(engineName), years, kRooms, made.endedStays + made.openStays, build.elapsed() / 1000.0, reps);
+    std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "goal");
+    std::fflush(stdout);
+    const DateRangeQuery query{QStringLiteral("rzjl"), QStringLiteral("开房日期"), {}, HandStayQuery::kColumns, {}};
+    HandStayQuery hand(s);
+    const auto ours = [&](int range) {
+        const QDate day = days[range];
+        return size_t(MarkRowsInDayTimeRange(s, query, QStringLiteral("开房时间"), TextFormats::naiveDateTime(day, from),
+                                             TextFormats::naiveDateTime(day, to))
+                          .rows.count());
+    };
+    std::printf("  the day: %zu stays listed\n", ours(1));
+    compareQuery(engineName, QStringLiteral("stays %1y, ").arg(years), reps, ours,
+                 [&](int range) { return hand.day(days[range], from, to); });
 }
 
 // The audit's room revenue of one date as one aggregate written by hand.
@@ -1206,7 +1277,8 @@ public:
         QVariantList values;
         for (int d = 0; d < 31; ++d)
             values << TextFormats::shortDate(first.addDays(d));
-        for (const Filter::Condition &c : TForm47::Kinds().conditions())
+        const Filter kinds = TForm47::Kinds();   // kept alive: the loop reads into it
+        for (const Filter::Condition &c : kinds.conditions())
             values += c.value.toList();
         QSqlQuery &q = select_.run(values);
         rows_.clear();
@@ -1340,12 +1412,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ApplyChineseLook(app);
 
-    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N] [--audit-years N] [--ledger-years N]
+    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N] [--audit-years N] [--ledger-years N] [--stay-years N]
     QStringList engines;
     QList<int> sizes = {30, 300, 3000};
     int queryRows = 0;
     int auditYears = 0;
     int ledgerYears = 0;
+    int stayYears = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
@@ -1359,6 +1432,8 @@ int main(int argc, char **argv)
             auditYears = args[++i].toInt();
         } else if (args[i] == QLatin1String("--ledger-years") && i + 1 < args.size()) {
             ledgerYears = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--stay-years") && i + 1 < args.size()) {
+            stayYears = args[++i].toInt();
         } else {
             engines << args[i];
         }
@@ -1381,6 +1456,8 @@ int main(int argc, char **argv)
                 runAudit(engine, auditYears, 9);
             if (ledgerYears > 0)
                 runWriteOffStatistics(engine, ledgerYears, 9);
+            if (stayYears > 0)
+                runStayQuery(engine, stayYears, 9);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());

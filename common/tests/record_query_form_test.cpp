@@ -34,9 +34,12 @@ RecordQueryDescription loginLog()
     return d;
 }
 
+// How a form offers the query by order number.
+enum class OrderQueryKind { Choice, SecondButton };
+
 // The top-up log, with a query by order number of the given kind; lists only
 // 张's rows.
-RecordQueryDescription topUps(RecordQueryDescription::OrderQuery kind)
+RecordQueryDescription topUps(OrderQueryKind kind)
 {
     RecordQueryDescription d;
     d.objectName = QStringLiteral("Form30");
@@ -46,20 +49,24 @@ RecordQueryDescription topUps(RecordQueryDescription::OrderQuery kind)
     d.print = RecordQueryPrint(QStringLiteral("客人续费记录"));
     d.sort = {{QStringLiteral("ID"), true}};
     d.extra = Filter::equals(QStringLiteral("操作员"), QStringLiteral("张"));
-    d.orderQuery = kind;
-    d.dateKindCaption = QStringLiteral("按续费日期查询");
-    d.orderKindCaption = QStringLiteral("按业务单号查询");
-    d.orderLabel = QStringLiteral("请输入业务单编号：");
+    if (kind == OrderQueryKind::Choice) {
+        d.kinds = {RecordQueryKind::dayRange(QStringLiteral("按续费日期查询")),
+                   RecordQueryKind::orderNumber(QStringLiteral("按业务单号查询"), QStringLiteral("请输入业务单编号："))};
+        d.kindGroups = RecordQueryDescription::KindGroups::Inline;
+    } else {
+        d.secondOrderButton = true;
+        d.orderLabel = QStringLiteral("请输入业务单编号：");
+    }
     return d;
 }
 
-struct OrderQueryKind {
+struct NamedOrderQueryKind {
     const char *name;
-    RecordQueryDescription::OrderQuery kind;
+    OrderQueryKind kind;
 };
-const OrderQueryKind kOrderQueryKinds[] = {
-    {"radio buttons", RecordQueryDescription::OrderQuery::Choice},
-    {"second button", RecordQueryDescription::OrderQuery::SecondButton},
+const NamedOrderQueryKind kOrderQueryKinds[] = {
+    {"radio buttons", OrderQueryKind::Choice},
+    {"second button", OrderQueryKind::SecondButton},
 };
 
 class RecordQueryFormTest : public ::testing::Test {
@@ -132,7 +139,7 @@ protected:
     static void queryOrder(RecordQueryForm &form, int number)
     {
         form.findChild<QSpinBox *>(QStringLiteral("OrderNumberBox"))->setValue(number);
-        if (auto *byOrder = form.findChild<QRadioButton *>(QStringLiteral("OrderKindRadio"))) {
+        if (auto *byOrder = form.findChild<QRadioButton *>(QStringLiteral("KindRadio2"))) {
             byOrder->click();
             form.findChild<QPushButton *>(QStringLiteral("QueryButton"))->click();
         } else {
@@ -143,7 +150,7 @@ protected:
     // The date query, with the date kind chosen where the form has a choice.
     static void queryDays(RecordQueryForm &form, const QDate &from, const QDate &to)
     {
-        if (auto *byDate = form.findChild<QRadioButton *>(QStringLiteral("DateKindRadio")))
+        if (auto *byDate = form.findChild<QRadioButton *>(QStringLiteral("KindRadio1")))
             byDate->click();
         query(form, from, to);
     }
@@ -346,7 +353,7 @@ TEST_F(RecordQueryFormTest, QueryByOrderNumberListsThatOrderWhateverItsMarksAndM
     addTopUp(10001, QStringLiteral("别人记的"), QStringLiteral("2026-12-1"), QStringLiteral("李"));
     addTopUp(10001, QStringLiteral("无日期"), QStringLiteral(" "));
 
-    for (const OrderQueryKind &k : kOrderQueryKinds) {
+    for (const NamedOrderQueryKind &k : kOrderQueryKinds) {
         SCOPED_TRACE(k.name);
         auto form = open(topUps(k.kind));
 
@@ -385,10 +392,12 @@ TEST_F(RecordQueryFormTest, EachShowChoosesTheDateKindAndTheFirstOrderNumber)
 {
     addTopUp(10000, QStringLiteral("首单"), QStringLiteral("2026-12-1"));
     addTopUp(10001, QStringLiteral("今天"), QStringLiteral("2026-12-17"));
-    for (const OrderQueryKind &k : kOrderQueryKinds) {
+    for (const NamedOrderQueryKind &k : kOrderQueryKinds) {
         SCOPED_TRACE(k.name);
         RecordQueryDescription d = topUps(k.kind);
         d.firstOrderNumber = 10000;
+        if (k.kind == OrderQueryKind::Choice)
+            d.kinds[1].number->first = 10000;
         auto form = open(d);
         ASSERT_NE(form->orderNumberBox(), nullptr);
         EXPECT_EQ(form->orderNumberBox()->value(), 10000);
@@ -398,15 +407,15 @@ TEST_F(RecordQueryFormTest, EachShowChoosesTheDateKindAndTheFirstOrderNumber)
         form->close();
         form->show();
         EXPECT_EQ(form->orderNumberBox()->value(), 10000);
-        if (k.kind == RecordQueryDescription::OrderQuery::Choice) {
-            ASSERT_NE(form->dateKindRadio(), nullptr);
-            EXPECT_TRUE(form->dateKindRadio()->isChecked());
-            EXPECT_FALSE(form->orderKindRadio()->isChecked());
-            EXPECT_EQ(form->dateKindRadio()->text(), QStringLiteral("按续费日期查询"));
-            EXPECT_EQ(form->orderKindRadio()->text(), QStringLiteral("按业务单号查询"));
+        if (k.kind == OrderQueryKind::Choice) {
+            EXPECT_EQ(form->chosenKind(), 0);
+            EXPECT_TRUE(form->kind(0).radio->isChecked());
+            EXPECT_FALSE(form->kind(1).radio->isChecked());
+            EXPECT_EQ(form->kind(0).radio->text(), QStringLiteral("按续费日期查询"));
+            EXPECT_EQ(form->kind(1).radio->text(), QStringLiteral("按业务单号查询"));
             EXPECT_EQ(form->orderQueryButton(), nullptr);
         } else {
-            EXPECT_EQ(form->dateKindRadio(), nullptr);
+            EXPECT_EQ(form->chosenKind(), -1);
             ASSERT_NE(form->orderQueryButton(), nullptr);
             EXPECT_EQ(form->orderQueryButton()->text(), QStringLiteral("   查  询"));
         }
@@ -420,7 +429,7 @@ TEST_F(RecordQueryFormTest, AFormWithoutAnOrderQueryHasNoOrderControls)
 {
     auto form = open(loginLog());
     EXPECT_EQ(form->orderNumberBox(), nullptr);
-    EXPECT_EQ(form->dateKindRadio(), nullptr);
+    EXPECT_EQ(form->chosenKind(), -1);
     EXPECT_EQ(form->orderQueryButton(), nullptr);
     EXPECT_EQ(form->findChild<QSpinBox *>(), nullptr);
 }

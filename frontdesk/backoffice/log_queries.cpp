@@ -4,8 +4,6 @@
 
 namespace {
 
-using OrderQuery = RecordQueryDescription::OrderQuery;
-
 const QString kOrderNumber = QStringLiteral("业务单编号");
 
 // The fields every log sets; the print title is the caption unless given.
@@ -23,12 +21,12 @@ RecordQueryDescription logDescription(int form, const QString &caption, const QS
     return d;
 }
 
+// The day kind, chosen at each show, or the rows of one order; both always in view.
 void byOrderNumberChoice(RecordQueryDescription &d, const QString &dateKind, const QString &orderKind)
 {
-    d.orderQuery = OrderQuery::Choice;
-    d.dateKindCaption = dateKind;
-    d.orderKindCaption = orderKind;
-    d.orderLabel = QStringLiteral("请输入业务单编号：");
+    d.kinds = {RecordQueryKind::dayRange(dateKind, d.dateLabel),
+               RecordQueryKind::orderNumber(orderKind, QStringLiteral("请输入业务单编号："))};
+    d.kindGroups = RecordQueryDescription::KindGroups::Inline;
 }
 
 std::vector<LogQuery> logQueries()
@@ -93,7 +91,7 @@ std::vector<LogQuery> logQueries()
                        {QStringLiteral("日期"), QStringLiteral("时间"), QStringLiteral("收支现金数"),
                         QStringLiteral("类别"), QStringLiteral("原现金数"), QStringLiteral("当前现金"),
                         QStringLiteral("操作员"), kOrderNumber});
-    d.orderQuery = OrderQuery::SecondButton;
+    d.secondOrderButton = true;
     d.orderLabel = QStringLiteral("业务单编号:");
     add("actCashRecords", d);
 

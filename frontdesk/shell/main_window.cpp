@@ -767,6 +767,9 @@ void TForm1::placeOnFirstOpening(QWidget *form)
         return;
     if (!form->testAttribute(Qt::WA_Resized))
         form->adjustSize();
+    // A size set in the form's constructor may be below what its layout
+    // needs; showing would grow it and leave it off centre.
+    form->resize(form->size().expandedTo(form->minimumSizeHint()));
     CenterOnScreen(form);
 }
 

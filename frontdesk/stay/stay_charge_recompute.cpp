@@ -224,7 +224,8 @@ std::vector<StayRow> readStays(DbSession &session)
 
 } // namespace
 
-RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now)
+RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now,
+                                     StayChargeWrites writes)
 {
     // Not a fault of any stay: said once, without naming one.
     if (!now.isValid())
@@ -273,10 +274,13 @@ RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const 
     // Any desk may rewrite these columns at any time, so nothing is locked
     // up front: only the rows whose values change are locked, in the lock
     // order and each table in key order, then written; the last writer wins.
+    const bool rooms = writes == StayChargeWrites::OrdersAndRooms;
     LockOrder locks(session);
-    writeBoardFlags(session, locks, shortRooms);
+    if (rooms)
+        writeBoardFlags(session, locks, shortRooms);
     writeOrderTotals(session, locks, orders, totals);
-    flagShortStays(session, locks, stays, shortRooms);
+    if (rooms)
+        flagShortStays(session, locks, stays, shortRooms);
     work.commit();
     return result;
 }

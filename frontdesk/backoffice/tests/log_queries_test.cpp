@@ -298,8 +298,8 @@ TEST_F(LogQueriesTest, OrderNumberQueryIgnoresTheDateMarks)
         ASSERT_NE(form->orderNumberBox(), nullptr);
         form->orderNumberBox()->setValue(30001);
         if (c.kindChoice) {
-            ASSERT_NE(form->orderKindRadio(), nullptr);
-            form->orderKindRadio()->setChecked(true);
+            ASSERT_EQ(form->chosenKind(), 0) << "the day kind at every show";
+            form->kind(1).radio->setChecked(true);
             form->findChild<QPushButton *>(QStringLiteral("QueryButton"))->click();
         } else {
             ASSERT_NE(form->orderQueryButton(), nullptr);

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -758,6 +759,10 @@ TEST(MainWindow, EveryLogQueryOpensFromItsMenuAndTheCashPanelOpensTheCashRecords
     for (const LogQuery &query : FrontDeskLogQueries()) {
         SCOPED_TRACE(query.action.toStdString());
         f.main->command(query.action)->trigger();
+        // Centred at the size it is shown at, so no part is off the screen.
+        const QWidget *form = topLevels(query.description.objectName.toLatin1().constData()).value(0);
+        ASSERT_NE(form, nullptr);
+        EXPECT_LE(std::abs(form->frameGeometry().center().x() - form->screen()->availableGeometry().center().x()), 2);
         openedAndClosed(query.description.objectName);
     }
     QTest::mouseClick(f.main->findChild<QWidget *>("cashPanel"), Qt::LeftButton);

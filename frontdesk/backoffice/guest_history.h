@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/db/table.h"
+
+#include <QString>
+#include <QStringList>
+
+class DbSession;
+
+namespace GuestHistoryMessages {
+inline const QString kNoSuchGuest = QStringLiteral("在历史客人资料库中查无此人!        ");
+inline const QString kMarked = QStringLiteral("成功完成客人类别习惯标注!     ");
+inline const QString kGuestGone = QStringLiteral("这位客人的资料已被删除，未作标注。");
+} // namespace GuestHistoryMessages
+
+// The categories a guest may be marked with; the form starts on 普通.
+inline const QStringList kGuestCategories = {QStringLiteral("尊贵"), QStringLiteral("黑名单"), QStringLiteral("普通")};
+
+// The guest file's rows (lskr) whose 姓名 is exactly `name`, in table order,
+// with the columns the form lists (and ID). The name is bound, so any
+// character in it, a quote too, is matched as typed. Empty: no such guest.
+Table GuestsNamed(DbSession &session, const QString &name);
+
+// The check-in history's rows (rzjl) of one guest: those whose 客人姓名 and
+// 证件号码 are the guest's 姓名 and 证件号码, in table order, with the
+// columns the form lists (and ID).
+Table StaysOfGuest(DbSession &session, const QString &name, const QString &idNumber);
+
+struct GuestMarkResult {
+    bool marked = false;
+    QString message;   // kMarked, or kGuestGone
+};
+
+// Writes 类别 and 习惯 of the guest row `guestId` and nothing else, in one
+// unit of work. A row deleted meanwhile is refused with kGuestGone and
+// nothing written; a failed write throws DbError, changing nothing.
+GuestMarkResult MarkGuest(DbSession &session, qint64 guestId, const QString &category, const QString &habit);
