@@ -186,7 +186,7 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
     QPushButton *query = (withKinds || ownDays)
         ? NamedButton(QStringLiteral("   查  询"), QStringLiteral("QueryButton"), this) : nullptr;
     QPushButton *print = NamedButton(description.printCaption, QStringLiteral("PrintButton"), this);
-    QPushButton *back = NamedButton(QStringLiteral("  返回主界面"), QStringLiteral("CloseButton"), this);
+    QPushButton *back = NamedButton(description.backCaption, QStringLiteral("CloseButton"), this);
 
     // Kinds in their own row, above the buttons, unless inline.
     QHBoxLayout *kindRow = nullptr;

@@ -115,6 +115,7 @@ struct RecordQueryDescription {
     GridPrint::Options print;    // RecordQueryPrint(the print title), adjusted where a form says so
     QString dateLabel = QStringLiteral("请输入查询日期：    ");
     QString printCaption = QStringLiteral("  打印列表");
+    QString backCaption = QStringLiteral("  返回主界面");
     // Rows the form lists at all: applied on show and AND-ed to every query.
     Filter extra{};
     std::vector<SortKey> sort{};

@@ -29,9 +29,9 @@ void byOrderNumberChoice(RecordQueryDescription &d, const QString &dateKind, con
     d.kindGroups = RecordQueryDescription::KindGroups::Inline;
 }
 
-std::vector<LogQuery> logQueries()
+std::vector<MenuQuery> logQueries()
 {
-    std::vector<LogQuery> queries;
+    std::vector<MenuQuery> queries;
     const auto add = [&](const char *action, RecordQueryDescription d) {
         queries.push_back({QString::fromLatin1(action), std::move(d)});
     };
@@ -149,22 +149,22 @@ std::vector<LogQuery> logQueries()
 
 } // namespace
 
-const std::vector<LogQuery> &FrontDeskLogQueries()
+const std::vector<MenuQuery> &FrontDeskLogQueries()
 {
-    static const std::vector<LogQuery> queries = logQueries();
+    static const std::vector<MenuQuery> queries = logQueries();
     return queries;
 }
 
-const LogQuery *FindLogQuery(const QString &action)
+const MenuQuery *FindMenuQuery(const std::vector<MenuQuery> &queries, const QString &action)
 {
-    for (const LogQuery &query : FrontDeskLogQueries()) {
+    for (const MenuQuery &query : queries) {
         if (query.action == action)
             return &query;
     }
     return nullptr;
 }
 
-RecordQueryForm *NewLogQueryForm(const LogQuery &query, DbSession &session, FrontDeskContext &context)
+RecordQueryForm *NewMenuQueryForm(const MenuQuery &query, DbSession &session, FrontDeskContext &context)
 {
     return new RecordQueryForm(session, *context.messages, *context.clock, query.description);
 }

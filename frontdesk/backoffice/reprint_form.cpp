@@ -95,6 +95,7 @@ void ReprintForm::reprint()
     steps.print = [&](const TemplatePrint &pages, qint64 order) {
         return PrintTemplatePages(pages, *context_.clock, pdfFolder_, QString::number(order), messages);
     };
+    steps.stamp = [this] { return context_.captions->stamp(); };
     const qint64 order = number_->value();
     const QString reason = reason_->currentText();
     const CashStamp stamp = context_.captions->stamp();

@@ -6,12 +6,9 @@
 #include "common/text/text_formats.h"
 #include "frontdesk/print/template_fillers.h"
 
-#include <optional>
-
 namespace {
 
 const QString kOrder = QStringLiteral("业务单编号");
-const QString kGuest = QStringLiteral("客人姓名");
 
 TemplateFillers::PrintStamp printStamp(const CashStamp &stamp)
 {
@@ -27,29 +24,14 @@ Table orderRows(DbSession &session, const QString &table, qint64 order, const QS
     return t;
 }
 
-// The guest of the bill's first room line, as the bill prints it: by
-// 打印位置, lines without a place first, ties in table order.
-QString firstLineGuest(DbSession &session, qint64 order)
-{
-    Table lines = orderRows(session, QStringLiteral("tfzk"), order, {kGuest, QStringLiteral("打印位置")});
-    QString guest;
-    std::optional<std::optional<qint64>> best;
-    for (bool more = lines.first(); more; more = lines.next()) {
-        const QVariant v = lines.value(QStringLiteral("打印位置"));
-        const std::optional<qint64> place = v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
-        if (!best || place < *best) {
-            best = place;
-            guest = lines.text(kGuest);
-        }
-    }
-    return guest;
-}
-
-// The pages, or the filler's reason why there are none to print.
-void fill(PreparedReprint &reprint, const std::function<TemplatePrint()> &filler)
+// The pages and their guest, or the filler's reason why there are none to
+// print.
+void fill(PreparedReprint &reprint, const std::function<TemplateFillers::Reprint()> &filler)
 {
     try {
-        reprint.pages = filler();
+        TemplateFillers::Reprint filled = filler();
+        reprint.pages = std::move(filled.pages);
+        reprint.guest = filled.guest;
     } catch (const DbError &e) {
         reprint.outcome = PreparedReprint::Outcome::Refused;
         reprint.message = e.text();
@@ -81,7 +63,9 @@ ReprintResult reprint(DbSession &session, const PreparedReprint &prepared, const
     if (!steps.print(prepared.pages, prepared.order))
         return {Outcome::PrintFailed, {}};
     try {
-        LogReprint(session, prepared.document, prepared.order, reason, stamp);
+        // The captions as they are now: the person may have waited at the
+        // question.
+        LogReprint(session, prepared.document, prepared.order, reason, steps.stamp ? steps.stamp() : stamp);
     } catch (const DbError &) {
         return {Outcome::LogFailed, ReprintMessage::kLogFailed};
     }
@@ -106,8 +90,6 @@ PreparedReprint PrepareBillReprint(DbSession &session, qint64 order, const CashS
         return r;
     }
     fill(r, [&] { return TemplateFillers::billReprint(session, order, printStamp(stamp)); });
-    if (r.outcome == PreparedReprint::Outcome::Ready)
-        r.guest = firstLineGuest(session, order);
     return r;
 }
 
@@ -116,13 +98,11 @@ PreparedReprint PrepareCheckInSheetReprint(DbSession &session, qint64 order, con
     PreparedReprint r;
     r.document = ReprintDocument::CheckInSheet;
     r.order = order;
-    Table records = orderRows(session, QStringLiteral("rzjl"), order, {kGuest});
-    if (!records.first()) {
+    if (orderRows(session, QStringLiteral("rzjl"), order, {kOrder}).isEmpty()) {
         r.outcome = PreparedReprint::Outcome::NotFound;
         r.message = ReprintMessage::kSheetNotFound;
         return r;
     }
-    r.guest = records.text(kGuest);
     fill(r, [&] { return TemplateFillers::checkInSheetReprint(session, order, printStamp(stamp)); });
     return r;
 }

@@ -64,6 +64,9 @@ struct ReprintSteps {
     std::function<bool(const QString &question)> confirm;   // true for Yes
     std::function<void(const QString &message)> tell;
     std::function<bool(const TemplatePrint &pages, qint64 order)> print;   // true when printed
+    // What the log row is stamped with, asked for when it is written; unset,
+    // the stamp the reprint started with.
+    std::function<CashStamp()> stamp;
 };
 
 struct ReprintResult {

@@ -396,26 +396,27 @@ TemplatePrint checkOut(DbSession &session, qint64 order, const CheckOutFigures &
     return {};
 }
 
-TemplatePrint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp)
+Reprint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp)
 {
     const SettledOrder s = settledOrder(session, order);
-    switch (paymentKind(s.lines.front().payment)) {
+    const BillLine &first = s.lines.front();
+    switch (paymentKind(first.payment)) {
     case PaymentKind::Cash: {
         // Stored only when the bill was printed at check-out; a bill that
         // never got it reads 0, so every settled bill can be printed again.
         const Amount total = Amount::fromVariant(s.totalPrepayment);
         const bool offCash = s.onAccount > Amount() || s.badDebt > Amount();
-        return {bill(order, s, s.settleOperator, total, offCash, stamp)};
+        return {{bill(order, s, s.settleOperator, total, offCash, stamp)}, first.guest};
     }
     case PaymentKind::Signed:
-        return signedBills(s, joinDateTime(s.settleDate, s.settleTime, 3), s.settleOperator);
+        return {signedBills(s, joinDateTime(s.settleDate, s.settleTime, 3), s.settleOperator), first.guest};
     case PaymentKind::Other:
         break;
     }
-    return {};
+    return {{}, first.guest};
 }
 
-TemplatePrint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &stamp)
+Reprint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &stamp)
 {
     Table records = openOrderRows(session, QStringLiteral("rzjl"), order);
     if (!records.first())
@@ -432,13 +433,13 @@ TemplatePrint checkInSheetReprint(DbSession &session, qint64 order, const PrintS
 
     switch (paymentKind(payment)) {
     case PaymentKind::Cash:
-        return {checkInSheet(order, guest, prepayment, checkInOperator, stamp, rows)};
+        return {{checkInSheet(order, guest, prepayment, checkInOperator, stamp, rows)}, guest};
     case PaymentKind::Signed:
-        return tripleSheets(order, {guest, signingUnit, checkInTime, checkInOperator}, rows);
+        return {tripleSheets(order, {guest, signingUnit, checkInTime, checkInOperator}, rows), guest};
     case PaymentKind::Other:
         break;
     }
-    return {};
+    return {{}, guest};
 }
 
 } // namespace TemplateFillers

@@ -43,10 +43,19 @@ struct CheckOutFigures {
 // Check-out of a whole order: the bill, or three signed-bill passes.
 TemplatePrint checkOut(DbSession &session, qint64 order, const CheckOutFigures &figures, const PrintStamp &stamp);
 
-// Bill reprint, from the stored bill row and its settled room lines.
-TemplatePrint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
+// A reprint's pages and the guest they are printed for, read together so
+// the question asked before printing names the guest on the pages.
+struct Reprint {
+    TemplatePrint pages;   // empty for a payment kind that prints nothing
+    QString guest;
+};
 
-// Check-in sheet reprint, from the order's check-in records.
-TemplatePrint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
+// Bill reprint, from the stored bill row and its settled room lines; the
+// guest is the first line's by 打印位置.
+Reprint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
+
+// Check-in sheet reprint, from the order's check-in records; the guest is
+// the first record's in table order.
+Reprint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
 
 } // namespace TemplateFillers

@@ -26,10 +26,14 @@
 #include "frontdesk/backoffice/cleaning_query_form.h"
 #include "frontdesk/backoffice/daily_audit_form.h"
 #include "frontdesk/backoffice/hand_in_form.h"
+#include "frontdesk/backoffice/guest_history_form.h"
 #include "frontdesk/backoffice/handover_form.h"
+#include "frontdesk/backoffice/in_house_list_form.h"
 #include "frontdesk/backoffice/log_queries.h"
 #include "frontdesk/backoffice/phone_billing_form.h"
 #include "frontdesk/backoffice/reprint_form.h"
+#include "frontdesk/backoffice/sales_queries.h"
+#include "frontdesk/backoffice/stay_queries.h"
 #include "frontdesk/backoffice/write_off_form.h"
 #include "frontdesk/backoffice/write_off_statistics_form.h"
 #include "frontdesk/inhouse/add_room_form.h"
@@ -719,12 +723,20 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actCheckInSheetReprint"), [this] {
         OpenChildForm(childForm(checkInSheetReprint_, [this] { return new TForm34(*context_.server, context_); }));
     });
-    for (const LogQuery &query : FrontDeskLogQueries()) {
-        setCommandOpener(query.action, [this, &query] {
-            OpenChildForm(childForm(logQueries_[query.action],
-                                    [this, &query] { return NewLogQueryForm(query, *context_.server, context_); }));
-        });
+    for (const auto *queries : {&FrontDeskLogQueries(), &FrontDeskStayQueries(), &FrontDeskSalesQueries()}) {
+        for (const MenuQuery &query : *queries) {
+            setCommandOpener(query.action, [this, &query] {
+                OpenChildForm(childForm(menuQueries_[query.action],
+                                        [this, &query] { return NewMenuQueryForm(query, *context_.server, context_); }));
+            });
+        }
     }
+    setCommandOpener(QStringLiteral("actGuestHistory"), [this] {
+        OpenChildForm(childForm(guestHistory_, [this] { return new TForm67(*context_.server, context_); }));
+    });
+    setCommandOpener(QStringLiteral("actInHouseList"), [this] {
+        OpenChildForm(childForm(inHouseList_, [this] { return new TForm32(*context_.server, context_); }));
+    });
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
         OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));
     });

@@ -141,8 +141,10 @@ private:
     std::unique_ptr<QWidget> extraCharges_;
     std::unique_ptr<QWidget> billReprint_;
     std::unique_ptr<QWidget> checkInSheetReprint_;
-    // The log queries, by menu action.
-    std::map<QString, std::unique_ptr<QWidget>> logQueries_;
+    // The record queries the shell runs as they are, by menu action.
+    std::map<QString, std::unique_ptr<QWidget>> menuQueries_;
+    std::unique_ptr<QWidget> guestHistory_;
+    std::unique_ptr<QWidget> inHouseList_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

@@ -70,9 +70,9 @@ QString markerColumn(const RecordQueryDescription &d)
 }
 
 // A missing query fails its test instead of crashing the run.
-const LogQuery &logQuery(const QString &action)
+const MenuQuery &logQuery(const QString &action)
 {
-    const LogQuery *query = FindLogQuery(action);
+    const MenuQuery *query = FindMenuQuery(FrontDeskLogQueries(), action);
     if (!query)
         throw std::runtime_error("no log query for " + action.toStdString());
     return *query;
@@ -103,7 +103,7 @@ protected:
 
     void open(const QString &action)
     {
-        form.reset(NewLogQueryForm(logQuery(action), db.session(), context));
+        form.reset(NewMenuQueryForm(logQuery(action), db.session(), context));
         form->show();
     }
 
@@ -162,7 +162,7 @@ TEST(LogQueries, EveryQueryHasItsOwnMenuAction)
     }
     QSet<QString> actions;
     QSet<QString> names;
-    for (const LogQuery &query : FrontDeskLogQueries()) {
+    for (const MenuQuery &query : FrontDeskLogQueries()) {
         SCOPED_TRACE(query.action.toStdString());
         EXPECT_TRUE(menuActions.contains(query.action));
         EXPECT_FALSE(actions.contains(query.action));
@@ -170,7 +170,7 @@ TEST(LogQueries, EveryQueryHasItsOwnMenuAction)
         actions.insert(query.action);
         names.insert(query.description.objectName);
     }
-    EXPECT_EQ(FindLogQuery(QStringLiteral("actCheckIn")), nullptr);
+    EXPECT_EQ(FindMenuQuery(FrontDeskLogQueries(), QStringLiteral("actCheckIn")), nullptr);
 }
 
 // Every query lists its whole log on show and, after a query from the 15th
@@ -194,7 +194,7 @@ TEST_F(LogQueriesTest, QueryListsTheRowsOfThePickedDays)
         {"a second after it", at(17, 0, 0, 1), false},
         {"day before", at(14, 23, 59, 59), false},
     };
-    for (const LogQuery &q : FrontDeskLogQueries()) {
+    for (const MenuQuery &q : FrontDeskLogQueries()) {
         SCOPED_TRACE(q.action.toStdString());
         const RecordQueryDescription &d = q.description;
         ASSERT_FALSE(markerColumn(d).isEmpty());

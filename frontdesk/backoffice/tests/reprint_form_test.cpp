@@ -149,6 +149,20 @@ protected:
     std::unique_ptr<ReprintForm> form;
 };
 
+// Answers Yes after the captions have moved on, as when the person waits
+// at the question.
+struct WaitingAnswer : ScriptedMessages {
+    explicit WaitingAnswer(StatusCaptions &captions) : captions(captions) {}
+    int question(const QString &text) override
+    {
+        captions.setDate("2026-12-18");
+        captions.setTime("0:00:05");
+        ScriptedMessages::question(text);
+        return kYes;
+    }
+    StatusCaptions &captions;
+};
+
 QString billQuestion(qint64 order, const char *guest)
 {
     return QStringLiteral("是否确定补打印客人结账单?    业务单编号: %1  客人姓名: %2").arg(order).arg(QString::fromUtf8(guest));
@@ -370,6 +384,25 @@ TEST_F(ReprintFormTest, EachReprintIsLoggedWithTheReasonAsTyped)
                              "2026-12-17|9:30:00|入住单|前台操作员甲乙丙|30003|客人遗失补打印|NULL",
                          }));
     EXPECT_EQ(pdfFiles().size(), 3);
+}
+
+TEST_F(ReprintFormTest, TheLogTakesTheCaptionsAfterTheQuestion)
+{
+    WaitingAnswer waiting(captions);
+    context.messages = &waiting;
+    for (Doc document : {Doc::Bill, Doc::CheckInSheet}) {
+        SCOPED_TRACE(document == Doc::Bill ? "bill" : "sheet");
+        db.session().exec("DELETE FROM bdyjlk");
+        captions.setDate("2026-12-17");
+        captions.setTime("23:59:50");
+        open(document);
+        reprint(30001);
+        EXPECT_EQ(waiting.asked.size(), 1);
+        waiting.asked.clear();
+        const QStringList rows = logRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows.front().startsWith("2026-12-18|0:00:05|")) << qPrintable(rows.front());
+    }
 }
 
 TEST_F(ReprintFormTest, NoAndNotFoundPrintAndWriteNothing)

@@ -72,8 +72,10 @@ TEST_F(Reprints, FindingTheOrderBeforeTheQuestion)
     addBill(30001, "现金", 3, {}, {3, 1, 2});   // 客人2 holds place 1
     addBill(30002, "现金", 0);                   // a bill row without room lines
     addBill(30003, "现金", 8);
+    addBill(30004, "转账", 3, {}, {2, QVariant(), 1});   // 客人2 has no place: printed first
     addRecords(30001, "现金", 2, "韩梅梅");
     addRecords(30003, "签单", 8);
+    addRecords(30004, "转账", 1);
     using Outcome = PreparedReprint::Outcome;
     const struct {
         const char *name;
@@ -82,9 +84,15 @@ TEST_F(Reprints, FindingTheOrderBeforeTheQuestion)
         Outcome outcome;
         QString message;   // null: any non-empty text
         QString question;
+        size_t pages = 1;   // when Ready
     } cases[] = {
         {"bill", ReprintDocument::Bill, 30001, Outcome::Ready, "",
          "是否确定补打印客人结账单?    业务单编号: 30001  客人姓名: 客人2"},
+        // Nothing is printed, but the question still names the guest.
+        {"bill of another payment way, a line without a place", ReprintDocument::Bill, 30004, Outcome::Ready, "",
+         "是否确定补打印客人结账单?    业务单编号: 30004  客人姓名: 客人2", 0},
+        {"sheet of another payment way", ReprintDocument::CheckInSheet, 30004, Outcome::Ready, "",
+         "是否确定补打印客人入住单?    业务单编号: 30004  客人姓名: 李雷", 0},
         {"bill not settled", ReprintDocument::Bill, 30009, Outcome::NotFound, ReprintMessage::kBillNotFound, ""},
         {"bill without room lines", ReprintDocument::Bill, 30002, Outcome::Refused, QString(), ""},
         {"bill of eight rooms", ReprintDocument::Bill, 30003, Outcome::Refused, QString(), ""},
@@ -105,7 +113,7 @@ TEST_F(Reprints, FindingTheOrderBeforeTheQuestion)
             EXPECT_EQ(r.message, c.message);
         if (c.outcome == Outcome::Ready) {
             EXPECT_EQ(ReprintQuestion(r), c.question);
-            EXPECT_EQ(r.pages.size(), 1u);
+            EXPECT_EQ(r.pages.size(), c.pages);
         } else {
             EXPECT_TRUE(r.pages.empty());
         }
@@ -205,6 +213,34 @@ TEST_F(Reprints, LogRowsOnePerReprint)
     for (const QString &row : TableRowsAsText(s(), "bdyjlk"))
         rows << row.section('|', 1);   // without the ID
     EXPECT_EQ(rows, expected);
+}
+
+// The log row carries the captions when it is written, not those of the
+// click: the person may wait at the question past a minute or midnight.
+TEST_F(Reprints, TheLogIsStampedAfterTheQuestion)
+{
+    addBill(30001, "现金", 1);
+    addRecords(30001, "现金", 1);
+    const CashStamp later{QStringLiteral("2026-12-18"), QStringLiteral("0:00:05"), kStamp.operatorCaption};
+    for (ReprintDocument document : {ReprintDocument::Bill, ReprintDocument::CheckInSheet}) {
+        SCOPED_TRACE(qPrintable(ReprintKindName(document)));
+        s().exec("DELETE FROM bdyjlk");
+        CashStamp shown = kStamp;
+        Desk desk;
+        ReprintSteps steps = desk.steps();
+        steps.confirm = [&](const QString &) {
+            shown = later;
+            return true;
+        };
+        steps.stamp = [&] { return shown; };
+        const ReprintResult r = document == ReprintDocument::Bill
+            ? ReprintBill(s(), 30001, "x", kStamp, steps)
+            : ReprintCheckInSheet(s(), 30001, "x", kStamp, steps);
+        EXPECT_EQ(r.outcome, ReprintResult::Outcome::Logged);
+        const QStringList rows = TableRowsAsText(s(), "bdyjlk");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().section('|', 1, 2), "2026-12-18|0:00:05");   // after the ID
+    }
 }
 
 TEST_F(Reprints, PrintedButNotLoggedIsReportedAndAFailedPrintIsNotLogged)

@@ -80,7 +80,7 @@ TEST_F(PrintedStayTest, ReprintedBillShowsLinesTotalsAndTheRefund)
 {
     addBill("现金", {{"101", "天", "3", "300", "20", "5", "0", "325", 1}},
             {{"应收金额", "325"}, {"合计预收款", "500"}});
-    const QStringList texts = pageTexts(TemplateFillers::billReprint(s(), kOrder, kStamp));
+    const QStringList texts = pageTexts(TemplateFillers::billReprint(s(), kOrder, kStamp).pages);
     ASSERT_EQ(texts.size(), 1);
     for (const char *shown : {"旅 客 退 房 结 账 单", "30001", "韩梅梅", "赵六", "2024-3-6       11:02:03", "￥180元/天",
                               "3天", "￥300", "￥20", "￥5", "￥325", "￥500", "退款：", "￥-175"})

@@ -93,7 +93,8 @@ TEST_F(FillerTest, PaymentKindChoosesTheSheet)
         const QString payment = QString::fromUtf8(c.payment);
         addOrder(payment, "0", order);
         addRooms(payment, {{QStringLiteral("%1").arg(order), "标准间", "180", "天"}}, 1, "0", order);
-        for (const TemplatePrint &print : {checkIn(s(), order, kStamp), checkInSheetReprint(s(), order, kStamp)}) {
+        const TemplatePrint sheetReprint = checkInSheetReprint(s(), order, kStamp).pages;
+        for (const TemplatePrint &print : {checkIn(s(), order, kStamp), sheetReprint}) {
             ASSERT_EQ(print.size(), c.pages);
             for (const TemplatePage &page : print)
                 EXPECT_EQ(page.report, c.report);
@@ -284,7 +285,7 @@ TEST_F(FillerTest, SignedBillPassesAtCheckOutAndOnReprint)
     } cases[] = {
         {"check-out", checkOut(s(), kOrder, {Amount(), Amount::fromInt(465), false}, kStamp), "2024-3-5   18:30:00",
          kStampOperator},
-        {"reprint", billReprint(s(), kOrder, kStamp), "2024-3-6   11:02:03", QStringLiteral("赵六")},
+        {"reprint", billReprint(s(), kOrder, kStamp).pages, "2024-3-6   11:02:03", QStringLiteral("赵六")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,7 +320,7 @@ TEST_F(FillerTest, BillReprintTakesTheStoredValues)
         s().exec("DELETE FROM tfzk");
         s().exec("DELETE FROM ywdzk");
         addBill("支票", {{"101", "天", "3", "300", "0", "0", "0", "300", 1}}, c.bill);
-        const TemplatePrint print = billReprint(s(), kOrder, kStamp);
+        const TemplatePrint print = billReprint(s(), kOrder, kStamp).pages;
         ASSERT_EQ(print.size(), 1u);
         EXPECT_EQ(print[0].slotTexts.value(label(96)), "赵六");
         EXPECT_EQ(print[0].slotTexts.value(label(78)), "2024-3-6       11:02:03");
@@ -357,7 +358,7 @@ TEST_F(FillerTest, BillReprintWithoutStoredTotalPrepaymentReadsZero)
         s().exec("DELETE FROM tfzk");
         s().exec("DELETE FROM ywdzk");
         addBill("现金", {{"101", "天", "1", "180", "0", "0", "0", "180", 1}}, c.bill);
-        const TemplatePrint print = billReprint(s(), kOrder, kStamp);
+        const TemplatePrint print = billReprint(s(), kOrder, kStamp).pages;
         ASSERT_EQ(print.size(), 1u);
         EXPECT_EQ(print[0].slotTexts.value(label(43)), "￥0");
         EXPECT_EQ(print[0].slotTexts.value(label(42)), QString::fromUtf8(c.caption));
@@ -373,7 +374,7 @@ TEST_F(FillerTest, CheckInSheetReprintFromTheRecords)
     addRooms("现金", {{"101", "标准间", "180", "天"}}, 1, "650");
     s().exec("DELETE FROM krrzk");
 
-    const TemplatePrint print = checkInSheetReprint(s(), kOrder, kStamp);
+    const TemplatePrint print = checkInSheetReprint(s(), kOrder, kStamp).pages;
     ASSERT_EQ(print.size(), 1u);
     const Slots expected = {
         {label(16), "30001"},
@@ -391,7 +392,7 @@ TEST_F(FillerTest, CheckInSheetReprintFromTheRecords)
 TEST_F(FillerTest, CheckInSheetReprintOfASignedOrder)
 {
     addRooms("签单", {{"101", "标准间", "180", "天"}}, 1, "0");
-    const TemplatePrint print = checkInSheetReprint(s(), kOrder, kStamp);
+    const TemplatePrint print = checkInSheetReprint(s(), kOrder, kStamp).pages;
     ASSERT_EQ(print.size(), 3u);
     const TemplatePage &page = print[0];
     EXPECT_EQ(page.slotTexts.value(label(191)), "30001");

@@ -4,6 +4,8 @@
 #include "frontdesk/backoffice/room_settings.h"
 #include "frontdesk/backoffice/handover_form.h"
 #include "frontdesk/backoffice/log_queries.h"
+#include "frontdesk/backoffice/sales_queries.h"
+#include "frontdesk/backoffice/stay_queries.h"
 #include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/checkout/check_out_form.h"
 #include "frontdesk/goods/goods_order_form.h"
@@ -646,6 +648,12 @@ TEST(MainWindow, TheInHouseCommandsOpenOnTheBoardsSelection)
     edit->close();
     ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
     EXPECT_TRUE(f.main->isEnabled());
+
+    f.main->command("actInHouseList")->trigger();
+    ASSERT_EQ(topLevels("Form32").size(), 1);
+    topLevels("Form32").first()->close();
+    ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+    EXPECT_TRUE(f.main->isEnabled());
 }
 
 // The pie reads the state counts: closing the room change recounts them.
@@ -729,7 +737,7 @@ TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
                     {"actShiftHandover", "Form19"},   {"actBusinessAudit", "Form61"},
                     {"actWriteOffStatistics", "Form47"}, {"actDataAdjustment", "Form45"},
                     {"actExtraCharges", "Form48"}, {"actBillReprint", "Form33"},
-                    {"actCheckInSheetReprint", "Form34"}};
+                    {"actCheckInSheetReprint", "Form34"}, {"actGuestHistory", "Form67"}};
     for (const auto &c : commands) {
         SCOPED_TRACE(c.action);
         f.main->command(c.action)->trigger();
@@ -756,7 +764,10 @@ TEST(MainWindow, EveryLogQueryOpensFromItsMenuAndTheCashPanelOpensTheCashRecords
         ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
         EXPECT_TRUE(f.main->isEnabled());
     };
-    for (const LogQuery &query : FrontDeskLogQueries()) {
+    std::vector<MenuQuery> queries = FrontDeskLogQueries();
+    for (const auto *more : {&FrontDeskStayQueries(), &FrontDeskSalesQueries()})
+        queries.insert(queries.end(), more->begin(), more->end());
+    for (const MenuQuery &query : queries) {
         SCOPED_TRACE(query.action.toStdString());
         f.main->command(query.action)->trigger();
         // Centred at the size it is shown at, so no part is off the screen.
@@ -766,7 +777,7 @@ TEST(MainWindow, EveryLogQueryOpensFromItsMenuAndTheCashPanelOpensTheCashRecords
         openedAndClosed(query.description.objectName);
     }
     QTest::mouseClick(f.main->findChild<QWidget *>("cashPanel"), Qt::LeftButton);
-    openedAndClosed(FindLogQuery(QStringLiteral("actCashRecords"))->description.objectName);
+    openedAndClosed(FindMenuQuery(FrontDeskLogQueries(), QStringLiteral("actCashRecords"))->description.objectName);
 }
 
 TEST(MainWindow, DoubleClickOnAnOccupiedRoomOpensItsCheckOut)
