@@ -870,9 +870,6 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
     runCheckIn(engineName, size, s, reps);
 }
 
-// The record query written by hand: the month's day texts listed in the
-// WHERE, the same columns read to the end in ID order. For the span of days
-// and times, the seconds of a "H:mm:ss" text computed on the two end days.
 // A long time text ("H:mm:ss") as seconds of the day, in SQL.
 QString secondsOf(DbEngine engine, const QString &time)
 {
@@ -883,6 +880,9 @@ QString secondsOf(DbEngine engine, const QString &time)
                          "+ CAST(split_part(%1, ':', 3) AS INTEGER))").arg(time);
 }
 
+// The record query written by hand: the month's day texts listed in the
+// WHERE, the same columns read to the end in ID order. For the span of days
+// and times, the seconds of a "H:mm:ss" text computed on the two end days.
 class HandQuery {
 public:
     explicit HandQuery(DbSession &session)
@@ -996,15 +996,22 @@ void runQuery(DbEngine engine, int rows, int reps)
         [&](int range) { return hand.span(months[range]); });
 }
 
-// The stay query's day and time kind by hand: one day's rows whose start
-// time lies within the bounds, in table order.
+// The stay query's day and time kind by hand: the rows whose start lies
+// within the bounds, in table order. One day compares the time both ways;
+// a span of days lists the days between and compares the time on the first
+// and last day only.
 class HandStayQuery {
 public:
+    // Days of a span, both end days included.
+    static constexpr int kSpanDays = 5;
+
     explicit HandStayQuery(DbSession &session)
-        : select_(session.database(),
-                  QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 = ? AND %4 BETWEEN ? AND ? ORDER BY \"ID\"")
-                      .arg(columns("rzjl", kColumns), SqlTable("rzjl"), col("rzjl", "开房日期"),
-                           secondsOf(session.engine(), col("rzjl", "开房时间"))))
+        : select_(session.database(), selectSql(QStringLiteral("%1 = ? AND %2 BETWEEN ? AND ?")
+                                                    .arg(day(), secondsOf(session.engine(), time())))),
+          span_(session.database(),
+                selectSql(QStringLiteral("%1 IN (%2) OR (%1 = ? AND %3 >= ?) OR (%1 = ? AND %3 <= ?)")
+                              .arg(day(), QStringList(kSpanDays - 2, QStringLiteral("?")).join(QStringLiteral(", ")),
+                                   secondsOf(session.engine(), time()))))
     {
     }
     static inline const QStringList kColumns = {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"),
@@ -1012,13 +1019,19 @@ public:
                                                 QStringLiteral("开房时间")};
     size_t day(const QDate &day, const QTime &from, const QTime &to)
     {
-        QSqlQuery &q = select_.run({TextFormats::shortDate(day), from.msecsSinceStartOfDay() / 1000,
-                                    to.msecsSinceStartOfDay() / 1000});
-        rows_.clear();
-        while (q.next())
-            rows_.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
-                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
-        return rows_.size();
+        return read(select_.run({TextFormats::shortDate(day), from.msecsSinceStartOfDay() / 1000,
+                                 to.msecsSinceStartOfDay() / 1000}));
+    }
+    // From `last` - kSpanDays + 1 at `from` to `last` at `to`.
+    size_t span(const QDate &last, const QTime &from, const QTime &to)
+    {
+        const QDate first = last.addDays(1 - kSpanDays);
+        QVariantList values;
+        for (QDate d = first.addDays(1); d < last; d = d.addDays(1))
+            values << TextFormats::shortDate(d);
+        values << TextFormats::shortDate(first) << from.msecsSinceStartOfDay() / 1000 << TextFormats::shortDate(last)
+               << to.msecsSinceStartOfDay() / 1000;
+        return read(span_.run(values));
     }
 
 private:
@@ -1026,14 +1039,30 @@ private:
         qint64 id, order;
         QString room, guest, date, time;
     };
+    static QString day() { return col("rzjl", "开房日期"); }
+    static QString time() { return col("rzjl", "开房时间"); }
+    static QString selectSql(const QString &where)
+    {
+        return QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE %3 ORDER BY \"ID\"")
+            .arg(columns("rzjl", kColumns), SqlTable("rzjl"), where);
+    }
+    size_t read(QSqlQuery &q)
+    {
+        rows_.clear();
+        while (q.next())
+            rows_.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+        return rows_.size();
+    }
     Prepared select_;
+    Prepared span_;
     std::vector<StayRow> rows_;
 };
 
 // The stay query's date-time kind over `years` years of a 300-room hotel's
-// check-in history: one day from the default 0:00:01 to 23:59:59, as the
-// form runs it (marks set in rzjl, rows read back) beside the plain SELECT
-// of the same rows and bounds.
+// check-in history: one day from the default 0:00:01 to 23:59:59, and a span
+// of days from an afternoon to a noon, as the form runs them (marks set in
+// rzjl, rows read back) beside the plain SELECT of the same rows and bounds.
 void runStayQuery(DbEngine engine, int years, int reps)
 {
     const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
@@ -1063,6 +1092,20 @@ void runStayQuery(DbEngine engine, int years, int reps)
     std::printf("  the day: %zu stays listed\n", ours(1));
     compareQuery(engineName, QStringLiteral("stays %1y, ").arg(years), reps, ours,
                  [&](int range) { return hand.day(days[range], from, to); });
+
+    // Several days from an afternoon to a noon: the times cut the first and last day.
+    const QTime spanFrom(14, 0, 0);
+    const QTime spanTo(12, 0, 0);
+    const auto oursSpan = [&](int range) {
+        const QDate last = days[range];
+        return size_t(MarkRowsInDayTimeRange(s, query, QStringLiteral("开房时间"),
+                                             TextFormats::naiveDateTime(last.addDays(1 - HandStayQuery::kSpanDays), spanFrom),
+                                             TextFormats::naiveDateTime(last, spanTo))
+                          .rows.count());
+    };
+    std::printf("  %d days: %zu stays listed\n", HandStayQuery::kSpanDays, oursSpan(1));
+    compareQuery(engineName, QStringLiteral("stay span %1y, ").arg(years), reps, oursSpan,
+                 [&](int range) { return hand.span(days[range], spanFrom, spanTo); });
 }
 
 // The audit's room revenue of one date as one aggregate written by hand.

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <functional>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -301,6 +302,24 @@ TEST_F(RecordQueryKindsTest, EachShowResetsTheKinds)
 
 // A kind that combines a list whose first entry means any value, a day
 // range and a fixed condition, beside an order number starting at 30000.
+// Before the first show only the first kind's group counts for the size,
+// and Return in a name runs the query as the button does.
+TEST_F(RecordQueryKindsTest, FirstSizeAndReturnInAName)
+{
+    addLines({{30001, "101", "张三", "2026-12-17", "10:00:00"}, {30002, "102", "李四", "2026-12-17", "11:00:00"}});
+    RecordQueryForm unshown(db.session(), messages, clock, checkOuts(RecordQueryDescription::KindGroups::ShownWhileChosen));
+    for (int k = kDays; k <= kUnit; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(unshown.kind(k).group->isHidden());
+    }
+
+    auto form = open(checkOuts(RecordQueryDescription::KindGroups::ShownWhileChosen));
+    form->kind(kName).radio->click();
+    form->kind(kName).text->setText(QStringLiteral("李四"));
+    QTest::keyClick(form->kind(kName).text, Qt::Key_Return);
+    EXPECT_EQ(listed(form->rows()), "102");
+}
+
 TEST_F(RecordQueryKindsTest, CombinedKindMarksWithAllItsConditions)
 {
     addUnits({QStringLiteral("甲公司"), QStringLiteral("乙公司")});

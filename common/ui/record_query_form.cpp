@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -185,7 +186,8 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
 
     QPushButton *query = (withKinds || ownDays)
         ? NamedButton(QStringLiteral("   查  询"), QStringLiteral("QueryButton"), this) : nullptr;
-    QPushButton *print = NamedButton(description.printCaption, QStringLiteral("PrintButton"), this);
+    QPushButton *print = description.printCaption.isEmpty()
+        ? nullptr : NamedButton(description.printCaption, QStringLiteral("PrintButton"), this);
     QPushButton *back = NamedButton(description.backCaption, QStringLiteral("CloseButton"), this);
 
     // Kinds in their own row, above the buttons, unless inline.
@@ -222,6 +224,9 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
         if (kindRow)
             kindRow->addStretch();
         connect(radios, &QButtonGroup::idClicked, this, &RecordQueryForm::kindChosen);
+        // Only the first kind's group counts for the form's first size, so it
+        // opens centred at the size it shows.
+        showKindGroup(0);
         for (const KindControls &controls : kinds_)
             if (controls.number && !orderNumber_)
                 orderNumber_ = controls.number;
@@ -251,22 +256,40 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
         bar_->addSpacing(12);
         connect(locateButton_, &QPushButton::clicked, this, &RecordQueryForm::locateRow);
     }
-    bar_->addWidget(print);
+    if (print)
+        bar_->addWidget(print);
     bar_->addWidget(back);
     bar_->addStretch();
 
     auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *body = layout;
+    if (!description.pageCaption.isEmpty()) {
+        auto *tabs = new QTabWidget(this);
+        tabs->setObjectName(QStringLiteral("PageControl1"));
+        auto *page = new QWidget(tabs);
+        page->setObjectName(QStringLiteral("TabSheet1"));
+        body = new QVBoxLayout(page);
+        tabs->addTab(page, description.pageCaption);
+        layout->addWidget(tabs, 1);
+    }
+    QVBoxLayout *upper = body;
+    if (!description.panelTitle.isEmpty()) {
+        auto *panel = new QGroupBox(description.panelTitle, this);
+        panel->setObjectName(QStringLiteral("UpperPanel"));
+        upper = new QVBoxLayout(panel);
+        body->addWidget(panel, 1);
+    }
     if (kindRow)
-        layout->addLayout(kindRow);
-    layout->addLayout(bar_);
-    layout->addWidget(grid_, 1);
+        upper->addLayout(kindRow);
+    upper->addLayout(bar_);
+    upper->addWidget(grid_, 1);
     if (description.detail) {
         detailGrid_ = new QTableView(this);
         detailGrid_->setObjectName(QStringLiteral("DBGrid2"));
         detailModel_ = new RecordRowsModel(description.detail->columns, this);
         detailGrid_->setModel(detailModel_);
         setUpGrid(detailGrid_);
-        layout->addWidget(detailGrid_, 1);
+        body->addWidget(detailGrid_, 1);
         // The lower grid follows the selection, by mouse or keys.
         connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &RecordQueryForm::refreshDetail);
@@ -275,7 +298,8 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
 
     if (query)
         connect(query, &QPushButton::clicked, this, &RecordQueryForm::runQuery);
-    connect(print, &QPushButton::clicked, this, &RecordQueryForm::printPreview);
+    if (print)
+        connect(print, &QPushButton::clicked, this, &RecordQueryForm::printPreview);
     connect(back, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -323,6 +347,7 @@ void RecordQueryForm::kindControls(const RecordQueryKind &kind, KindControls &co
         controls.text->setObjectName(QStringLiteral("KindTextEdit"));
         controls.text->setMinimumWidth(120);
         layout->addWidget(controls.text);
+        connect(controls.text, &QLineEdit::returnPressed, this, &RecordQueryForm::runQuery);
     }
     if (kind.number) {
         label(kind.number->label);

@@ -114,8 +114,14 @@ struct RecordQueryDescription {
     QStringList columns;         // grid columns, left to right
     GridPrint::Options print;    // RecordQueryPrint(the print title), adjusted where a form says so
     QString dateLabel = QStringLiteral("请输入查询日期：    ");
-    QString printCaption = QStringLiteral("  打印列表");
+    QString printCaption = QStringLiteral("  打印列表");  // empty: no print button
     QString backCaption = QStringLiteral("  返回主界面");
+    // Non-empty: the form's contents stand on the one page of a tab control
+    // with this title.
+    QString pageCaption{};
+    // Non-empty: the query controls and the upper grid stand in a group box
+    // of this title, the lower grid under it.
+    QString panelTitle{};
     // Rows the form lists at all: applied on show and AND-ed to every query.
     Filter extra{};
     std::vector<SortKey> sort{};

@@ -26,19 +26,6 @@ Table GuestsNamed(DbSession &session, const QString &name)
                                QStringLiteral("籍贯"), QStringLiteral("地址"), kCategory, kHabit});
 }
 
-Table StaysOfGuest(DbSession &session, const QString &name, const QString &idNumber)
-{
-    return openedInTableOrder(
-        Table(session, QStringLiteral("rzjl")),
-        Filter::equals(QStringLiteral("客人姓名"), name).andEquals(QStringLiteral("证件号码"), idNumber),
-        {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("客人姓名"),
-         QStringLiteral("房间类型"), QStringLiteral("开房价"), QStringLiteral("计费方式"),
-         QStringLiteral("开房日期"), QStringLiteral("开房时间"), QStringLiteral("付款方式"),
-         QStringLiteral("签单单位"), QStringLiteral("开户银行"), QStringLiteral("信用卡号"),
-         QStringLiteral("支票账号"), QStringLiteral("预收款"), QStringLiteral("开房操作员"),
-         QStringLiteral("开房备注")});
-}
-
 GuestMarkResult MarkGuest(DbSession &session, qint64 guestId, const QString &category, const QString &habit)
 {
     UnitOfWork work(session);

@@ -21,11 +21,6 @@ inline const QStringList kGuestCategories = {QStringLiteral("尊贵"), QStringLi
 // character in it, a quote too, is matched as typed. Empty: no such guest.
 Table GuestsNamed(DbSession &session, const QString &name);
 
-// The check-in history's rows (rzjl) of one guest: those whose 客人姓名 and
-// 证件号码 are the guest's 姓名 and 证件号码, in table order, with the
-// columns the form lists (and ID).
-Table StaysOfGuest(DbSession &session, const QString &name, const QString &idNumber);
-
 struct GuestMarkResult {
     bool marked = false;
     QString message;   // kMarked, or kGuestGone

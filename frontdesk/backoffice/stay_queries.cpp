@@ -76,6 +76,7 @@ std::vector<MenuQuery> stayQueries()
                                           QStringLiteral("请输入入住客人姓名:")),
                RecordQueryKind::orderNumber(QStringLiteral("按入住业务单号查询"),
                                             QStringLiteral("请输入入住业务单编号:"))};
+    d.pageCaption = QStringLiteral("历史入住记录查询");
     d.print = landscapePrint(QStringLiteral("入住记录查询"), QStringLiteral("历史客人入住记录列表"), false);
     queries.push_back({QStringLiteral("actStayQuery"), d});
 

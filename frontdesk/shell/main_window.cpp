@@ -734,8 +734,10 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actGuestHistory"), [this] {
         OpenChildForm(childForm(guestHistory_, [this] { return new TForm67(*context_.server, context_); }));
     });
-    setCommandOpener(QStringLiteral("actInHouseList"), [this] {
-        OpenChildForm(childForm(inHouseList_, [this] { return new TForm32(*context_.server, context_); }));
+    setCommandOpener(QStringLiteral("actInHouseList"), [this, reloadBoard] {
+        // The list stored each order's charge so far: the board shows it too.
+        OpenChildForm(childForm(inHouseList_, [this] { return new TForm32(*context_.server, context_); }),
+                      reloadBoard);
     });
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
         OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));

@@ -6,6 +6,7 @@
 #include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -49,8 +50,8 @@ protected:
     static std::string boxes(const TForm67 &form)
     {
         QStringList orders;
-        for (int row = 0; row < form.stayRows()->rowCount(); ++row)
-            orders << form.stayRows()->index(row, 0).data().toString();
+        for (int row = 0; row < form.detailRows()->rowCount(); ++row)
+            orders << form.detailRows()->index(row, 0).data().toString();
         return (form.categoryBox()->currentText() + QLatin1Char('/') + form.habitEdit()->text() + QLatin1Char('/')
                 + orders.join(QLatin1Char(' ')))
             .toStdString();
@@ -83,7 +84,7 @@ TEST_F(GuestHistoryFormTest, MarksFollowTheCurrentGuest)
     addStay(QStringLiteral("李四"), QStringLiteral("220"), 10002);
     addStay(QStringLiteral("张三"), QStringLiteral("999"), 10003);   // another ID: not this guest's
     auto form = open();
-    QTableView *grid = form->guestGrid();
+    QTableView *grid = form->grid();
 
     const struct {
         const char *name;
@@ -109,7 +110,7 @@ TEST_F(GuestHistoryFormTest, MarksFollowTheCurrentGuest)
          "尊贵//10002", "黑名单:欠费 尊贵: 普通:无烟"},
         {"down again", [&] { QTest::keyClick(grid, Qt::Key_Down); }, "普通/无烟/", "黑名单:欠费 尊贵: 普通:无烟"},
         {"a click on the first row", [&] {
-             const QRect cell = grid->visualRect(form->guestRows()->index(0, 1));
+             const QRect cell = grid->visualRect(form->rows()->index(0, 1));
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
          },
          "黑名单/欠费/10001", "黑名单:欠费 尊贵: 普通:无烟"},
@@ -152,23 +153,79 @@ TEST_F(GuestHistoryFormTest, SearchByExactName)
         form->nameEdit()->setText(c.typed);
         press(*form, "QueryButton");
         QStringList ids;
-        for (int row = 0; row < form->guestRows()->rowCount(); ++row)
-            ids << form->guestRows()->index(row, 1).data().toString();
+        for (int row = 0; row < form->rows()->rowCount(); ++row)
+            ids << form->rows()->index(row, 1).data().toString();
         EXPECT_EQ(ids.join(QLatin1Char(' ')).toStdString(), c.ids);
         EXPECT_EQ(messages.shown, c.shown);
     }
     // After the search the marks are the found guest's, and a mark stays on the filtered list.
     form->nameEdit()->setText(QStringLiteral("O'Brien"));
     press(*form, "QueryButton");
-    QTest::keyClick(form->guestGrid(), Qt::Key_Down);
+    QTest::keyClick(form->grid(), Qt::Key_Down);
     EXPECT_EQ(form->categoryBox()->currentText(), QStringLiteral("黑名单"));
     form->habitEdit()->setText(QStringLiteral("安静"));
     press(*form, "MarkButton");
-    EXPECT_EQ(form->guestRows()->rowCount(), 2);
-    EXPECT_EQ(form->guestGrid()->currentIndex().row(), 1);
+    EXPECT_EQ(form->rows()->rowCount(), 2);
+    EXPECT_EQ(form->grid()->currentIndex().row(), 1);
     EXPECT_EQ(OneRowWhere(db.session(), QStringLiteral("lskr"), kId, QStringLiteral("330"))
                   .value(QStringLiteral("习惯")).toString(),
               QStringLiteral("安静"));
+}
+
+// The stays below are those of the current guest's name and ID number both.
+TEST_F(GuestHistoryFormTest, StaysBelowMatchNameAndIdNumber)
+{
+    addGuest(QStringLiteral("张三"), QStringLiteral("110101199001010011"), QString(), QString());
+    addGuest(QStringLiteral("张三"), QStringLiteral("220202198502020022"), QString(), QString());
+    addGuest(QStringLiteral("O'Neil \"小李\""), QStringLiteral("G1234567"), QString(), QString());
+    addGuest(QStringLiteral("张三丰"), QStringLiteral("330303197003030033"), QString(), QString());
+    addStay(QStringLiteral("张三"), QStringLiteral("110101199001010011"), 30001);
+    addStay(QStringLiteral("张三"), QStringLiteral("220202198502020022"), 30002);
+    addStay(QStringLiteral("张三"), QStringLiteral("110101199001010011"), 30003);
+    addStay(QStringLiteral("O'Neil \"小李\""), QStringLiteral("G1234567"), 30004);
+    addStay(QStringLiteral("王五"), QStringLiteral("440404196004040044"), 30005);
+    addStay(QStringLiteral("李四"), QStringLiteral("110101199001010011"), 30006);   // same ID number, other name
+    auto form = open();
+    const struct {
+        const char *name;
+        int row;
+        std::string stays;
+    } cases[] = {
+        {"first of two namesakes, in table order", 0, "30001 30003"},
+        {"second of two namesakes", 1, "30002"},
+        {"name with quotes", 2, "30004"},
+        {"filed guest who never stayed", 3, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->grid()->selectRow(c.row);
+        QStringList orders;
+        for (int row = 0; row < form->detailRows()->rowCount(); ++row)
+            orders << form->detailRows()->index(row, 0).data().toString();
+        EXPECT_EQ(orders.join(QLatin1Char(' ')).toStdString(), c.stays);
+        for (int row = 0; row < form->detailRows()->rowCount(); ++row)
+            EXPECT_EQ(form->detailRows()->index(row, 2).data().toString(),
+                      form->rows()->index(c.row, 0).data().toString());
+    }
+}
+
+// The form's captions: the panel over the search, marks and guests; no print button.
+TEST_F(GuestHistoryFormTest, CaptionsAndPanel)
+{
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("历史客人资料"));
+    auto *panel = form->findChild<QGroupBox *>(QStringLiteral("UpperPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->title(), QStringLiteral("         历史入住客人资料    "));
+    EXPECT_TRUE(panel->isAncestorOf(form->grid()));
+    EXPECT_TRUE(panel->isAncestorOf(form->nameEdit()));
+    EXPECT_FALSE(panel->isAncestorOf(form->detailGrid()));
+    QStringList buttons;
+    for (QPushButton *b : form->findChildren<QPushButton *>())
+        buttons << b->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("   查  询"), QStringLiteral("  返回主界面"),
+                                    QStringLiteral("确  定")}));
 }
 
 // With no guest listed, "确  定" writes nothing and says nothing.
@@ -178,5 +235,5 @@ TEST_F(GuestHistoryFormTest, MarkWithoutAGuestDoesNothing)
     form->categoryBox()->setCurrentText(QStringLiteral("黑名单"));
     press(*form, "MarkButton");
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
-    EXPECT_EQ(form->guestRows()->rowCount(), 0);
+    EXPECT_EQ(form->rows()->rowCount(), 0);
 }

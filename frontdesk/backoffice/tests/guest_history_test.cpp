@@ -99,31 +99,6 @@ TEST_F(GuestHistoryTest, FindsGuestsByTheWholeNameOnly)
     }
 }
 
-TEST_F(GuestHistoryTest, ListsTheStaysOfOneGuestByNameAndIdNumber)
-{
-    const struct {
-        const char *name;
-        QString guest;
-        QString idNumber;
-        QStringList orders;
-    } cases[] = {
-        {"first of two namesakes", QStringLiteral("张三"), QStringLiteral("110101199001010011"),
-         {QStringLiteral("30001"), QStringLiteral("30003")}},
-        {"second of two namesakes", QStringLiteral("张三"), QStringLiteral("220202198502020022"),
-         {QStringLiteral("30002")}},
-        {"name with quotes", QStringLiteral("O'Neil \"小李\""), QStringLiteral("G1234567"), {QStringLiteral("30004")}},
-        {"filed guest who never stayed", QStringLiteral("张三丰"), QStringLiteral("330303197003030033"), {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Table stays = StaysOfGuest(db.session(), c.guest, c.idNumber);
-        EXPECT_EQ(column(stays, QStringLiteral("业务单编号")), c.orders);
-        if (!stays.isEmpty()) {
-            EXPECT_EQ(column(stays, QStringLiteral("客人姓名")).first(), c.guest);
-        }
-    }
-}
-
 TEST_F(GuestHistoryTest, MarksOnlyTheGuestOfThatRow)
 {
     const struct {

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
 #include <functional>
@@ -133,6 +134,34 @@ TEST(StayQueries, EachQueryHasItsMenuActionAndRealColumns)
     }
     EXPECT_EQ(actions.size(), 3);
     EXPECT_EQ(FindMenuQuery(FrontDeskStayQueries(), QStringLiteral("actCheckIn")), nullptr);
+}
+
+// The stay query stands on one tab of its own title; the others have none.
+TEST_F(StayQueriesTest, OnlyTheStayQueryStandsOnATab)
+{
+    const struct {
+        const char *action;
+        QStringList tabs;
+    } cases[] = {
+        {"actStayQuery", {QStringLiteral("历史入住记录查询")}},
+        {"actCheckOutQuery", {}},
+        {"actOrderQuery", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        open(c.action);
+        QStringList tabs;
+        auto *control = form->findChild<QTabWidget *>();
+        for (int i = 0; control && i < control->count(); ++i)
+            tabs << control->tabText(i);
+        EXPECT_EQ(tabs, c.tabs);
+        if (control) {
+            // The whole form is on the page: the grid and the query button.
+            EXPECT_TRUE(control->widget(0)->isAncestorOf(form->grid()));
+            EXPECT_TRUE(control->widget(0)->isAncestorOf(form->findChild<QPushButton *>(QStringLiteral("QueryButton"))));
+            EXPECT_TRUE(form->grid()->isVisible());
+        }
+    }
 }
 
 // Every kind of both forms: the date-time bounds from 0:00:01 to 23:59:59,

@@ -649,11 +649,26 @@ TEST(MainWindow, TheInHouseCommandsOpenOnTheBoardsSelection)
     ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
     EXPECT_TRUE(f.main->isEnabled());
 
+    // The list stores each order's charge so far; the board shows it after.
+    const auto boardCharge = [&] {
+        for (const BoardOrder &order : board->snapshot().orders) {
+            if (order.order == 10002)
+                return order.currentCharge;
+        }
+        return Amount::fromInt(-1);
+    };
+    const Amount before = boardCharge();
     f.main->command("actInHouseList")->trigger();
     ASSERT_EQ(topLevels("Form32").size(), 1);
     topLevels("Form32").first()->close();
     ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
     EXPECT_TRUE(f.main->isEnabled());
+    Table stored(f.db.session(), QStringLiteral("zzkrk"));
+    stored.setFilter(Filter::equals(QStringLiteral("业务单编号"), 10002));
+    stored.open();
+    ASSERT_TRUE(stored.first());
+    EXPECT_NE(stored.amount(QStringLiteral("当前房费")), before);
+    EXPECT_EQ(boardCharge(), stored.amount(QStringLiteral("当前房费")));
 }
 
 // The pie reads the state counts: closing the room change recounts them.
