@@ -125,6 +125,19 @@ TableDef occupancyCountTable()
     return t;
 }
 
+// Chart rows of the month and year revenue statistics, one per day or
+// month number; the statistics rewrite them and add any that are missing.
+TableDef revenueChartTable(const QString &name, const QString &slot, int rows)
+{
+    TableDef t{name,
+               {key(), {slot, ColumnType::Integer, true, {}}, {QStringLiteral("营业额"), ColumnType::Decimal, true, 0}},
+               {{slot}},
+               {}};
+    for (int i = 1; i <= rows; ++i)
+        t.initialRows.push_back({{slot, i}, {QStringLiteral("营业额"), 0}});
+    return t;
+}
+
 // Message board shared with the catering program.
 TableDef messageBoardTable()
 {
@@ -154,7 +167,9 @@ std::vector<TableDef> RoomTables()
 {
     return {roomTable(),          roomTypeTable(),      stateCountTable(),    parameterTable(),
             reservationTable(),   reservedRoomTypeTable(), usageCalendarTable(),
-            occupancyCountTable(), messageBoardTable(), cleaningRecordTable()};
+            occupancyCountTable(), messageBoardTable(), cleaningRecordTable(),
+            revenueChartTable(QStringLiteral("yyytj"), QStringLiteral("日"), 31),
+            revenueChartTable(QStringLiteral("ndyytj"), QStringLiteral("月"), 12)};
 }
 
 } // namespace ServerTableGroups
