@@ -1,0 +1,75 @@
+#include "frontdesk/backoffice/settlement_report.h"
+
+#include "common/db/date_range_marks.h"
+#include "frontdesk/stay/stay_values.h"
+
+#include <utility>
+
+namespace {
+
+const QString kTable = QStringLiteral("tfzk");
+
+} // namespace
+
+const QStringList &SettlementWays()
+{
+    static const QStringList ways = {StayValue::kCash, StayValue::kMemberCard, StayValue::kSigned,
+                                     StayValue::kCreditCard, StayValue::kCheque};
+    return ways;
+}
+
+QString SettlementWay(const QString &text) { return SettlementWays().contains(text) ? text : StayValue::kCash; }
+
+QString SettlementDetailColumn(const QString &way)
+{
+    if (way == StayValue::kSigned)
+        return QStringLiteral("签单单位");
+    if (way == StayValue::kCreditCard)
+        return QStringLiteral("信用卡号");
+    if (way == StayValue::kCheque)
+        return QStringLiteral("支票账号");
+    if (way == StayValue::kMemberCard)
+        return QStringLiteral("会员卡号");
+    return QStringLiteral("地址");
+}
+
+QStringList SettlementColumns(const QString &way)
+{
+    return {QStringLiteral("业务单编号"), SettlementDetailColumn(way), QStringLiteral("退房日期"),
+            QStringLiteral("退房时间"), QStringLiteral("开房日期"), QStringLiteral("开房时间"),
+            QStringLiteral("开房价"), QStringLiteral("计费方式"), QStringLiteral("在住时间"),
+            QStringLiteral("房费"), QStringLiteral("房间消费商品价"), QStringLiteral("电话费"),
+            QStringLiteral("房间设施损坏赔偿"), QStringLiteral("费用改动"), QStringLiteral("应收款"),
+            QStringLiteral("房间号")};
+}
+
+SettlementListing SettlementReport(DbSession &session, const SettlementQuery &query)
+{
+    const QString way = SettlementWay(query.way);
+    const bool byCheckIn = query.by == SettlementTime::CheckIn;
+    DateRangeQuery marking{kTable,
+                           byCheckIn ? QStringLiteral("开房日期") : QStringLiteral("退房日期"),
+                           Filter::equals(QStringLiteral("付款方式"), way),
+                           SettlementColumns(way),
+                           {{QStringLiteral("业务单编号"), true}}};
+    MarkedRows marked = MarkRowsInDayTimeRange(session, marking,
+                                               byCheckIn ? QStringLiteral("开房时间") : QStringLiteral("退房时间"),
+                                               query.from, query.to);
+
+    SettlementSums sums;
+    Table &rows = marked.rows;
+    const int fee = rows.field(QStringLiteral("房费"));
+    const int goods = rows.field(QStringLiteral("房间消费商品价"));
+    const int phone = rows.field(QStringLiteral("电话费"));
+    const int damage = rows.field(QStringLiteral("房间设施损坏赔偿"));
+    const int receivable = rows.field(QStringLiteral("应收款"));
+    for (int row = 0; row < rows.count(); ++row) {
+        sums.roomFee += Amount::fromVariant(rows.valueAt(row, fee));
+        sums.goods += Amount::fromVariant(rows.valueAt(row, goods));
+        sums.phone += Amount::fromVariant(rows.valueAt(row, phone));
+        sums.damage += Amount::fromVariant(rows.valueAt(row, damage));
+        sums.receivable += Amount::fromVariant(rows.valueAt(row, receivable));
+    }
+    rows.first();
+    return {way, SettlementDetailColumn(way), std::move(marked.rows), std::move(marked.unreadableIds), sums};
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/db/table.h"
+#include "common/money/amount.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DbSession;
+
+// Which of a settled line's times the period bounds.
+enum class SettlementTime { CheckOut, CheckIn };
+
+struct SettlementQuery {
+    SettlementTime by = SettlementTime::CheckOut;
+    QDateTime from;   // both ends included
+    QDateTime to;
+    QString way;      // a text outside the five ways reads as cash
+};
+
+// The five payment ways the report offers, cash first (the default).
+const QStringList &SettlementWays();
+// The way a query runs with: the text itself when it is one of the five,
+// else cash.
+QString SettlementWay(const QString &text);
+// The detail column, after 业务单编号, by way: 地址, 签单单位, 信用卡号, 支票账号, 会员卡号;
+// 地址 for any other text.
+QString SettlementDetailColumn(const QString &way);
+// The listed columns, left to right, with the way's detail column.
+QStringList SettlementColumns(const QString &way);
+
+// Sums of the listed rows only.
+struct SettlementSums {
+    Amount roomFee;      // 房费
+    Amount goods;        // 房间消费商品价
+    Amount phone;        // 电话费
+    Amount damage;       // 房间设施损坏赔偿
+    Amount receivable;   // 应收款
+};
+
+struct SettlementListing {
+    QString way;             // the way the rows were selected by
+    QString detailColumn;
+    Table rows;              // sorted by 业务单编号
+    // Lines whose day or time text does not read: never listed, named so
+    // the form can say so.
+    QList<qint64> unreadableIds;
+    SettlementSums sums;
+};
+
+// The settled room lines (tfzk) of one payment way whose check-out or
+// check-in day and time lie in the period. Marks 查询标志 through the
+// shell's day-time marking, so each workstation lists its own result; a
+// line without a day is never listed. DbError on a failed statement.
+SettlementListing SettlementReport(DbSession &session, const SettlementQuery &query);

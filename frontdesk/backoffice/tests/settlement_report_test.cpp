@@ -1,0 +1,183 @@
+#include "frontdesk/backoffice/settlement_report.h"
+
+#include "common/tests/support/table_rows.h"
+#include "common/tests/support/test_database.h"
+#include "common/text/text_formats.h"
+#include "frontdesk/stay/stay_values.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+
+namespace {
+
+QDateTime at(const char *text) { return *TextFormats::parseDateTime(QString::fromUtf8(text)); }
+
+struct Line {
+    qint64 order;
+    QString way;
+    const char *outDay;
+    const char *outTime;
+    const char *inDay;
+    const char *inTime;
+    const char *fee = "0";
+    const char *receivable = "0";
+};
+
+void addLine(DbSession &s, const Line &l)
+{
+    AddRow(s, QStringLiteral("tfzk"),
+           {{QStringLiteral("业务单编号"), l.order},
+            {QStringLiteral("付款方式"), l.way},
+            {QStringLiteral("退房日期"), QString::fromUtf8(l.outDay)},
+            {QStringLiteral("退房时间"), QString::fromUtf8(l.outTime)},
+            {QStringLiteral("开房日期"), QString::fromUtf8(l.inDay)},
+            {QStringLiteral("开房时间"), QString::fromUtf8(l.inTime)},
+            {QStringLiteral("房费"), QString::fromLatin1(l.fee)},
+            {QStringLiteral("房间消费商品价"), QString::fromLatin1(l.fee)},
+            {QStringLiteral("电话费"), QString::fromLatin1(l.fee)},
+            {QStringLiteral("房间设施损坏赔偿"), QString::fromLatin1(l.fee)},
+            {QStringLiteral("应收款"), QString::fromLatin1(l.receivable)},
+            {QStringLiteral("地址"), QStringLiteral("地址%1").arg(l.order)},
+            {QStringLiteral("签单单位"), QStringLiteral("单位%1").arg(l.order)},
+            {QStringLiteral("信用卡号"), QStringLiteral("信用卡%1").arg(l.order)},
+            {QStringLiteral("支票账号"), QStringLiteral("支票%1").arg(l.order)},
+            {QStringLiteral("会员卡号"), QStringLiteral("会员%1").arg(l.order)}});
+}
+
+QList<qint64> ordersOf(Table &rows)
+{
+    QList<qint64> orders;
+    for (bool more = rows.first(); more; more = rows.next())
+        orders.append(rows.integer(QStringLiteral("业务单编号")));
+    return orders;
+}
+
+QList<qint64> markedOnServer(DbSession &s)
+{
+    Table t(s, QStringLiteral("tfzk"));
+    t.setFilter(Filter::equals(QStringLiteral("查询标志"), 1));
+    t.setSort({{QStringLiteral("业务单编号"), true}});
+    t.open();
+    return ordersOf(t);
+}
+
+} // namespace
+
+// Which lines a period and a way list: both bounds included, by the chosen
+// line's day and time, a blank day never.
+TEST(SettlementReport, PeriodBoundsAndWay)
+{
+    TestDatabase db;
+    const QString cash = StayValue::kCash;
+    for (const Line &l : {
+             Line{1, cash, "2026-3-5", "0:00:00", "2026-3-1", "10:00:00"},
+             Line{2, cash, "2026-3-5", "0:00:01", "2026-3-5", "0:00:00"},
+             Line{3, cash, "2026-3-5", "23:59:59", "2026-3-4", "8:00:00"},
+             Line{4, cash, "2026-3-6", "0:00:00", "2026-3-5", "23:59:59"},
+             Line{5, cash, " ", "10:00:00", "2026-3-5", "12:00:00"},
+             Line{6, cash, "2026-3-5", "10:00:00", " ", "10:00:00"},
+             Line{7, StayValue::kSigned, "2026-3-5", "10:00:00", "2026-3-5", "10:00:00"},
+             Line{8, StayValue::kCreditCard, "2026-3-5", "0:00:00", "2026-3-5", "0:00:01"},
+         })
+        addLine(db.session(), l);
+    struct Case {
+        const char *name;
+        SettlementTime by;
+        const char *from;
+        const char *to;
+        QString way;
+        QList<qint64> listed;
+    };
+    const Case cases[] = {
+        {"check-out from 0:00:01 leaves 0:00:00 out", SettlementTime::CheckOut, "2026-3-5 0:00:01",
+         "2026-3-5 23:59:59", cash, {2, 3, 6}},
+        {"check-out from 0:00:00 takes it", SettlementTime::CheckOut, "2026-3-5 0:00:00", "2026-3-5 23:59:59", cash,
+         {1, 2, 3, 6}},
+        {"end bound included", SettlementTime::CheckOut, "2026-3-5 0:00:01", "2026-3-6 0:00:00", cash, {2, 3, 4, 6}},
+        {"by check-in", SettlementTime::CheckIn, "2026-3-5 0:00:01", "2026-3-5 23:59:59", cash, {4, 5}},
+        {"by check-in from 0:00:00", SettlementTime::CheckIn, "2026-3-5 0:00:00", "2026-3-5 23:59:59", cash,
+         {2, 4, 5}},
+        {"signed bills only", SettlementTime::CheckOut, "2026-3-5 0:00:00", "2026-3-5 23:59:59", StayValue::kSigned,
+         {7}},
+        {"credit card by check-in", SettlementTime::CheckIn, "2026-3-5 0:00:01", "2026-3-5 0:00:01",
+         StayValue::kCreditCard, {8}},
+        {"another way text reads as cash", SettlementTime::CheckOut, "2026-3-5 0:00:01", "2026-3-5 23:59:59",
+         QStringLiteral("支付宝"), {2, 3, 6}},
+        {"from after to lists nothing", SettlementTime::CheckOut, "2026-3-6 0:00:00", "2026-3-5 0:00:00", cash, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettlementListing listing = SettlementReport(db.session(), {c.by, at(c.from), at(c.to), c.way});
+        EXPECT_EQ(ordersOf(listing.rows), c.listed);
+        EXPECT_EQ(markedOnServer(db.session()), c.listed);
+        EXPECT_TRUE(listing.unreadableIds.isEmpty());
+    }
+}
+
+// The column after 业务单编号 names the way's own detail, and the rows
+// carry it.
+TEST(SettlementReport, DetailColumnPerWay)
+{
+    TestDatabase db;
+    qint64 order = 10;
+    for (const QString &way : SettlementWays())
+        addLine(db.session(), {++order, way, "2026-3-5", "10:00:00", "2026-3-5", "9:00:00"});
+
+    struct Case {
+        const char *name;
+        QString way;
+        QString column;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"cash: address", StayValue::kCash, QStringLiteral("地址"), QStringLiteral("地址11")},
+        {"member card: card number", StayValue::kMemberCard, QStringLiteral("会员卡号"), QStringLiteral("会员12")},
+        {"signed bill: signing unit", StayValue::kSigned, QStringLiteral("签单单位"), QStringLiteral("单位13")},
+        {"credit card: card number", StayValue::kCreditCard, QStringLiteral("信用卡号"), QStringLiteral("信用卡14")},
+        {"cheque: account", StayValue::kCheque, QStringLiteral("支票账号"), QStringLiteral("支票15")},
+        {"another text: cash and address", QStringLiteral("挂账"), QStringLiteral("地址"), QStringLiteral("地址11")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SettlementDetailColumn(c.way), c.column);
+        EXPECT_EQ(SettlementColumns(c.way).value(1), c.column);
+        SettlementListing listing =
+            SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), c.way});
+        EXPECT_EQ(listing.detailColumn, c.column);
+        ASSERT_EQ(listing.rows.count(), 1);
+        ASSERT_TRUE(listing.rows.first());
+        EXPECT_EQ(listing.rows.text(c.column), c.shown);
+    }
+}
+
+// The footer sums add the listed rows exactly, none of the others.
+TEST(SettlementReport, SumsCoverListedRowsOnly)
+{
+    TestDatabase db;
+    const QString cash = StayValue::kCash;
+    for (const Line &l : {
+             Line{1, cash, "2026-3-5", "8:00:00", "2026-3-4", "8:00:00", "0.1", "100.01"},
+             Line{2, cash, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "0.2", "0.02"},
+             Line{3, cash, "2026-3-5", "0:00:00", "2026-3-4", "8:00:00", "1000", "1000"},   // before the period
+             Line{4, StayValue::kCheque, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "500", "500"},
+             Line{5, cash, " ", "9:00:00", "2026-3-4", "8:00:00", "700", "700"},
+         })
+        addLine(db.session(), l);
+
+    SettlementListing listing =
+        SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), cash});
+    EXPECT_EQ(ordersOf(listing.rows), (QList<qint64>{1, 2}));
+    const Amount threeTenths = *Amount::parse(QStringLiteral("0.3"));
+    EXPECT_EQ(listing.sums.roomFee, threeTenths);
+    EXPECT_EQ(listing.sums.goods, threeTenths);
+    EXPECT_EQ(listing.sums.phone, threeTenths);
+    EXPECT_EQ(listing.sums.damage, threeTenths);
+    EXPECT_EQ(listing.sums.receivable, *Amount::parse(QStringLiteral("100.03")));
+
+    SettlementListing none =
+        SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-7 0:00:01"), at("2026-3-7 23:59:59"), cash});
+    EXPECT_EQ(none.rows.count(), 0);
+    EXPECT_EQ(none.sums.receivable, Amount());
+    EXPECT_EQ(none.sums.roomFee, Amount());
+}
