@@ -140,7 +140,7 @@ Amount totalWith(Table &goods, const std::vector<GoodsChange> &changes)
         if (c.kind == GoodsChange::Kind::TakeOut)
             takenOut.insert(c.goodsLineId);
         else
-            total += c.unitPrice.times(c.quantity);
+            total += c.lineAmount();
     }
     for (bool more = goods.first(); more; more = goods.next()) {
         if (!takenOut.contains(goods.id()))
@@ -306,7 +306,7 @@ void AddSettledRoomGoods(DbSession &session, const Table &line, const std::vecto
         goods.set(kDepartment, c.department);
         goods.set(QStringLiteral("消费价格"), c.unitPrice);
         goods.set(kQuantity, c.quantity);
-        goods.set(kLineAmount, c.unitPrice.times(c.quantity));
+        goods.set(kLineAmount, c.lineAmount());
         goods.set(QStringLiteral("标志"), false);
         goods.post();
         if (auto stock = RoomCatalogueRow(session, c.name, c.department))

@@ -324,7 +324,7 @@ void SettledChargePage::showGoods()
             continue;
         QList<QStandardItem *> items =
             goodsRow({c.name, QString::number(c.quantity), c.department, c.unitPrice.toGeneralText(),
-                      c.unitPrice.times(c.quantity).toGeneralText(), checkOut});
+                      c.lineAmount().toGeneralText(), checkOut});
         items[0]->setData(qlonglong(i), kWaitingRole);
         goodsRows_->appendRow(items);
     }

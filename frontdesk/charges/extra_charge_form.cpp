@@ -296,7 +296,7 @@ void TForm48::showWaitingGoods()
     }
     for (const GoodsChange &c : waiting_)
         append({c.name, QString::number(c.quantity), c.department, c.unitPrice.toGeneralText(),
-                c.unitPrice.times(c.quantity).toGeneralText()});
+                c.lineAmount().toGeneralText()});
     goodsGrid_->resizeColumnsToContents();
 }
 

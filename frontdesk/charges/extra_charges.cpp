@@ -105,7 +105,7 @@ Amount ExtraGoodsTotal(const std::vector<GoodsChange> &goods)
 {
     Amount total;
     for (const GoodsChange &c : goods)
-        total += c.unitPrice.times(c.quantity);
+        total += c.lineAmount();
     return total;
 }
 

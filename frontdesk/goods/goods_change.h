@@ -17,4 +17,7 @@ struct GoodsChange {
     QString department;
     Amount unitPrice;         // Add: as typed
     int quantity = 1;         // Add: at least 1
+
+    // What an added line costs (消费金额), as stored and as shown.
+    Amount lineAmount() const { return unitPrice.times(quantity); }
 };

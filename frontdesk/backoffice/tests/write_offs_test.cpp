@@ -6,6 +6,7 @@
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/backoffice/tests/write_off_bill_state.h"
 #include "common/tests/support/test_steps.h"
 
 #include <gtest/gtest.h>
@@ -48,19 +49,6 @@ qint64 addBill(DbSession &s, const Bill &b)
     t.set("结算日期", QStringLiteral("2026-3-1"));
     t.post();
     return t.id();
-}
-
-struct BillState {
-    Amount paid;
-    QString mark, date, time, operatorName, remark;
-};
-
-BillState billState(DbSession &s, qint64 id, WriteOffKind kind)
-{
-    const Table t = OneRowById(s, "ywdzk", id);
-    const QString k = WriteOffKindName(kind);
-    return {t.amount("实收金额"), t.text(k + "核销"), t.text(k + "核销日期"), t.text(k + "核销时间"),
-            t.text(k + "核销操作员"), t.text(k + "核销备注")};
 }
 
 WriteOffResult writeOff(DbSession &s, WriteOffKind kind, qint64 id, const QString &remark, const CashStamp &stamp,
