@@ -397,3 +397,62 @@ int FillBenchCashLedger(DbSession &session, int years, int perDay, const QDate &
         session.exec(QStringLiteral("ANALYZE %1").arg(SqlTable(QStringLiteral("dqxjk"))));
     return written;
 }
+
+BenchRevenue FillBenchRevenue(DbSession &session, int rooms, int years, const QDate &today)
+{
+    // Five ways in about the shares a front desk sees, and one the
+    // statistics count only in the total.
+    const QString ways[] = {StayValue::kCash, StayValue::kCash, StayValue::kCash, StayValue::kCash, StayValue::kCash,
+                            StayValue::kSigned, StayValue::kSigned, StayValue::kCreditCard, StayValue::kCreditCard,
+                            StayValue::kCheque, StayValue::kMemberCard, QStringLiteral("免单")};
+    const auto cents = [](qint64 c) { return Amount::fromUnits(c * 100).toSqlText(); };
+    BenchRevenue made;
+    UnitOfWork work(session);
+    BatchInserter revenue(session, QStringLiteral("ywk"),
+                          {QStringLiteral("业务单编号"), QStringLiteral("房间号"), QStringLiteral("客人姓名"),
+                           QStringLiteral("入住时间"), QStringLiteral("退房时间"), QStringLiteral("付款方式"),
+                           QStringLiteral("房费"), QStringLiteral("商品费"), QStringLiteral("电话费"),
+                           QStringLiteral("赔偿费"), QStringLiteral("合计金额"), QStringLiteral("审核日期")});
+    BatchInserter settled(session, QStringLiteral("tfzk"),
+                          {QStringLiteral("业务单编号"), QStringLiteral("开房日期"), QStringLiteral("开房时间"),
+                           QStringLiteral("客人姓名"), QStringLiteral("地址"), QStringLiteral("会员卡号"),
+                           QStringLiteral("房间号"), QStringLiteral("房间类型"), QStringLiteral("开房价"),
+                           QStringLiteral("计费方式"), QStringLiteral("退房日期"), QStringLiteral("退房时间"),
+                           QStringLiteral("在住时间"), QStringLiteral("房费"), QStringLiteral("房间消费商品价"),
+                           QStringLiteral("电话费"), QStringLiteral("房间设施损坏赔偿"), QStringLiteral("应收款"),
+                           QStringLiteral("付款方式"), QStringLiteral("签单单位"), QStringLiteral("信用卡号"),
+                           QStringLiteral("支票账号"), QStringLiteral("系统计时"), QStringLiteral("系统房费")});
+    qint64 order = 2000000;
+    for (QDate day = today.addDays(-365 * years); day < today; day = day.addDays(1)) {
+        const QString dayText = TextFormats::shortDate(day);
+        const QString dayBefore = TextFormats::shortDate(day.addDays(-1));
+        for (int r = 0; r < rooms; ++r) {
+            const quint32 h = dayDraw(r, day);
+            const QString way = ways[h % 12];
+            const QString room = roomNumber(r);
+            const QString guest = QStringLiteral("客人%1").arg(order);
+            const QString in = TextFormats::longTime(QTime(14 + (h >> 4) % 8, (h >> 7) % 60, (h >> 13) % 60));
+            const QString out = TextFormats::longTime(QTime(7 + (h >> 19) % 6, (h >> 22) % 60, (h >> 26) % 60));
+            const qint64 price = 15800 + (r % 5) * 2000 + (h >> 8) % 100;
+            const qint64 goods = (h >> 16) % 4 == 0 ? 1250 + (h >> 18) % 100 : 0;
+            const qint64 phone = (h >> 20) % 6 == 0 ? 35 + (h >> 22) % 500 : 0;
+            const qint64 damage = (h >> 27) % 32 == 0 ? 5000 : 0;
+            const qint64 total = price + goods + phone + damage;
+            revenue.add({order, room, guest, dayBefore + QLatin1Char(' ') + in, dayText + QLatin1Char(' ') + out, way,
+                         cents(price), cents(goods), cents(phone), cents(damage), cents(total), dayText});
+            const auto detail = [&](const QString &w) { return way == w ? QStringLiteral("%1-%2").arg(w).arg(order) : QString(); };
+            settled.add({order, dayBefore, in, guest, detail(StayValue::kCash), detail(StayValue::kMemberCard), room,
+                         QStringLiteral("标准间"), cents(price), StayValue::kDaily, dayText, out, 1, cents(price),
+                         cents(goods), cents(phone), cents(damage), cents(total), way, detail(StayValue::kSigned),
+                         detail(StayValue::kCreditCard), detail(StayValue::kCheque), QStringLiteral("1"), cents(price)});
+            ++order;
+        }
+    }
+    revenue.flush();
+    settled.flush();
+    work.commit();
+    made.auditRows = made.settledRows = int(order - 2000000);
+    if (session.engine() == DbEngine::Postgres)
+        session.exec(QStringLiteral("ANALYZE"));
+    return made;
+}

@@ -55,3 +55,15 @@ QDate BenchLedgerToday();
 // length ends with the same rows. About one row in twelve is a write-off or
 // a change of one. Returns the rows written.
 int FillBenchCashLedger(DbSession &session, int years, int perDay, const QDate &today);
+
+struct BenchRevenue {
+    int auditRows = 0;     // ywk rows
+    int settledRows = 0;   // their tfzk lines
+};
+
+// A fresh database's audited revenue (ywk) over `years` years of 365 days
+// up to the day before `today`, one stay a day for each of `rooms` rooms:
+// in the afternoon before, out that morning, audited on its check-out day,
+// with the matching settled line (tfzk). Ways spread over the five and one
+// other; amounts with fen; each row drawn from its room and day alone.
+BenchRevenue FillBenchRevenue(DbSession &session, int rooms, int years, const QDate &today);

@@ -2,6 +2,7 @@
 // (same rows read and written, same transaction and locks, each statement
 // prepared once) on the same data, and prints medians and their ratio.
 #include "bench/bench_fixture.h"
+#include "bench/revenue_bench.h"
 #include "common/db/counters.h"
 #include "common/db/date_range_marks.h"
 #include "common/db/db_error.h"
@@ -1455,13 +1456,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ApplyChineseLook(app);
 
-    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N] [--audit-years N] [--ledger-years N] [--stay-years N]
+    // hotel_bench [sqlite] [postgres] [--sizes 30,300,3000 | --sizes none] [--query-rows N] [--audit-years N] [--ledger-years N] [--stay-years N] [--revenue-years N]
     QStringList engines;
     QList<int> sizes = {30, 300, 3000};
     int queryRows = 0;
     int auditYears = 0;
     int ledgerYears = 0;
     int stayYears = 0;
+    int revenueYears = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
@@ -1477,6 +1479,8 @@ int main(int argc, char **argv)
             ledgerYears = args[++i].toInt();
         } else if (args[i] == QLatin1String("--stay-years") && i + 1 < args.size()) {
             stayYears = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--revenue-years") && i + 1 < args.size()) {
+            revenueYears = args[++i].toInt();
         } else {
             engines << args[i];
         }
@@ -1501,6 +1505,8 @@ int main(int argc, char **argv)
                 runWriteOffStatistics(engine, ledgerYears, 9);
             if (stayYears > 0)
                 runStayQuery(engine, stayYears, 9);
+            if (revenueYears > 0)
+                RunRevenueBench(engine, revenueYears);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());

@@ -7,6 +7,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/grid_print.h"
+#include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
 
@@ -31,27 +32,6 @@
 #include <limits>
 
 namespace {
-
-// Unreadable day texts named in the message, at most.
-constexpr int kNamedUnreadable = 20;
-
-QDateEdit *dayPicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    picker->setCalendarPopup(true);
-    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 44);
-    return picker;
-}
-
-QTimeEdit *timePicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new QTimeEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("H:mm:ss"));
-    return picker;
-}
 
 QSpinBox *numberBox(const QString &name, QWidget *parent)
 {
@@ -87,13 +67,7 @@ QDateTime bound(const QDate &day, int seconds)
 
 QString unreadableMessage(const QString &column, const QList<qint64> &ids)
 {
-    QStringList named;
-    for (int i = 0; i < ids.size() && i < kNamedUnreadable; ++i)
-        named << QString::number(ids[i]);
-    QString list = named.join(QStringLiteral(", "));
-    if (ids.size() > kNamedUnreadable)
-        list += QStringLiteral(" 等共 %1 条").arg(ids.size());
-    return QStringLiteral("以下记录的%1不是有效日期，未列入查询结果（记录号：%2）").arg(column, list);
+    return QStringLiteral("以下记录的%1不是有效日期，未列入查询结果（记录号：%2）").arg(column, LeftOutRowsText(ids));
 }
 
 } // namespace
@@ -172,11 +146,11 @@ RecordQueryForm::RecordQueryForm(DbSession &session, MessageService &messages, c
     for (const RecordQueryKind &kind : description.kinds)
         kindDays = kindDays || kind.days.has_value();
     if (ownDays || kindDays) {
-        from_ = dayPicker(QStringLiteral("DateTimePicker1"), this);
-        to_ = dayPicker(QStringLiteral("DateTimePicker2"), this);
+        from_ = NewDayPicker(QStringLiteral("DateTimePicker1"), this);
+        to_ = NewDayPicker(QStringLiteral("DateTimePicker2"), this);
         if (description.timePickers) {
-            fromTime_ = timePicker(QStringLiteral("TimePicker1"), this);
-            toTime_ = timePicker(QStringLiteral("TimePicker2"), this);
+            fromTime_ = NewTimePicker(QStringLiteral("TimePicker1"), this);
+            toTime_ = NewTimePicker(QStringLiteral("TimePicker2"), this);
         }
     }
 

@@ -4,13 +4,13 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_query_form.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/backoffice/daily_audit.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QHBoxLayout>
@@ -47,15 +47,6 @@ public:
         }
         return QIdentityProxyModel::data(index, role);
     }
-};
-
-// The hourglass for as long as the audit runs, whatever way it ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
 // The grid is not repainted row by row while the audit rewrites its table.

@@ -46,6 +46,17 @@ std::vector<DateWaySum> sumsWithin(DbSession &session, const QString &from, cons
     return sums;
 }
 
+// The rows the sums were taken from, for the grid that shows them.
+std::unique_ptr<Table> rowsWithin(DbSession &session, const QString &from, const QString &to)
+{
+    const QString date = QStringLiteral("审核日期");
+    auto rows = std::make_unique<Table>(session, kRevenue);
+    rows->setFilter(Filter().andCompare(date, QStringLiteral(">="), from).andCompare(date, QStringLiteral("<="), to));
+    rows->setSort({{QStringLiteral("业务单编号"), true}, {QStringLiteral("ID"), true}});
+    rows->open();
+    return rows;
+}
+
 RevenueTotals totalsOf(const std::vector<DateWaySum> &sums)
 {
     RevenueTotals totals;
@@ -116,6 +127,7 @@ RevenueStatistic DailyRevenue(DbSession &session, const QDate &date)
         return refused(RevenueMessages::kNoDayData);
     RevenueStatistic result;
     result.totals = totalsOf(sums);
+    result.rows = rowsWithin(session, day, day);
     return result;
 }
 
@@ -142,6 +154,7 @@ RevenueStatistic MonthlyRevenue(DbSession &session, int year, int month)
     for (const Amount &a : exact)
         result.chart.push_back(a.roundedTo(0));
     writeChart(session, QStringLiteral("yyytj"), QStringLiteral("日"), result.chart);
+    result.rows = rowsWithin(session, key + QStringLiteral("-00"), key + QStringLiteral("-99"));
     work.commit();
     return result;
 }
@@ -171,6 +184,7 @@ RevenueStatistic YearlyRevenue(DbSession &session, int year)
     for (const Amount &a : exact)
         result.chart.push_back(a.roundedTo(0));
     writeChart(session, QStringLiteral("ndyytj"), QStringLiteral("月"), result.chart);
+    result.rows = rowsWithin(session, key + QStringLiteral("-00-00"), key + QStringLiteral("-99-99"));
     work.commit();
     return result;
 }

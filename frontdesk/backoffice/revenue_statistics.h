@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/db/table.h"
 #include "common/money/amount.h"
 
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class DbSession;
 
 namespace RevenueMessages {
 inline const QString kNoDayData =
@@ -50,6 +50,8 @@ struct RevenueStatistic {
     // Month: the 31 day sums (index 0 is day 1); year: the 12 month sums.
     // Each exact sum rounded once to whole yuan, halves to even.
     std::vector<Amount> chart;
+    // The ywk rows counted, every column, by 业务单编号; none when refused.
+    std::unique_ptr<Table> rows;
 
     bool ran() const { return message.isEmpty(); }
 };

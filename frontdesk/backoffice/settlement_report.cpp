@@ -35,12 +35,21 @@ QString SettlementDetailColumn(const QString &way)
 
 QStringList SettlementColumns(const QString &way)
 {
-    return {QStringLiteral("业务单编号"), SettlementDetailColumn(way), QStringLiteral("退房日期"),
-            QStringLiteral("退房时间"), QStringLiteral("开房日期"), QStringLiteral("开房时间"),
-            QStringLiteral("开房价"), QStringLiteral("计费方式"), QStringLiteral("在住时间"),
-            QStringLiteral("房费"), QStringLiteral("房间消费商品价"), QStringLiteral("电话费"),
-            QStringLiteral("房间设施损坏赔偿"), QStringLiteral("费用改动"), QStringLiteral("应收款"),
-            QStringLiteral("房间号")};
+    return {QStringLiteral("业务单编号"), QStringLiteral("房间号"), SettlementDetailColumn(way),
+            QStringLiteral("退房日期"), QStringLiteral("退房时间"), QStringLiteral("开房日期"),
+            QStringLiteral("开房时间"), QStringLiteral("开房价"), QStringLiteral("计费方式"),
+            QStringLiteral("在住时间"), QStringLiteral("房费"), QStringLiteral("房间消费商品价"),
+            QStringLiteral("电话费"), QStringLiteral("房间设施损坏赔偿"), QStringLiteral("费用改动"),
+            QStringLiteral("应收款")};
+}
+
+QStringList SettlementReadColumns()
+{
+    QStringList columns = SettlementColumns(StayValue::kCash);
+    for (const QString &way : SettlementWays())
+        if (!columns.contains(SettlementDetailColumn(way)))
+            columns << SettlementDetailColumn(way);
+    return columns;
 }
 
 SettlementListing SettlementReport(DbSession &session, const SettlementQuery &query)
@@ -50,7 +59,7 @@ SettlementListing SettlementReport(DbSession &session, const SettlementQuery &qu
     DateRangeQuery marking{kTable,
                            byCheckIn ? QStringLiteral("开房日期") : QStringLiteral("退房日期"),
                            Filter::equals(QStringLiteral("付款方式"), way),
-                           SettlementColumns(way),
+                           SettlementReadColumns(),
                            {{QStringLiteral("业务单编号"), true}}};
     MarkedRows marked = MarkRowsInDayTimeRange(session, marking,
                                                byCheckIn ? QStringLiteral("开房时间") : QStringLiteral("退房时间"),
@@ -71,5 +80,20 @@ SettlementListing SettlementReport(DbSession &session, const SettlementQuery &qu
         sums.receivable += Amount::fromVariant(rows.valueAt(row, receivable));
     }
     rows.first();
-    return {way, SettlementDetailColumn(way), std::move(marked.rows), std::move(marked.unreadableIds), sums};
+
+    QList<qint64> unreadableOrders;
+    if (!marked.unreadableIds.isEmpty()) {
+        QVariantList ids;
+        for (qint64 id : marked.unreadableIds)
+            ids << id;
+        Table unreadable(session, kTable);
+        unreadable.setColumns({QStringLiteral("业务单编号")});
+        unreadable.setFilter(Filter().andIn(QStringLiteral("ID"), ids));
+        unreadable.setSort({{QStringLiteral("业务单编号"), true}});
+        unreadable.open();
+        for (bool more = unreadable.first(); more; more = unreadable.next())
+            unreadableOrders << unreadable.integer(QStringLiteral("业务单编号"));
+    }
+    return {way, SettlementDetailColumn(way), std::move(marked.rows), std::move(marked.unreadableIds),
+            std::move(unreadableOrders), sums};
 }

@@ -25,11 +25,16 @@ const QStringList &SettlementWays();
 // The way a query runs with: the text itself when it is one of the five,
 // else cash.
 QString SettlementWay(const QString &text);
-// The detail column, after 业务单编号, by way: 地址, 签单单位, 信用卡号, 支票账号, 会员卡号;
+// The detail column by way: 地址, 签单单位, 信用卡号, 支票账号, 会员卡号;
 // 地址 for any other text.
 QString SettlementDetailColumn(const QString &way);
+// Where the detail column stands: third, after 业务单编号 and 房间号.
+constexpr int kSettlementDetailPlace = 2;
 // The listed columns, left to right, with the way's detail column.
 QStringList SettlementColumns(const QString &way);
+// What a listing reads: the listed columns with every way's detail, so the
+// detail column can switch without reading the rows again.
+QStringList SettlementReadColumns();
 
 // Sums of the listed rows only.
 struct SettlementSums {
@@ -47,6 +52,7 @@ struct SettlementListing {
     // Lines whose day or time text does not read: never listed, named so
     // the form can say so.
     QList<qint64> unreadableIds;
+    QList<qint64> unreadableOrders;   // their 业务单编号, ascending
     SettlementSums sums;
 };
 

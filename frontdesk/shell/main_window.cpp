@@ -32,7 +32,9 @@
 #include "frontdesk/backoffice/log_queries.h"
 #include "frontdesk/backoffice/phone_billing_form.h"
 #include "frontdesk/backoffice/reprint_form.h"
+#include "frontdesk/backoffice/revenue_statistics_form.h"
 #include "frontdesk/backoffice/sales_queries.h"
+#include "frontdesk/backoffice/settlement_report_form.h"
 #include "frontdesk/backoffice/stay_queries.h"
 #include "frontdesk/backoffice/write_off_form.h"
 #include "frontdesk/backoffice/write_off_statistics_form.h"
@@ -738,6 +740,24 @@ void TForm1::wireForms()
         // The list stored each order's charge so far: the board shows it too.
         OpenChildForm(childForm(inHouseList_, [this] { return new TForm32(*context_.server, context_); }),
                       reloadBoard);
+    });
+    using Period = RevenueStatisticsForm::Period;
+    const struct {
+        const char *action;
+        Period period;
+        std::unique_ptr<QWidget> *slot;
+    } revenueForms[] = {{"actDailyRevenue", Period::Day, &dailyRevenue_},
+                        {"actMonthlyRevenue", Period::Month, &monthlyRevenue_},
+                        {"actYearlyRevenue", Period::Year, &yearlyRevenue_}};
+    for (const auto &f : revenueForms) {
+        setCommandOpener(QString::fromLatin1(f.action), [this, period = f.period, slot = f.slot] {
+            OpenChildForm(childForm(*slot, [this, period] {
+                return new RevenueStatisticsForm(period, *context_.server, context_);
+            }));
+        });
+    }
+    setCommandOpener(QStringLiteral("actSettlementReport"), [this] {
+        OpenChildForm(childForm(settlementReport_, [this] { return new SettlementReportForm(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
         OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));

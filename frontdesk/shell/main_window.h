@@ -145,6 +145,10 @@ private:
     std::map<QString, std::unique_ptr<QWidget>> menuQueries_;
     std::unique_ptr<QWidget> guestHistory_;
     std::unique_ptr<QWidget> inHouseList_;
+    std::unique_ptr<QWidget> dailyRevenue_;
+    std::unique_ptr<QWidget> monthlyRevenue_;
+    std::unique_ptr<QWidget> yearlyRevenue_;
+    std::unique_ptr<QWidget> settlementReport_;
     std::unique_ptr<QWidget> roomGoods_;
     std::unique_ptr<QWidget> deskGoods_;
     std::unique_ptr<QWidget> breakables_;

@@ -199,6 +199,48 @@ TEST(RevenueStatistics, MissingChartRowsAreAdded)
     EXPECT_EQ(months.at(1), Amount());
 }
 
+TEST(RevenueStatistics, CountedRowsAreTheOnesInTheBoundsByOrderNumber)
+{
+    TestDatabase db;
+    // Added out of order; 2006-10 lies beside 2006-1 as text.
+    const std::pair<int, const char *> rows[] = {{30, "2006-1-5"}, {10, "2006-1-31"}, {20, "2006-1-5"},
+                                                 {5, "2006-10-1"}, {40, "2006-2-1"},  {1, "2005-1-5"},
+                                                 {50, "2006-1-5"}, {2, "2007-1-5"}};
+    for (const auto &[order, date] : rows) {
+        AddRow(db.session(), QStringLiteral("ywk"),
+               {{QStringLiteral("业务单编号"), order},
+                {QStringLiteral("付款方式"), QStringLiteral("现金")},
+                {QStringLiteral("合计金额"), QStringLiteral("1")},
+                {QStringLiteral("审核日期"), QString::fromLatin1(date)}});
+    }
+    struct Case {
+        const char *name;
+        std::function<RevenueStatistic(DbSession &)> run;
+        QList<qint64> orders;   // empty: refused, no rows
+    };
+    const std::vector<Case> cases = {
+        {"day", [](DbSession &s) { return DailyRevenue(s, QDate(2006, 1, 5)); }, {20, 30, 50}},
+        {"month", [](DbSession &s) { return MonthlyRevenue(s, 2006, 1); }, {10, 20, 30, 50}},
+        {"year", [](DbSession &s) { return YearlyRevenue(s, 2006); }, {5, 10, 20, 30, 40, 50}},
+        {"month without rows", [](DbSession &s) { return MonthlyRevenue(s, 2006, 3); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RevenueStatistic r = c.run(db.session());
+        if (c.orders.isEmpty()) {
+            EXPECT_FALSE(r.ran());
+            EXPECT_EQ(r.rows, nullptr);
+            continue;
+        }
+        ASSERT_NE(r.rows, nullptr);
+        QList<qint64> orders;
+        for (bool more = r.rows->first(); more; more = r.rows->next())
+            orders << r.rows->integer(QStringLiteral("业务单编号"));
+        EXPECT_EQ(orders, c.orders);
+        EXPECT_EQ(r.totals.total, Amount::fromInt(c.orders.size())) << "the rows listed are the rows summed";
+    }
+}
+
 TEST(RevenueStatistics, PeriodTexts)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "frontdesk/backoffice/settlement_report.h"
 
 #include "common/tests/support/table_rows.h"
+#include "frontdesk/backoffice/tests/settled_lines.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/stay/stay_values.h"
@@ -12,38 +13,6 @@
 namespace {
 
 QDateTime at(const char *text) { return *TextFormats::parseDateTime(QString::fromUtf8(text)); }
-
-struct Line {
-    qint64 order;
-    QString way;
-    const char *outDay;
-    const char *outTime;
-    const char *inDay;
-    const char *inTime;
-    const char *fee = "0";
-    const char *receivable = "0";
-};
-
-void addLine(DbSession &s, const Line &l)
-{
-    AddRow(s, QStringLiteral("tfzk"),
-           {{QStringLiteral("业务单编号"), l.order},
-            {QStringLiteral("付款方式"), l.way},
-            {QStringLiteral("退房日期"), QString::fromUtf8(l.outDay)},
-            {QStringLiteral("退房时间"), QString::fromUtf8(l.outTime)},
-            {QStringLiteral("开房日期"), QString::fromUtf8(l.inDay)},
-            {QStringLiteral("开房时间"), QString::fromUtf8(l.inTime)},
-            {QStringLiteral("房费"), QString::fromLatin1(l.fee)},
-            {QStringLiteral("房间消费商品价"), QString::fromLatin1(l.fee)},
-            {QStringLiteral("电话费"), QString::fromLatin1(l.fee)},
-            {QStringLiteral("房间设施损坏赔偿"), QString::fromLatin1(l.fee)},
-            {QStringLiteral("应收款"), QString::fromLatin1(l.receivable)},
-            {QStringLiteral("地址"), QStringLiteral("地址%1").arg(l.order)},
-            {QStringLiteral("签单单位"), QStringLiteral("单位%1").arg(l.order)},
-            {QStringLiteral("信用卡号"), QStringLiteral("信用卡%1").arg(l.order)},
-            {QStringLiteral("支票账号"), QStringLiteral("支票%1").arg(l.order)},
-            {QStringLiteral("会员卡号"), QStringLiteral("会员%1").arg(l.order)}});
-}
 
 QList<qint64> ordersOf(Table &rows)
 {
@@ -70,17 +39,17 @@ TEST(SettlementReport, PeriodBoundsAndWay)
 {
     TestDatabase db;
     const QString cash = StayValue::kCash;
-    for (const Line &l : {
-             Line{1, cash, "2026-3-5", "0:00:00", "2026-3-1", "10:00:00"},
-             Line{2, cash, "2026-3-5", "0:00:01", "2026-3-5", "0:00:00"},
-             Line{3, cash, "2026-3-5", "23:59:59", "2026-3-4", "8:00:00"},
-             Line{4, cash, "2026-3-6", "0:00:00", "2026-3-5", "23:59:59"},
-             Line{5, cash, " ", "10:00:00", "2026-3-5", "12:00:00"},
-             Line{6, cash, "2026-3-5", "10:00:00", " ", "10:00:00"},
-             Line{7, StayValue::kSigned, "2026-3-5", "10:00:00", "2026-3-5", "10:00:00"},
-             Line{8, StayValue::kCreditCard, "2026-3-5", "0:00:00", "2026-3-5", "0:00:01"},
+    for (const SettledLine &l : {
+             SettledLine{1, cash, "2026-3-5", "0:00:00", "2026-3-1", "10:00:00"},
+             SettledLine{2, cash, "2026-3-5", "0:00:01", "2026-3-5", "0:00:00"},
+             SettledLine{3, cash, "2026-3-5", "23:59:59", "2026-3-4", "8:00:00"},
+             SettledLine{4, cash, "2026-3-6", "0:00:00", "2026-3-5", "23:59:59"},
+             SettledLine{5, cash, " ", "10:00:00", "2026-3-5", "12:00:00"},
+             SettledLine{6, cash, "2026-3-5", "10:00:00", " ", "10:00:00"},
+             SettledLine{7, StayValue::kSigned, "2026-3-5", "10:00:00", "2026-3-5", "10:00:00"},
+             SettledLine{8, StayValue::kCreditCard, "2026-3-5", "0:00:00", "2026-3-5", "0:00:01"},
          })
-        addLine(db.session(), l);
+        AddSettledLine(db.session(), l);
     struct Case {
         const char *name;
         SettlementTime by;
@@ -115,14 +84,13 @@ TEST(SettlementReport, PeriodBoundsAndWay)
     }
 }
 
-// The column after 业务单编号 names the way's own detail, and the rows
-// carry it.
+// The third column names the way's own detail, and the rows carry it.
 TEST(SettlementReport, DetailColumnPerWay)
 {
     TestDatabase db;
     qint64 order = 10;
     for (const QString &way : SettlementWays())
-        addLine(db.session(), {++order, way, "2026-3-5", "10:00:00", "2026-3-5", "9:00:00"});
+        AddSettledLine(db.session(), {++order, way, "2026-3-5", "10:00:00", "2026-3-5", "9:00:00"});
 
     struct Case {
         const char *name;
@@ -141,7 +109,7 @@ TEST(SettlementReport, DetailColumnPerWay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SettlementDetailColumn(c.way), c.column);
-        EXPECT_EQ(SettlementColumns(c.way).value(1), c.column);
+        EXPECT_EQ(SettlementColumns(c.way).value(kSettlementDetailPlace), c.column);
         SettlementListing listing =
             SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), c.way});
         EXPECT_EQ(listing.detailColumn, c.column);
@@ -156,14 +124,14 @@ TEST(SettlementReport, SumsCoverListedRowsOnly)
 {
     TestDatabase db;
     const QString cash = StayValue::kCash;
-    for (const Line &l : {
-             Line{1, cash, "2026-3-5", "8:00:00", "2026-3-4", "8:00:00", "0.1", "100.01"},
-             Line{2, cash, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "0.2", "0.02"},
-             Line{3, cash, "2026-3-5", "0:00:00", "2026-3-4", "8:00:00", "1000", "1000"},   // before the period
-             Line{4, StayValue::kCheque, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "500", "500"},
-             Line{5, cash, " ", "9:00:00", "2026-3-4", "8:00:00", "700", "700"},
+    for (const SettledLine &l : {
+             SettledLine{1, cash, "2026-3-5", "8:00:00", "2026-3-4", "8:00:00", "0.1", "100.01"},
+             SettledLine{2, cash, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "0.2", "0.02"},
+             SettledLine{3, cash, "2026-3-5", "0:00:00", "2026-3-4", "8:00:00", "1000", "1000"},   // before the period
+             SettledLine{4, StayValue::kCheque, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "500", "500"},
+             SettledLine{5, cash, " ", "9:00:00", "2026-3-4", "8:00:00", "700", "700"},
          })
-        addLine(db.session(), l);
+        AddSettledLine(db.session(), l);
 
     SettlementListing listing =
         SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), cash});
@@ -180,4 +148,38 @@ TEST(SettlementReport, SumsCoverListedRowsOnly)
     EXPECT_EQ(none.rows.count(), 0);
     EXPECT_EQ(none.sums.receivable, Amount());
     EXPECT_EQ(none.sums.roomFee, Amount());
+}
+
+// Lines whose chosen day or time does not read are named by order number
+// for the form's message; the other line's times do not count.
+TEST(SettlementReport, UnreadableLinesNamedByOrder)
+{
+    TestDatabase db;
+    const QString cash = StayValue::kCash;
+    for (const SettledLine &l : {
+             SettledLine{41, cash, "2026-3-5", "10:00:00", "2026-3-5", "9:00:00"},
+             SettledLine{44, cash, "2026-3-5", "25:00:00", "2026-3-5", "9:00:00"},
+             SettledLine{42, cash, "2026-13-5", "10:00:00", "2026-3-5", "9:00:00"},
+             SettledLine{43, cash, "2026-3-5", "10:00:00", "2026-3-5", "9:61:00"},
+             SettledLine{45, cash, " ", "10:00:00", "2026-3-5", "9:00:00"},
+         })
+        AddSettledLine(db.session(), l);
+    struct Case {
+        const char *name;
+        SettlementTime by;
+        QList<qint64> listed;
+        QList<qint64> unreadable;
+    };
+    const Case cases[] = {
+        {"by check-out", SettlementTime::CheckOut, {41, 43}, {42, 44}},
+        {"by check-in", SettlementTime::CheckIn, {41, 42, 44, 45}, {43}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettlementListing listing =
+            SettlementReport(db.session(), {c.by, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), cash});
+        EXPECT_EQ(ordersOf(listing.rows), c.listed);
+        EXPECT_EQ(listing.unreadableOrders, c.unreadable);
+        EXPECT_EQ(listing.unreadableIds.size(), c.unreadable.size());
+    }
 }

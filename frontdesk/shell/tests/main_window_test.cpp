@@ -752,7 +752,9 @@ TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
                     {"actShiftHandover", "Form19"},   {"actBusinessAudit", "Form61"},
                     {"actWriteOffStatistics", "Form47"}, {"actDataAdjustment", "Form45"},
                     {"actExtraCharges", "Form48"}, {"actBillReprint", "Form33"},
-                    {"actCheckInSheetReprint", "Form34"}, {"actGuestHistory", "Form67"}};
+                    {"actCheckInSheetReprint", "Form34"}, {"actGuestHistory", "Form67"},
+                    {"actDailyRevenue", "RevenueDayForm"}, {"actMonthlyRevenue", "RevenueMonthForm"},
+                    {"actYearlyRevenue", "RevenueYearForm"}, {"actSettlementReport", "SettlementReportForm"}};
     for (const auto &c : commands) {
         SCOPED_TRACE(c.action);
         f.main->command(c.action)->trigger();

@@ -1,0 +1,270 @@
+#include "bench/revenue_bench.h"
+
+#include "bench/bench_fixture.h"
+#include "common/db/db_error.h"
+#include "common/db/schema.h"
+#include "common/money/amount.h"
+#include "common/tests/support/test_database.h"
+#include "common/text/text_formats.h"
+#include "frontdesk/backoffice/revenue_statistics.h"
+#include "frontdesk/backoffice/settlement_report.h"
+#include "frontdesk/stay/stay_values.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRooms = 300;
+constexpr int kTries = 3;
+
+double bestOf(const std::function<void()> &step)
+{
+    double best = 0;
+    for (int i = 0; i < kTries; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best = i == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+QString col(const QString &table, const QString &column) { return SqlColumn(table, column); }
+
+QSqlQuery prepared(DbSession &session, const QString &sql)
+{
+    QSqlQuery q(session.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(QStringLiteral("hand-written: %1: %2").arg(sql, q.lastError().text()));
+    return q;
+}
+
+void run(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw DbError(QStringLiteral("hand-written: %1: %2").arg(q.lastQuery(), q.lastError().text()));
+}
+
+// The plain aggregate: 合计金额 per way between the text bounds, read as the
+// fen every amount is kept in.
+class HandRevenue {
+public:
+    explicit HandRevenue(DbSession &session)
+        : sum_(prepared(session, QStringLiteral("SELECT %1, SUM(%2) FROM %3 WHERE %4 >= ? AND %4 <= ? GROUP BY %1")
+                                     .arg(col("ywk", "付款方式"), col("ywk", "合计金额"), SqlTable("ywk"),
+                                          col("ywk", "审核日期")))),
+          rows_(prepared(session, QStringLiteral("SELECT * FROM %1 WHERE %2 >= ? AND %2 <= ? ORDER BY %3")
+                                      .arg(SqlTable("ywk"), col("ywk", "审核日期"), col("ywk", "业务单编号"))))
+    {
+    }
+    RevenueTotals within(const QString &from, const QString &to)
+    {
+        run(sum_, {from, to});
+        RevenueTotals t;
+        while (sum_.next()) {
+            const QString way = sum_.value(0).toString();
+            const Amount sum = Amount::fromVariant(sum_.value(1)).roundedTo(2);
+            t.total += sum;
+            Amount *slot = way == StayValue::kCash         ? &t.cash
+                : way == StayValue::kSigned                ? &t.signedBill
+                : way == StayValue::kCreditCard            ? &t.creditCard
+                : way == StayValue::kCheque                ? &t.cheque
+                : way == StayValue::kMemberCard            ? &t.memberCard
+                                                           : nullptr;
+            if (slot)
+                *slot += sum;
+        }
+        return t;
+    }
+    // Every column of the rows summed, as the grid beside the sums shows.
+    int rowsWithin(const QString &from, const QString &to)
+    {
+        run(rows_, {from, to});
+        read_.clear();
+        const int columns = rows_.record().count();
+        while (rows_.next()) {
+            QVariantList row;
+            for (int c = 0; c < columns; ++c)
+                row << rows_.value(c);
+            read_.push_back(std::move(row));
+        }
+        return int(read_.size());
+    }
+
+private:
+    QSqlQuery sum_;
+    QSqlQuery rows_;
+    std::vector<QVariantList> read_;
+};
+
+// The plain selection of one way's lines that left on a day, in order, with
+// the report's columns; sums taken over the rows read.
+class HandSettlement {
+public:
+    HandSettlement(DbSession &session, const QString &way)
+        : columns_(SettlementColumns(way)), select_(prepared(session, selectSql(columns_)))
+    {
+    }
+    int checkedOutOn(const QString &day, const QString &way, SettlementSums &sums)
+    {
+        run(select_, {day, way});
+        rows_.clear();
+        const int fee = int(columns_.indexOf(QStringLiteral("房费")));
+        const int goods = int(columns_.indexOf(QStringLiteral("房间消费商品价")));
+        const int phone = int(columns_.indexOf(QStringLiteral("电话费")));
+        const int damage = int(columns_.indexOf(QStringLiteral("房间设施损坏赔偿")));
+        const int receivable = int(columns_.indexOf(QStringLiteral("应收款")));
+        sums = {};
+        while (select_.next()) {
+            QVariantList row;
+            for (int c = 0; c < columns_.size(); ++c)
+                row << select_.value(c);
+            sums.roomFee += Amount::fromVariant(row[fee]);
+            sums.goods += Amount::fromVariant(row[goods]);
+            sums.phone += Amount::fromVariant(row[phone]);
+            sums.damage += Amount::fromVariant(row[damage]);
+            sums.receivable += Amount::fromVariant(row[receivable]);
+            rows_.push_back(std::move(row));
+        }
+        return int(rows_.size());
+    }
+
+private:
+    static QString selectSql(const QStringList &names)
+    {
+        QStringList quoted;
+        for (const QString &n : names)
+            quoted << col("tfzk", n);
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY %5")
+            .arg(quoted.join(QStringLiteral(", ")), SqlTable("tfzk"), col("tfzk", "退房日期"), col("tfzk", "付款方式"),
+                 col("tfzk", "业务单编号"));
+    }
+    QStringList columns_;
+    QSqlQuery select_;
+    std::vector<QVariantList> rows_;
+};
+
+QString totalsText(const RevenueTotals &t)
+{
+    return QStringLiteral("%1 (现金 %2, 签单 %3, 信用卡 %4, 支票 %5, 会员卡 %6)")
+        .arg(t.total.toGeneralText(), t.cash.toGeneralText(), t.signedBill.toGeneralText(), t.creditCard.toGeneralText(),
+             t.cheque.toGeneralText(), t.memberCard.toGeneralText());
+}
+
+bool sameTotals(const RevenueTotals &a, const RevenueTotals &b)
+{
+    return a.total == b.total && a.cash == b.cash && a.signedBill == b.signedBill && a.creditCard == b.creditCard
+        && a.cheque == b.cheque && a.memberCard == b.memberCard;
+}
+
+bool sameSums(const SettlementSums &a, const SettlementSums &b)
+{
+    return a.roomFee == b.roomFee && a.goods == b.goods && a.phone == b.phone && a.damage == b.damage
+        && a.receivable == b.receivable;
+}
+
+void line(const char *op, double ours, double hand, bool agree, const QString &what)
+{
+    std::printf("  %-34s %12.3f %12.3f %7.2fx  %s %s\n", op, ours, hand, hand > 0 ? ours / hand : 0.0,
+                agree ? "agree" : "*** MISMATCH ***", qPrintable(what));
+    std::fflush(stdout);
+    if (!agree && !what.isEmpty())
+        std::fprintf(stderr, "bench: MISMATCH in %s: %s\n", op, qPrintable(what));
+}
+
+} // namespace
+
+void RunRevenueBench(DbEngine engine, int years)
+{
+    const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    qputenv("HOTEL_TEST_DB", engine == DbEngine::Postgres ? "postgres" : "sqlite");
+    const QDate today = BenchAuditToday();
+    QElapsedTimer build;
+    build.start();
+    TestDatabase db;
+    DbSession &s = db.session();
+    const BenchRevenue made = FillBenchRevenue(s, kRooms, years, today);
+    std::printf("\n%s, revenue over %d year(s) of audit rows, %d rooms: %d ywk rows, %d tfzk lines (built in %.1f s, best of %d)\n",
+                qPrintable(engineName), years, kRooms, made.auditRows, made.settledRows, build.elapsed() / 1000.0, kTries);
+    std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "results");
+    std::fflush(stdout);
+
+    // The day and the month lie in the last year of any history; the year
+    // is the last whole one, complete from two years of history on.
+    const QDate day = today.addDays(-100);
+    const QDate lastMonth = today.addMonths(-1);
+    const int year = today.year() - 1;
+    const QString dayText = TextFormats::shortDate(day);
+    const QString monthKey = QStringLiteral("%1-%2").arg(lastMonth.year()).arg(lastMonth.month());
+    const QString yearKey = QString::number(year);
+    HandRevenue hand(s);
+    int mismatches = 0;
+
+    // Ours also reads the rows for its grid: timed beside the aggregate
+    // alone, and beside the aggregate with the selection of those rows.
+    const auto statistic = [&](const QString &op, const std::function<RevenueStatistic()> &ours, const QString &from,
+                               const QString &to) {
+        const RevenueStatistic o = ours();
+        const RevenueTotals h = hand.within(from, to);
+        const int handRows = hand.rowsWithin(from, to);
+        const int oursRows = o.rows ? o.rows->count() : -1;
+        const bool agree = o.ran() && sameTotals(o.totals, h) && h.total > Amount() && oursRows == handRows;
+        mismatches += !agree;
+        const QString what = QStringLiteral("%1 rows, %2").arg(handRows).arg(totalsText(h))
+            + (agree ? QString()
+                     : QStringLiteral("; ours %1 rows, %2 [%3]").arg(oursRows).arg(totalsText(o.totals), o.message));
+        const double oursMs = bestOf([&] { ours(); });
+        const double sumMs = bestOf([&] { hand.within(from, to); });
+        const double rowsMs = bestOf([&] {
+            hand.within(from, to);
+            hand.rowsWithin(from, to);
+        });
+        line(qPrintable(op + QStringLiteral(" vs SUM ms")), oursMs, sumMs, agree, what);
+        line(qPrintable(op + QStringLiteral(" vs SUM+rows ms")), oursMs, rowsMs, agree, QString());
+    };
+    statistic(QStringLiteral("day %1").arg(dayText), [&] { return DailyRevenue(s, day); }, dayText, dayText);
+    statistic(QStringLiteral("month %1").arg(monthKey),
+              [&] { return MonthlyRevenue(s, lastMonth.year(), lastMonth.month()); }, monthKey + QStringLiteral("-00"),
+              monthKey + QStringLiteral("-99"));
+    statistic(QStringLiteral("year %1").arg(yearKey), [&] { return YearlyRevenue(s, year); },
+              yearKey + QStringLiteral("-00-00"), yearKey + QStringLiteral("-99-99"));
+
+    // The report of one day's signed-bill check-outs, bounds at both ends
+    // of the day, beside the selection of the lines of that day and way.
+    const QString way = StayValue::kSigned;
+    const SettlementQuery query{SettlementTime::CheckOut, TextFormats::naiveDateTime(day, QTime(0, 0, 0)),
+                                TextFormats::naiveDateTime(day, QTime(23, 59, 59)), way};
+    HandSettlement handReport(s, way);
+    {
+        const SettlementListing o = SettlementReport(s, query);
+        SettlementSums h;
+        const int handRows = handReport.checkedOutOn(dayText, way, h);
+        const bool agree = o.rows.count() == handRows && handRows > 0 && sameSums(o.sums, h) && o.unreadableIds.isEmpty();
+        mismatches += !agree;
+        const QString what = QStringLiteral("%1 rows, 应收款 %2").arg(handRows).arg(h.receivable.toGeneralText())
+            + (agree ? QString()
+                     : QStringLiteral("; ours %1 rows, 应收款 %2, %3 unreadable")
+                           .arg(o.rows.count())
+                           .arg(o.sums.receivable.toGeneralText())
+                           .arg(o.unreadableIds.size()));
+        SettlementSums sink;
+        const double oursMs = bestOf([&] { SettlementReport(s, query); });
+        const double handMs = bestOf([&] { handReport.checkedOutOn(dayText, way, sink); });
+        line(qPrintable(QStringLiteral("settlement %1 %2 vs SELECT ms").arg(dayText, way)), oursMs, handMs, agree, what);
+    }
+    if (mismatches > 0)
+        throw DbError(QStringLiteral("bench: %1 revenue result(s) differ from the hand-written SQL on %2")
+                          .arg(mismatches)
+                          .arg(engineName));
+}
