@@ -109,35 +109,27 @@ private:
 };
 
 // The plain selection of one way's lines that left on a day, in order, with
-// the report's columns; sums taken over the rows read.
+// the report's columns; the order numbers read back.
 class HandSettlement {
 public:
     HandSettlement(DbSession &session, const QString &way)
         : columns_(SettlementColumns(way)), select_(prepared(session, selectSql(columns_)))
     {
     }
-    int checkedOutOn(const QString &day, const QString &way, SettlementSums &sums)
+    // The lines' order numbers, in order.
+    QList<qint64> checkedOutOn(const QString &day, const QString &way)
     {
         run(select_, {day, way});
         rows_.clear();
-        const int fee = int(columns_.indexOf(QStringLiteral("房费")));
-        const int goods = int(columns_.indexOf(QStringLiteral("房间消费商品价")));
-        const int phone = int(columns_.indexOf(QStringLiteral("电话费")));
-        const int damage = int(columns_.indexOf(QStringLiteral("房间设施损坏赔偿")));
-        const int receivable = int(columns_.indexOf(QStringLiteral("应收款")));
-        sums = {};
+        QList<qint64> orders;
         while (select_.next()) {
             QVariantList row;
             for (int c = 0; c < columns_.size(); ++c)
                 row << select_.value(c);
-            sums.roomFee += Amount::fromVariant(row[fee]);
-            sums.goods += Amount::fromVariant(row[goods]);
-            sums.phone += Amount::fromVariant(row[phone]);
-            sums.damage += Amount::fromVariant(row[damage]);
-            sums.receivable += Amount::fromVariant(row[receivable]);
+            orders << row.front().toLongLong();
             rows_.push_back(std::move(row));
         }
-        return int(rows_.size());
+        return orders;
     }
 
 private:
@@ -166,12 +158,6 @@ bool sameTotals(const RevenueTotals &a, const RevenueTotals &b)
 {
     return a.total == b.total && a.cash == b.cash && a.signedBill == b.signedBill && a.creditCard == b.creditCard
         && a.cheque == b.cheque && a.memberCard == b.memberCard;
-}
-
-bool sameSums(const SettlementSums &a, const SettlementSums &b)
-{
-    return a.roomFee == b.roomFee && a.goods == b.goods && a.phone == b.phone && a.damage == b.damage
-        && a.receivable == b.receivable;
 }
 
 void line(const char *op, double ours, double hand, bool agree, const QString &what)
@@ -247,20 +233,18 @@ void RunRevenueBench(DbEngine engine, int years)
                                 TextFormats::naiveDateTime(day, QTime(23, 59, 59)), way};
     HandSettlement handReport(s, way);
     {
-        const SettlementListing o = SettlementReport(s, query);
-        SettlementSums h;
-        const int handRows = handReport.checkedOutOn(dayText, way, h);
-        const bool agree = o.rows.count() == handRows && handRows > 0 && sameSums(o.sums, h) && o.unreadableIds.isEmpty();
+        SettlementListing o = SettlementReport(s, query);
+        QList<qint64> ours;
+        for (bool more = o.rows.first(); more; more = o.rows.next())
+            ours << o.rows.integer(QStringLiteral("业务单编号"));
+        const QList<qint64> hand = handReport.checkedOutOn(dayText, way);
+        const bool agree = ours == hand && !hand.isEmpty() && o.unreadableIds.isEmpty();
         mismatches += !agree;
-        const QString what = QStringLiteral("%1 rows, 应收款 %2").arg(handRows).arg(h.receivable.toGeneralText())
+        const QString what = QStringLiteral("%1 rows").arg(hand.size())
             + (agree ? QString()
-                     : QStringLiteral("; ours %1 rows, 应收款 %2, %3 unreadable")
-                           .arg(o.rows.count())
-                           .arg(o.sums.receivable.toGeneralText())
-                           .arg(o.unreadableIds.size()));
-        SettlementSums sink;
+                     : QStringLiteral("; ours %1 rows, %2 unreadable").arg(ours.size()).arg(o.unreadableIds.size()));
         const double oursMs = bestOf([&] { SettlementReport(s, query); });
-        const double handMs = bestOf([&] { handReport.checkedOutOn(dayText, way, sink); });
+        const double handMs = bestOf([&] { handReport.checkedOutOn(dayText, way); });
         line(qPrintable(QStringLiteral("settlement %1 %2 vs SELECT ms").arg(dayText, way)), oursMs, handMs, agree, what);
     }
     if (mismatches > 0)

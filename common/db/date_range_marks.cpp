@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -61,40 +62,13 @@ void serialiseQueries(DbSession &session, const TableDef &table)
                    {kQueryMarkLocks, table.name});
 }
 
-// What one query marks (a condition over the row, extra condition aside) and
-// the rows it reports as unreadable; worked out inside the unit of work.
+// What one query marks and the rows it reports as unreadable, each a
+// condition over the row with the extra condition aside; worked out inside
+// the unit of work.
 struct Selection {
     SqlCondition wanted;
-    QList<qint64> unreadable;
+    std::optional<SqlCondition> unreadable;
 };
-
-MarkedRows markAndRead(DbSession &session, const DateRangeQuery &query, const TableDef &table,
-                       const std::function<Selection()> &select)
-{
-    UnitOfWork work(session);
-    serialiseQueries(session, table);
-    const Selection selection = select();
-    const SqlCondition extra = extraCondition(session, table, query.extra);
-    QString test = QLatin1Char('(') + selection.wanted.sql + QLatin1Char(')');
-    QVariantList values = selection.wanted.values;
-    if (!extra.sql.isEmpty()) {
-        test += QStringLiteral(" AND ") + extra.sql;
-        values += extra.values;
-    }
-    // Only rows whose mark changes are written: a repeated query over a
-    // large log writes little.
-    const QString wanted = QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(test);
-    const QString differs =
-        session.engine() == DbEngine::Sqlite ? QStringLiteral("IS NOT") : QStringLiteral("IS DISTINCT FROM");
-    const QString mark = SqlColumn(table.name, kMark);
-    session.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 %4 (%3)")
-                     .arg(SqlTable(table.name), mark, wanted, differs),
-                 values + values);
-
-    Table rows = ListQueryRows(session, query, Filter::equals(kMark, 1));
-    work.commit();
-    return MarkedRows{std::move(rows), selection.unreadable};
-}
 
 QList<qint64> idsWhere(DbSession &session, const TableDef &table, const SqlCondition &condition)
 {
@@ -106,6 +80,42 @@ QList<qint64> idsWhere(DbSession &session, const TableDef &table, const SqlCondi
     while (session.next(query))
         ids << query.value(0).toLongLong();
     return ids;
+}
+
+// Both conditions; the extra one may be empty.
+SqlCondition bothOf(const SqlCondition &first, const SqlCondition &extra)
+{
+    if (extra.sql.isEmpty())
+        return first;
+    return {QLatin1Char('(') + first.sql + QStringLiteral(") AND ") + extra.sql, first.values + extra.values};
+}
+
+MarkedRows markAndRead(DbSession &session, const DateRangeQuery &query, const TableDef &table,
+                       const std::function<Selection()> &select)
+{
+    UnitOfWork work(session);
+    serialiseQueries(session, table);
+    const Selection selection = select();
+    const SqlCondition extra = extraCondition(session, table, query.extra);
+    const SqlCondition marked = bothOf(selection.wanted, extra);
+    const QVariantList &values = marked.values;
+    // Only rows whose mark changes are written: a repeated query over a
+    // large log writes little.
+    const QString wanted = QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(marked.sql);
+    const QString differs =
+        session.engine() == DbEngine::Sqlite ? QStringLiteral("IS NOT") : QStringLiteral("IS DISTINCT FROM");
+    const QString mark = SqlColumn(table.name, kMark);
+    session.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 %4 (%3)")
+                     .arg(SqlTable(table.name), mark, wanted, differs),
+                 values + values);
+
+    Table rows = ListQueryRows(session, query, Filter::equals(kMark, 1));
+    // A row the extra condition leaves out would not be listed anyway.
+    QList<qint64> unreadable;
+    if (selection.unreadable)
+        unreadable = idsWhere(session, table, bothOf(*selection.unreadable, extra));
+    work.commit();
+    return MarkedRows{std::move(rows), unreadable};
 }
 
 } // namespace
@@ -139,7 +149,7 @@ MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, 
         }
         Selection selection{{inList, {TextList(inRange)}}, {}};
         if (!texts.unreadable.isEmpty())
-            selection.unreadable = idsWhere(session, table, {inList, {TextList(texts.unreadable)}});
+            selection.unreadable = SqlCondition{inList, {TextList(texts.unreadable)}};
         return selection;
     });
 }
@@ -199,10 +209,9 @@ MarkedRows MarkRowsInDayTimeRange(DbSession &session, const DateRangeQuery &quer
               TextList(fromTime), TextList(lastDay), TextList(toTime)}},
             {}};
         if (!days.unreadable.isEmpty() || !times.unreadable.isEmpty() || times.null) {
-            selection.unreadable = idsWhere(
-                session, table,
-                {QStringLiteral("%1 OR (%1 AND (%2 IS NULL OR %3))").arg(dayIn, time, timeIn),
-                 {TextList(days.unreadable), TextList(readableDays), TextList(times.unreadable)}});
+            selection.unreadable =
+                SqlCondition{QStringLiteral("%1 OR (%1 AND (%2 IS NULL OR %3))").arg(dayIn, time, timeIn),
+                             {TextList(days.unreadable), TextList(readableDays), TextList(times.unreadable)}};
         }
         return selection;
     });

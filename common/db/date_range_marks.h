@@ -24,8 +24,9 @@ struct DateRangeQuery {
 struct MarkedRows {
     Table rows;                  // the rows marked 1, open, in the asked order
     // Rows whose day text is neither " " nor a short date (or, queried with
-    // a time column, whose time does not read): left at 0, listed so the
-    // form can say so instead of hiding them.
+    // a time column, whose time does not read) and that meet the extra
+    // condition: left at 0, listed so the form can say so instead of hiding
+    // them.
     QList<qint64> unreadableIds;
 };
 

@@ -44,3 +44,10 @@ void UnitOfWork::commit()
         throw;
     }
 }
+
+void UnitOfWork::readOneSnapshot()
+{
+    // SQLite's unit already holds the database's only write lock.
+    if (outer_ && session_.engine() == DbEngine::Postgres)
+        session_.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+}

@@ -13,6 +13,10 @@ public:
     UnitOfWork &operator=(const UnitOfWork &) = delete;
 
     void commit();
+    // Called before the unit's first statement: all its reads see the
+    // database as it was at that first statement, so figures read in two
+    // statements agree. An inner unit keeps what its outer one sees.
+    void readOneSnapshot();
 
 private:
     DbSession &session_;

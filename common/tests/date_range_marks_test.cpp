@@ -77,9 +77,10 @@ TEST(MarkRowsInDateRange, DayRangesOfTextDates)
         QStringLiteral("2026-12-9"),  QStringLiteral("2026-12-10"), QStringLiteral("2026-12-1"),
         QStringLiteral(" "),          QStringLiteral("2026-2-30"),  QStringLiteral("昨天"),
         QStringLiteral("2026-12-31"), QStringLiteral("2027-01-05"), QStringLiteral(" 2026-12-10"),
-        QVariant(),                   QStringLiteral("2024-2-29"),
+        QVariant(),                   QStringLiteral("2024-2-29"),  QStringLiteral("2026-13-1"),
     };
-    const QStringList names = {"张三", "张三", "李四", "张三", "张三", "张三", "张三", "张三", "李四", "张三", "张三"};
+    const QStringList names = {"张三", "张三", "李四", "张三", "张三", "张三",
+                               "张三", "张三", "李四", "张三", "张三", "李四"};
     const QList<qint64> ids = addRows(db.session(), "dljl", "登录日期", dates, "登录名", names);
 
     const std::vector<DayCase> cases = {
@@ -101,8 +102,11 @@ TEST(MarkRowsInDateRange, DayRangesOfTextDates)
         const QList<qint64> expected = picked(ids, c.listed);
         EXPECT_EQ(idsOf(marked.rows), expected);
         EXPECT_EQ(markedOnServer(db.session(), "dljl"), expected);
-        // Unreadable texts are reported, never marked; " " and NULL mean no date.
-        EXPECT_EQ(marked.unreadableIds, (QList<qint64>{ids[4], ids[5]}));
+        // Unreadable texts are reported, never marked; " " and NULL mean no
+        // date. A row the extra condition leaves out is not reported.
+        const QList<qint64> unreadable =
+            *c.operatorName ? QList<qint64>{ids[11]} : QList<qint64>{ids[4], ids[5], ids[11]};
+        EXPECT_EQ(marked.unreadableIds, unreadable);
     }
 }
 
@@ -248,6 +252,7 @@ TEST(MarkRowsInDayTimeRange, DayTextAndTimeTextReadAsOneDateTime)
         {QVariant(), "10:00:00"},     // 15 no date
         {noDate, "不知"},             // 16 no date, whatever the time
         {"2026-3-6", " "},            // 17 unreadable time
+        {"2026-3-6", "25:00:00", "李四"},   // 18 unreadable time
     });
     struct Case {
         const char *name;
@@ -277,7 +282,10 @@ TEST(MarkRowsInDayTimeRange, DayTextAndTimeTextReadAsOneDateTime)
         const QList<qint64> expected = picked(ids, c.listed);
         EXPECT_EQ(idsOf(marked.rows), expected);
         EXPECT_EQ(markedOnServer(db.session(), "dljl"), expected);
-        EXPECT_EQ(marked.unreadableIds, (QList<qint64>{ids[10], ids[11], ids[12], ids[17]}));
+        const QList<qint64> unreadable = *c.operatorName
+            ? QList<qint64>{ids[18]}
+            : QList<qint64>{ids[10], ids[11], ids[12], ids[17], ids[18]};
+        EXPECT_EQ(marked.unreadableIds, unreadable);
     }
 }
 

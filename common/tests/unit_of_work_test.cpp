@@ -63,3 +63,21 @@ TEST(UnitOfWork, OtherSessionSeesOnlyCommittedRows)
     work.commit();
     EXPECT_EQ(CountLoginRows(*other), 1);
 }
+
+TEST(UnitOfWork, OneSnapshotKeepsEveryReadAtTheFirst)
+{
+    TestDatabase db;
+    if (db.engine() != DbEngine::Postgres)
+        GTEST_SKIP() << "SQLite's unit holds the only write lock: no other desk commits meanwhile";
+    auto other = db.openSession();
+    for (const bool snapshot : {false, true}) {
+        SCOPED_TRACE(snapshot ? "one snapshot" : "each statement its own");
+        UnitOfWork work(db.session());
+        if (snapshot)
+            work.readOneSnapshot();
+        const int before = CountLoginRows(db.session());
+        AppendLoginRow(*other, "another desk");
+        EXPECT_EQ(CountLoginRows(db.session()) == before, snapshot);
+        work.commit();
+    }
+}

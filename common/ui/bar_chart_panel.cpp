@@ -8,15 +8,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QHBoxLayout>
 #include <QLegend>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -133,20 +130,10 @@ void BarChartPanel::showChart(const QString &caption, const QStringList &categor
 
 void BarChartPanel::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        QDir().mkpath(pdfFolder_);
-        QString name = title().trimmed();
-        name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        printer.setOutputFileName(FreePdfPath(pdfFolder_, name));
-    }
     // Landscape to begin with; the preview may turn the page.
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setWindowTitle(title().trimmed());
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { render(*p); });
-    dialog.exec();
+    PreviewOrPdf(
+        this, pdfFolder_, title(), [](QPrinter &p) { p.setPageOrientation(QPageLayout::Landscape); },
+        [this](QPrinter &p) { render(p); });
 }
 
 void BarChartPanel::render(QPrinter &printer) const

@@ -339,18 +339,26 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
 
 void GridPrint::preview(QWidget *parent, const QString &pdfFolder) const
 {
+    PreviewOrPdf(
+        parent, pdfFolder, options_.title, [this](QPrinter &p) { preparePrinter(p); },
+        [this](QPrinter &p) { render(p); });
+}
+
+void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &title,
+                  const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint)
+{
     QPrinter printer(QPrinter::HighResolution);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         QDir().mkpath(pdfFolder);
-        QString name = options_.title.trimmed();
+        QString name = title.trimmed();
         name.replace(QLatin1Char('/'), QLatin1Char('_'));
         printer.setOutputFileName(FreePdfPath(pdfFolder, name));
     }
-    preparePrinter(printer);
+    prepare(printer);
     QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(options_.title.trimmed());
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { render(*p); });
+    dialog.setWindowTitle(title.trimmed());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(*p); });
     dialog.exec();
 }
 

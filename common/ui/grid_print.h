@@ -100,6 +100,12 @@ private:
     QDateTime printedAt_;
 };
 
+// Qt's print preview of what `paint` draws; without any printer installed,
+// printing from it writes `title`.pdf (see FreePdfPath) into `pdfFolder`.
+// `prepare` sets the page up before the preview first paints.
+void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &title,
+                  const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint);
+
 // Where a print written as a PDF goes without a printer: `base`.pdf in
 // `folder`, or `base`-2.pdf, -3, … when earlier prints are there, so none
 // is overwritten.

@@ -254,6 +254,15 @@ void markCalendar(DbSession &session, const QString &room, const QDate &date)
 
 } // namespace
 
+const QStringList &RevenueRowColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("业务单编号"), QStringLiteral("房间号"), QStringLiteral("客人姓名"), QStringLiteral("入住时间"),
+        QStringLiteral("退房时间"),   QStringLiteral("付款方式"), QStringLiteral("房费"),   QStringLiteral("商品费"),
+        QStringLiteral("电话费"),     QStringLiteral("赔偿费"),   QStringLiteral("合计金额"), QStringLiteral("审核日期")};
+    return columns;
+}
+
 DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDate &today)
 {
     UnitOfWork work(session);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class DbSession;
 
@@ -11,6 +12,10 @@ inline const QString kAutomaticDone = QStringLiteral("日营业数据自动审�
 inline const QString kFailed =
     QStringLiteral("数据有错,审核失败,请检查所进行的操作是否有误并重新选择审核!         ");
 } // namespace DailyAuditMessages
+
+// The revenue rows' (ywk) columns, left to right, as the audit and the
+// revenue statistics list them.
+const QStringList &RevenueRowColumns();
 
 struct DailyAuditResult {
     int revenueRows = 0;     // ywk rows written for the date

@@ -6,6 +6,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/form_buttons.h"
+#include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_query_form.h"
 #include "common/ui/record_rows_model.h"
@@ -63,32 +64,18 @@ private:
 
 } // namespace
 
-const QStringList &TForm61::Columns()
-{
-    static const QStringList columns{
-        QStringLiteral("业务单编号"), QStringLiteral("房间号"), QStringLiteral("客人姓名"), QStringLiteral("入住时间"),
-        QStringLiteral("退房时间"),   QStringLiteral("付款方式"), QStringLiteral("房费"),   QStringLiteral("商品费"),
-        QStringLiteral("电话费"),     QStringLiteral("赔偿费"),   QStringLiteral("合计金额"), kAuditDate};
-    return columns;
-}
-
 TForm61::TForm61(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent)
     : QWidget(parent, Qt::Window),
       session_(session),
       messages_(messages),
       clock_(clock),
-      picker_(new QDateEdit(this)),
+      picker_(NewDayPicker(QStringLiteral("DateTimePicker1"), this)),
       grid_(new QTableView(this)),
-      rows_(new RecordRowsModel(Columns(), this)),
+      rows_(new RecordRowsModel(RevenueRowColumns(), this)),
       pdfFolder_(QDir::current().filePath(QStringLiteral("print")))
 {
     setObjectName(QStringLiteral("Form61"));
     setWindowTitle(kTitle);
-
-    picker_->setObjectName(QStringLiteral("DateTimePicker1"));
-    picker_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    picker_->setCalendarPopup(true);
-    picker_->setMinimumWidth(picker_->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 44);
 
     auto *colours = new AuditColours(this);
     colours->setSourceModel(rows_);
@@ -146,7 +133,7 @@ void TForm61::showPickedDate()
 {
     ShowingErrors(messages_, [&] {
         Table rows(session_, QStringLiteral("ywk"));
-        rows.setColumns(Columns());
+        rows.setColumns(RevenueRowColumns());
         rows.setFilter(Filter::equals(kAuditDate, TextFormats::shortDate(picker_->date())));
         rows.setSort({{QStringLiteral("房间号"), true}, {QStringLiteral("业务单编号"), true}, {QStringLiteral("ID"), true}});
         rows.open();

@@ -17,9 +17,6 @@ class RecordRowsModel;
 class TForm61 : public QWidget {
     Q_OBJECT
 public:
-    // Grid columns, left to right, as the revenue table holds them.
-    static const QStringList &Columns();
-
     TForm61(DbSession &session, MessageService &messages, const Clock &clock, QWidget *parent = nullptr);
     ~TForm61() override;
 

@@ -57,6 +57,25 @@ std::unique_ptr<Table> rowsWithin(DbSession &session, const QString &from, const
     return rows;
 }
 
+struct PeriodRead {
+    std::vector<DateWaySum> sums;
+    std::unique_ptr<Table> rows;   // null when there are no sums
+};
+
+// The sums and the rows they come from, as of one moment: an audit that
+// rewrites a date meanwhile never makes the grid disagree with the totals.
+PeriodRead readWithin(DbSession &session, const QString &from, const QString &to)
+{
+    UnitOfWork work(session);
+    work.readOneSnapshot();
+    PeriodRead read;
+    read.sums = sumsWithin(session, from, to);
+    if (!read.sums.empty())
+        read.rows = rowsWithin(session, from, to);
+    work.commit();
+    return read;
+}
+
 RevenueTotals totalsOf(const std::vector<DateWaySum> &sums)
 {
     RevenueTotals totals;
@@ -85,8 +104,10 @@ void writeChart(DbSession &session, const QString &table, const QString &slot, c
     const QString upsert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) "
                                           "ON CONFLICT (%2) DO UPDATE SET %3 = excluded.%3")
                                .arg(SqlTable(table), slotColumn, value);
+    UnitOfWork work(session);
     for (std::size_t i = 0; i < chart.size(); ++i)
         session.exec(upsert, {static_cast<int>(i) + 1, chart[i].toSqlText()});
+    work.commit();
 }
 
 RevenueStatistic refused(const QString &message)
@@ -122,12 +143,12 @@ std::optional<int> ParseYearText(const QString &text)
 RevenueStatistic DailyRevenue(DbSession &session, const QDate &date)
 {
     const QString day = TextFormats::shortDate(date);
-    const std::vector<DateWaySum> sums = sumsWithin(session, day, day);
-    if (sums.empty())
+    PeriodRead read = readWithin(session, day, day);
+    if (read.sums.empty())
         return refused(RevenueMessages::kNoDayData);
     RevenueStatistic result;
-    result.totals = totalsOf(sums);
-    result.rows = rowsWithin(session, day, day);
+    result.totals = totalsOf(read.sums);
+    result.rows = std::move(read.rows);
     return result;
 }
 
@@ -135,14 +156,14 @@ RevenueStatistic MonthlyRevenue(DbSession &session, int year, int month)
 {
     if (year < 1 || year > kLastYear || month < 1 || month > 12)
         return refused(RevenueMessages::kBadMonthText);
-    const QString key = QStringLiteral("%1-%2").arg(year).arg(month);
-    UnitOfWork work(session);
-    const std::vector<DateWaySum> sums =
-        sumsWithin(session, key + QStringLiteral("-00"), key + QStringLiteral("-99"));
+    const QString key = TextFormats::monthKey(QDate(year, month, 1));
+    PeriodRead read = readWithin(session, key + QStringLiteral("-00"), key + QStringLiteral("-99"));
+    const std::vector<DateWaySum> &sums = read.sums;
     if (sums.empty())
         return refused(RevenueMessages::kNoMonthData);
     RevenueStatistic result;
     result.totals = totalsOf(sums);
+    result.rows = std::move(read.rows);
     // Only a date text of the exact form counts for its day, as in the grid.
     std::vector<Amount> exact(31);
     for (const DateWaySum &s : sums) {
@@ -154,8 +175,6 @@ RevenueStatistic MonthlyRevenue(DbSession &session, int year, int month)
     for (const Amount &a : exact)
         result.chart.push_back(a.roundedTo(0));
     writeChart(session, QStringLiteral("yyytj"), QStringLiteral("日"), result.chart);
-    result.rows = rowsWithin(session, key + QStringLiteral("-00"), key + QStringLiteral("-99"));
-    work.commit();
     return result;
 }
 
@@ -164,13 +183,13 @@ RevenueStatistic YearlyRevenue(DbSession &session, int year)
     if (year < 1 || year > kLastYear)
         return refused(RevenueMessages::kBadYearText);
     const QString key = QString::number(year);
-    UnitOfWork work(session);
-    const std::vector<DateWaySum> sums =
-        sumsWithin(session, key + QStringLiteral("-00-00"), key + QStringLiteral("-99-99"));
+    PeriodRead read = readWithin(session, key + QStringLiteral("-00-00"), key + QStringLiteral("-99-99"));
+    const std::vector<DateWaySum> &sums = read.sums;
     if (sums.empty())
         return refused(RevenueMessages::kNoYearData);
     RevenueStatistic result;
     result.totals = totalsOf(sums);
+    result.rows = std::move(read.rows);
     // A month takes the dates within its own text bounds, compared as the
     // database compares them (binary, all ASCII here).
     std::vector<Amount> exact(12);
@@ -184,7 +203,5 @@ RevenueStatistic YearlyRevenue(DbSession &session, int year)
     for (const Amount &a : exact)
         result.chart.push_back(a.roundedTo(0));
     writeChart(session, QStringLiteral("ndyytj"), QStringLiteral("月"), result.chart);
-    result.rows = rowsWithin(session, key + QStringLiteral("-00-00"), key + QStringLiteral("-99-99"));
-    work.commit();
     return result;
 }

@@ -7,10 +7,11 @@
 #include "common/ui/bar_chart_panel.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/form_buttons.h"
+#include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_query_form.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/backoffice/daily_audit_form.h"
+#include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/backoffice/revenue_statistics.h"
 #include "frontdesk/shell/front_desk_context.h"
 
@@ -123,7 +124,7 @@ RevenueStatisticsForm::RevenueStatisticsForm(Period period, DbSession &session, 
       session_(session),
       context_(context),
       grid_(new QTableView(this)),
-      rows_(new RecordRowsModel(TForm61::Columns(), this)),
+      rows_(new RecordRowsModel(RevenueRowColumns(), this)),
       totalLine_(readOnlyLine(QStringLiteral("TotalLine"), this)),
       wayLine_(readOnlyLine(QStringLiteral("WayLine"), this)),
       printButton_(NamedButton(QStringLiteral("  打  印"), QStringLiteral("PrintButton"), this)),
@@ -137,11 +138,7 @@ RevenueStatisticsForm::RevenueStatisticsForm(Period period, DbSession &session, 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(texts.inputLabel, this));
     if (period == Period::Day) {
-        picker_ = new QDateEdit(this);
-        picker_->setObjectName(QStringLiteral("PeriodPicker"));
-        picker_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-        picker_->setCalendarPopup(true);
-        picker_->setMinimumWidth(picker_->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 44);
+        picker_ = NewDayPicker(QStringLiteral("PeriodPicker"), this);
         bar->addWidget(picker_);
     } else {
         periodEdit_ = new QLineEdit(this);

@@ -65,22 +65,6 @@ SettlementListing SettlementReport(DbSession &session, const SettlementQuery &qu
                                                byCheckIn ? QStringLiteral("开房时间") : QStringLiteral("退房时间"),
                                                query.from, query.to);
 
-    SettlementSums sums;
-    Table &rows = marked.rows;
-    const int fee = rows.field(QStringLiteral("房费"));
-    const int goods = rows.field(QStringLiteral("房间消费商品价"));
-    const int phone = rows.field(QStringLiteral("电话费"));
-    const int damage = rows.field(QStringLiteral("房间设施损坏赔偿"));
-    const int receivable = rows.field(QStringLiteral("应收款"));
-    for (int row = 0; row < rows.count(); ++row) {
-        sums.roomFee += Amount::fromVariant(rows.valueAt(row, fee));
-        sums.goods += Amount::fromVariant(rows.valueAt(row, goods));
-        sums.phone += Amount::fromVariant(rows.valueAt(row, phone));
-        sums.damage += Amount::fromVariant(rows.valueAt(row, damage));
-        sums.receivable += Amount::fromVariant(rows.valueAt(row, receivable));
-    }
-    rows.first();
-
     QList<qint64> unreadableOrders;
     if (!marked.unreadableIds.isEmpty()) {
         QVariantList ids;
@@ -95,5 +79,5 @@ SettlementListing SettlementReport(DbSession &session, const SettlementQuery &qu
             unreadableOrders << unreadable.integer(QStringLiteral("业务单编号"));
     }
     return {way, SettlementDetailColumn(way), std::move(marked.rows), std::move(marked.unreadableIds),
-            std::move(unreadableOrders), sums};
+            std::move(unreadableOrders)};
 }

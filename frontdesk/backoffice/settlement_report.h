@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/db/table.h"
-#include "common/money/amount.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,15 +35,6 @@ QStringList SettlementColumns(const QString &way);
 // detail column can switch without reading the rows again.
 QStringList SettlementReadColumns();
 
-// Sums of the listed rows only.
-struct SettlementSums {
-    Amount roomFee;      // 房费
-    Amount goods;        // 房间消费商品价
-    Amount phone;        // 电话费
-    Amount damage;       // 房间设施损坏赔偿
-    Amount receivable;   // 应收款
-};
-
 struct SettlementListing {
     QString way;             // the way the rows were selected by
     QString detailColumn;
@@ -53,7 +43,6 @@ struct SettlementListing {
     // the form can say so.
     QList<qint64> unreadableIds;
     QList<qint64> unreadableOrders;   // their 业务单编号, ascending
-    SettlementSums sums;
 };
 
 // The settled room lines (tfzk) of one payment way whose check-out or

@@ -6,6 +6,7 @@
 #include "common/records/signing_units.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
+#include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/shell/front_desk_context.h"
@@ -94,15 +95,6 @@ WriteOffFormKind signedBill()
     return d;
 }
 
-QDateEdit *dayPicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 } // namespace
 
 const WriteOffFormKind &WriteOffFormKind::of(WriteOffKind kind)
@@ -163,8 +155,8 @@ WriteOffForm::WriteOffForm(WriteOffKind kind, DbSession &session, FrontDeskConte
     queries->addWidget(locateButton, 0, 2);
     const QString dateLabels[] = {QStringLiteral("按结算日期:"), QStringLiteral("按核销日期:")};
     for (int q = 0; q < 2; ++q) {
-        from_[size_t(q)] = dayPicker(QStringLiteral("FromPicker%1").arg(q + 1), this);
-        to_[size_t(q)] = dayPicker(QStringLiteral("ToPicker%1").arg(q + 1), this);
+        from_[size_t(q)] = NewDayPicker(QStringLiteral("FromPicker%1").arg(q + 1), this);
+        to_[size_t(q)] = NewDayPicker(QStringLiteral("ToPicker%1").arg(q + 1), this);
         QPushButton *query = NamedButton(QStringLiteral("   查  询"), QStringLiteral("QueryButton%1").arg(q + 1), this);
         queries->addWidget(new QLabel(dateLabels[q], this), q + 1, 0);
         queries->addWidget(from_[size_t(q)], q + 1, 1);

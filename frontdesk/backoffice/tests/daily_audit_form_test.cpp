@@ -82,7 +82,7 @@ protected:
                 {QStringLiteral("房间设施损坏赔偿"), QStringLiteral("0")}});
     }
 
-    int columnOf(const QString &name) const { return int(TForm61::Columns().indexOf(name)); }
+    int columnOf(const QString &name) const { return int(RevenueRowColumns().indexOf(name)); }
 
     // One column of every row the grid shows, top to bottom.
     QStringList shown(const QString &column) const

@@ -9,7 +9,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/bar_chart_panel.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/backoffice/daily_audit_form.h"
+#include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/backoffice/revenue_statistics.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
@@ -218,7 +218,7 @@ TEST_F(RevenueStatisticsFormTest, EachPeriodHasItsCaptionInputAndButtons)
         QStringList headers;
         for (int column = 0; column < model->columnCount(); ++column)
             headers << model->headerData(column, Qt::Horizontal).toString();
-        EXPECT_EQ(headers, TForm61::Columns());
+        EXPECT_EQ(headers, RevenueRowColumns());
         ASSERT_GT(model->rowCount(), 0);
         for (int column = 0; column < model->columnCount(); ++column) {
             SCOPED_TRACE(headers[column].toStdString());

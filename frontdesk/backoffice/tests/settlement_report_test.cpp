@@ -119,39 +119,6 @@ TEST(SettlementReport, DetailColumnPerWay)
     }
 }
 
-// The footer sums add the listed rows exactly, none of the others.
-TEST(SettlementReport, SumsCoverListedRowsOnly)
-{
-    TestDatabase db;
-    const QString cash = StayValue::kCash;
-    for (const SettledLine &l : {
-             SettledLine{1, cash, "2026-3-5", "8:00:00", "2026-3-4", "8:00:00", "0.1", "100.01"},
-             SettledLine{2, cash, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "0.2", "0.02"},
-             SettledLine{3, cash, "2026-3-5", "0:00:00", "2026-3-4", "8:00:00", "1000", "1000"},   // before the period
-             SettledLine{4, StayValue::kCheque, "2026-3-5", "9:00:00", "2026-3-4", "8:00:00", "500", "500"},
-             SettledLine{5, cash, " ", "9:00:00", "2026-3-4", "8:00:00", "700", "700"},
-         })
-        AddSettledLine(db.session(), l);
-
-    SettlementListing listing =
-        SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), cash});
-    EXPECT_EQ(ordersOf(listing.rows), (QList<qint64>{1, 2}));
-    const Amount threeTenths = *Amount::parse(QStringLiteral("0.3"));
-    EXPECT_EQ(listing.sums.roomFee, threeTenths);
-    EXPECT_EQ(listing.sums.goods, threeTenths);
-    EXPECT_EQ(listing.sums.phone, threeTenths);
-    EXPECT_EQ(listing.sums.damage, threeTenths);
-    EXPECT_EQ(listing.sums.receivable, *Amount::parse(QStringLiteral("100.03")));
-
-    SettlementListing none =
-        SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-7 0:00:01"), at("2026-3-7 23:59:59"), cash});
-    EXPECT_EQ(none.rows.count(), 0);
-    EXPECT_EQ(none.sums.receivable, Amount());
-    EXPECT_EQ(none.sums.roomFee, Amount());
-}
-
-// Lines whose chosen day or time does not read are named by order number
-// for the form's message; the other line's times do not count.
 TEST(SettlementReport, UnreadableLinesNamedByOrder)
 {
     TestDatabase db;
@@ -162,6 +129,9 @@ TEST(SettlementReport, UnreadableLinesNamedByOrder)
              SettledLine{42, cash, "2026-13-5", "10:00:00", "2026-3-5", "9:00:00"},
              SettledLine{43, cash, "2026-3-5", "10:00:00", "2026-3-5", "9:61:00"},
              SettledLine{45, cash, " ", "10:00:00", "2026-3-5", "9:00:00"},
+             // Another way's unreadable lines are not named in a cash report.
+             SettledLine{46, StayValue::kSigned, "2026-3-5", "25:00:00", "2026-3-5", "9:00:00"},
+             SettledLine{47, StayValue::kSigned, "2026-13-5", "10:00:00", "2026-3-5", "9:61:00"},
          })
         AddSettledLine(db.session(), l);
     struct Case {
