@@ -2,6 +2,7 @@
 // (same rows read and written, same transaction and locks, each statement
 // prepared once) on the same data, and prints medians and their ratio.
 #include "bench/bench_fixture.h"
+#include "bench/hand_sql.h"
 #include "bench/revenue_bench.h"
 #include "common/db/counters.h"
 #include "common/db/date_range_marks.h"
@@ -45,52 +46,6 @@ double medianOf(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double msOf(const std::function<void()> &step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-[[noreturn]] void failed(const QSqlQuery &q, const QString &sql)
-{
-    throw DbError(QStringLiteral("hand-written: %1: %2").arg(sql, q.lastError().text()));
-}
-
-// A statement prepared once on the session's connection.
-class Prepared {
-public:
-    Prepared(QSqlDatabase db, const QString &sql) : query_(db), sql_(sql)
-    {
-        query_.setForwardOnly(true);
-        if (!query_.prepare(sql))
-            failed(query_, sql);
-    }
-    QSqlQuery &run(const QVariantList &values = {})
-    {
-        for (int i = 0; i < values.size(); ++i)
-            query_.bindValue(i, values[i]);
-        if (!query_.exec())
-            failed(query_, sql_);
-        return query_;
-    }
-
-private:
-    QSqlQuery query_;
-    QString sql_;
-};
-
-QString col(const QString &table, const QString &column) { return SqlColumn(table, column); }
-
-QString columns(const QString &table, const QStringList &names)
-{
-    QStringList out;
-    for (const QString &n : names)
-        out << col(table, n);
-    return out.join(QStringLiteral(", "));
 }
 
 // Transaction control as DbSession does it (SQLite takes the write lock at

@@ -1,6 +1,7 @@
 #include "bench/revenue_bench.h"
 
 #include "bench/bench_fixture.h"
+#include "bench/hand_sql.h"
 #include "common/db/db_error.h"
 #include "common/db/schema.h"
 #include "common/money/amount.h"
@@ -11,7 +12,6 @@
 #include "frontdesk/stay/stay_values.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -26,55 +26,31 @@ constexpr int kTries = 3;
 
 double bestOf(const std::function<void()> &step)
 {
-    double best = 0;
-    for (int i = 0; i < kTries; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        best = i == 0 ? ms : std::min(best, ms);
-    }
+    double best = msOf(step);
+    for (int i = 1; i < kTries; ++i)
+        best = std::min(best, msOf(step));
     return best;
 }
 
-QString col(const QString &table, const QString &column) { return SqlColumn(table, column); }
-
-QSqlQuery prepared(DbSession &session, const QString &sql)
-{
-    QSqlQuery q(session.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("hand-written: %1: %2").arg(sql, q.lastError().text()));
-    return q;
-}
-
-void run(QSqlQuery &q, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw DbError(QStringLiteral("hand-written: %1: %2").arg(q.lastQuery(), q.lastError().text()));
-}
-
-// The plain aggregate: 合计金额 per way between the text bounds, read as the
-// fen every amount is kept in.
+// The plain aggregate: 合计金额 per way between the text bounds, rounded to
+// fen as the fixture writes them.
 class HandRevenue {
 public:
     explicit HandRevenue(DbSession &session)
-        : sum_(prepared(session, QStringLiteral("SELECT %1, SUM(%2) FROM %3 WHERE %4 >= ? AND %4 <= ? GROUP BY %1")
+        : sum_(session.database(), QStringLiteral("SELECT %1, SUM(%2) FROM %3 WHERE %4 >= ? AND %4 <= ? GROUP BY %1")
                                      .arg(col("ywk", "付款方式"), col("ywk", "合计金额"), SqlTable("ywk"),
-                                          col("ywk", "审核日期")))),
-          rows_(prepared(session, QStringLiteral("SELECT * FROM %1 WHERE %2 >= ? AND %2 <= ? ORDER BY %3")
-                                      .arg(SqlTable("ywk"), col("ywk", "审核日期"), col("ywk", "业务单编号"))))
+                                          col("ywk", "审核日期"))),
+          rows_(session.database(), QStringLiteral("SELECT * FROM %1 WHERE %2 >= ? AND %2 <= ? ORDER BY %3")
+                                      .arg(SqlTable("ywk"), col("ywk", "审核日期"), col("ywk", "业务单编号")))
     {
     }
     RevenueTotals within(const QString &from, const QString &to)
     {
-        run(sum_, {from, to});
+        QSqlQuery &q = sum_.run({from, to});
         RevenueTotals t;
-        while (sum_.next()) {
-            const QString way = sum_.value(0).toString();
-            const Amount sum = Amount::fromVariant(sum_.value(1)).roundedTo(2);
+        while (q.next()) {
+            const QString way = q.value(0).toString();
+            const Amount sum = Amount::fromVariant(q.value(1)).roundedTo(2);
             t.total += sum;
             Amount *slot = way == StayValue::kCash         ? &t.cash
                 : way == StayValue::kSigned                ? &t.signedBill
@@ -90,21 +66,21 @@ public:
     // Every column of the rows summed, as the grid beside the sums shows.
     int rowsWithin(const QString &from, const QString &to)
     {
-        run(rows_, {from, to});
+        QSqlQuery &q = rows_.run({from, to});
         read_.clear();
-        const int columns = rows_.record().count();
-        while (rows_.next()) {
+        const int count = q.record().count();
+        while (q.next()) {
             QVariantList row;
-            for (int c = 0; c < columns; ++c)
-                row << rows_.value(c);
+            for (int c = 0; c < count; ++c)
+                row << q.value(c);
             read_.push_back(std::move(row));
         }
         return int(read_.size());
     }
 
 private:
-    QSqlQuery sum_;
-    QSqlQuery rows_;
+    Prepared sum_;
+    Prepared rows_;
     std::vector<QVariantList> read_;
 };
 
@@ -113,19 +89,19 @@ private:
 class HandSettlement {
 public:
     HandSettlement(DbSession &session, const QString &way)
-        : columns_(SettlementColumns(way)), select_(prepared(session, selectSql(columns_)))
+        : columns_(SettlementColumns(way)), select_(session.database(), selectSql(columns_))
     {
     }
     // The lines' order numbers, in order.
     QList<qint64> checkedOutOn(const QString &day, const QString &way)
     {
-        run(select_, {day, way});
+        QSqlQuery &q = select_.run({day, way});
         rows_.clear();
         QList<qint64> orders;
-        while (select_.next()) {
+        while (q.next()) {
             QVariantList row;
             for (int c = 0; c < columns_.size(); ++c)
-                row << select_.value(c);
+                row << q.value(c);
             orders << row.front().toLongLong();
             rows_.push_back(std::move(row));
         }
@@ -135,15 +111,12 @@ public:
 private:
     static QString selectSql(const QStringList &names)
     {
-        QStringList quoted;
-        for (const QString &n : names)
-            quoted << col("tfzk", n);
         return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY %5")
-            .arg(quoted.join(QStringLiteral(", ")), SqlTable("tfzk"), col("tfzk", "退房日期"), col("tfzk", "付款方式"),
+            .arg(columns("tfzk", names), SqlTable("tfzk"), col("tfzk", "退房日期"), col("tfzk", "付款方式"),
                  col("tfzk", "业务单编号"));
     }
     QStringList columns_;
-    QSqlQuery select_;
+    Prepared select_;
     std::vector<QVariantList> rows_;
 };
 
@@ -192,7 +165,7 @@ void RunRevenueBench(DbEngine engine, int years)
     const QDate lastMonth = today.addMonths(-1);
     const int year = today.year() - 1;
     const QString dayText = TextFormats::shortDate(day);
-    const QString monthKey = QStringLiteral("%1-%2").arg(lastMonth.year()).arg(lastMonth.month());
+    const QString monthKey = TextFormats::monthKey(lastMonth);
     const QString yearKey = QString::number(year);
     HandRevenue hand(s);
     int mismatches = 0;
@@ -238,11 +211,11 @@ void RunRevenueBench(DbEngine engine, int years)
         for (bool more = o.rows.first(); more; more = o.rows.next())
             ours << o.rows.integer(QStringLiteral("业务单编号"));
         const QList<qint64> hand = handReport.checkedOutOn(dayText, way);
-        const bool agree = ours == hand && !hand.isEmpty() && o.unreadableIds.isEmpty();
+        const bool agree = ours == hand && !hand.isEmpty() && o.unreadableOrders.isEmpty();
         mismatches += !agree;
         const QString what = QStringLiteral("%1 rows").arg(hand.size())
             + (agree ? QString()
-                     : QStringLiteral("; ours %1 rows, %2 unreadable").arg(ours.size()).arg(o.unreadableIds.size()));
+                     : QStringLiteral("; ours %1 rows, %2 unreadable").arg(ours.size()).arg(o.unreadableOrders.size()));
         const double oursMs = bestOf([&] { SettlementReport(s, query); });
         const double handMs = bestOf([&] { handReport.checkedOutOn(dayText, way); });
         line(qPrintable(QStringLiteral("settlement %1 %2 vs SELECT ms").arg(dayText, way)), oursMs, handMs, agree, what);

@@ -2,18 +2,13 @@
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/process_events.h"
 #include "common/ui/bar_chart_panel.h"
+#include "common/tests/support/text_print.h"
 
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-// Readable failures for lists of texts.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
+#include "common/tests/support/text_print.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,11 +11,6 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -44,7 +44,6 @@ public:
     QStringList categories() const;
     int barSetCount() const;
 
-    QChartView *chartView() const { return view_; }
     QPushButton *printButton() const { return printButton_; }
     QPushButton *closeButton() const { return closeButton_; }
 

@@ -14,8 +14,11 @@ inline const QString kFailed =
 } // namespace DailyAuditMessages
 
 // The revenue rows' (ywk) columns, left to right, as the audit and the
-// revenue statistics list them.
+// revenue statistics list them; RevenueColumn names their places.
 const QStringList &RevenueRowColumns();
+namespace RevenueColumn {
+enum Column { Order, Room, Guest, CheckIn, CheckOut, Way, RoomFee, Goods, Phone, Damage, Total, AuditDate };
+}
 
 struct DailyAuditResult {
     int revenueRows = 0;     // ywk rows written for the date

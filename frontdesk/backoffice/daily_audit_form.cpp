@@ -5,6 +5,7 @@
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/busy_cursor.h"
+#include "common/ui/column_colours.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -27,28 +27,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("营业审核");
 const QString kAuditDate = QStringLiteral("审核日期");
-
-enum GridColumn { kRoom = 1, kRoomFee = 6, kGoods, kPhone, kDamage, kTotal };
-
-// Room numbers maroon, the four charges green, the total purple; on screen
-// and in print alike.
-class AuditColours : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::ForegroundRole) {
-            const int column = index.column();
-            if (column == kRoom)
-                return QColor(0x80, 0x00, 0x00);
-            if (column >= kRoomFee && column <= kDamage)
-                return QColor(0x00, 0x80, 0x00);
-            if (column == kTotal)
-                return QColor(0x80, 0x00, 0x80);
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-};
 
 // The grid is not repainted row by row while the audit rewrites its table.
 class FrozenView {
@@ -77,10 +55,17 @@ TForm61::TForm61(DbSession &session, MessageService &messages, const Clock &cloc
     setObjectName(QStringLiteral("Form61"));
     setWindowTitle(kTitle);
 
-    auto *colours = new AuditColours(this);
-    colours->setSourceModel(rows_);
+    // Room numbers maroon, the four charges green, the total purple.
+    const QColor green(0x00, 0x80, 0x00);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setModel(colours);
+    grid_->setModel(new ColumnColours(rows_,
+                                      {{RevenueColumn::Room, QColor(0x80, 0x00, 0x00)},
+                                       {RevenueColumn::RoomFee, green},
+                                       {RevenueColumn::Goods, green},
+                                       {RevenueColumn::Phone, green},
+                                       {RevenueColumn::Damage, green},
+                                       {RevenueColumn::Total, QColor(0x80, 0x00, 0x80)}},
+                                      this));
     SetUpRecordGrid(grid_);
     grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -169,7 +154,7 @@ void TForm61::audit()
 GridPrint TForm61::gridPrint() const
 {
     GridPrint::Options options = RecordQueryPrint(kTitle);
-    options.sumColumns = {kRoomFee, kGoods, kPhone, kDamage, kTotal};
+    options.sumColumns = {RevenueColumn::RoomFee, RevenueColumn::Goods, RevenueColumn::Phone, RevenueColumn::Damage, RevenueColumn::Total};
     options.marginCm = 1.0;
     GridPrint print = GridPrint::fromView(grid_, options);
     print.setPrintTime(clock_.now());

@@ -6,6 +6,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/bar_chart_panel.h"
 #include "common/ui/busy_cursor.h"
+#include "common/ui/column_colours.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,9 +32,6 @@
 namespace {
 
 using Period = RevenueStatisticsForm::Period;
-
-// Grid columns as the audit form shows them.
-enum GridColumn { kRoom = 1, kRoomFee = 6, kTotal = 10 };
 
 const QString kNotice = QStringLiteral("正在进行数据统计，请稍候......                          ");
 
@@ -85,18 +82,6 @@ const PeriodTexts &textsOf(Period period)
     }
     return year;
 }
-
-// Room numbers in maroon, on screen and in print.
-class MaroonRooms : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::ForegroundRole && index.column() == kRoom)
-            return QColor(0x80, 0x00, 0x00);
-        return QIdentityProxyModel::data(index, role);
-    }
-};
 
 QString wayLineOf(const RevenueTotals &t)
 {
@@ -158,10 +143,8 @@ RevenueStatisticsForm::RevenueStatisticsForm(Period period, DbSession &session, 
     bar->addWidget(back);
     bar->addStretch();
 
-    auto *colours = new MaroonRooms(this);
-    colours->setSourceModel(rows_);
     grid_->setObjectName(QStringLiteral("RevenueGrid"));
-    grid_->setModel(colours);
+    grid_->setModel(new ColumnColours(rows_, {{RevenueColumn::Room, QColor(0x80, 0x00, 0x00)}}, this));
     SetUpRecordGrid(grid_);
     grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -290,7 +273,7 @@ void RevenueStatisticsForm::runStatistic()
             context_.messages->information(RevenueMessages::kBadMonthText);
             return;
         }
-        periodText = QStringLiteral("%1-%2").arg(month->year).arg(month->month);
+        periodText = TextFormats::monthKey(QDate(month->year, month->month, 1));
         run = [this, month] { return MonthlyRevenue(session_, month->year, month->month); };
         break;
     }
@@ -375,7 +358,7 @@ GridPrint RevenueStatisticsForm::gridPrint() const
 {
     GridPrint::Options options = RecordQueryPrint(textsOf(period_).printTitle);
     if (period_ != Period::Day) {
-        for (int column = kRoomFee; column <= kTotal; ++column)
+        for (int column = RevenueColumn::RoomFee; column <= RevenueColumn::Total; ++column)
             options.sumColumns << column;
     }
     GridPrint print = GridPrint::fromView(grid_, options);

@@ -29,13 +29,11 @@ public:
     RevenueStatisticsForm(Period period, DbSession &session, FrontDeskContext &context, QWidget *parent = nullptr);
     ~RevenueStatisticsForm() override;
 
-    Period period() const { return period_; }
     // The day form's picker; null on the other two.
     QDateEdit *datePicker() const { return picker_; }
     // The month's or year's text; null on the day form.
     QLineEdit *periodEdit() const { return periodEdit_; }
     QTableView *grid() const { return grid_; }
-    RecordRowsModel *rows() const { return rows_; }
     QLineEdit *totalLine() const { return totalLine_; }
     QLineEdit *wayLine() const { return wayLine_; }
     // Null on the day form.

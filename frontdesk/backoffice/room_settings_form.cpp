@@ -1,6 +1,7 @@
 #include "frontdesk/backoffice/room_settings_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/column_colours.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -12,7 +13,6 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,17 +31,6 @@ enum GridColumn { kNumber, kType, kDayPrice, kHourPrice, kState, kCode, kCardPar
 const QStringList kStates = {RoomState::kClean, RoomState::kBeingCleaned, RoomState::kOccupied, RoomState::kRepair};
 
 // The room number column in red.
-class RedNumbers : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::ForegroundRole && index.column() == kNumber)
-            return QColor(Qt::red);
-        return QIdentityProxyModel::data(index, role);
-    }
-};
-
 Amount amountText(const QString &text)
 {
     return Amount::parse(text).value_or(Amount());
@@ -56,11 +45,9 @@ RoomSettingsForm::RoomSettingsForm(DbSession &session, MessageService &messages,
     setWindowTitle(QStringLiteral("客房基础设置"));
 
     rooms_ = new RecordRowsModel(kGridColumns, this);
-    auto *red = new RedNumbers(this);
-    red->setSourceModel(rooms_);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setModel(red);
+    grid_->setModel(new ColumnColours(rooms_, {{kNumber, QColor(Qt::red)}}, this));
     SetUpRecordGrid(grid_);
     grid_->setColumnHidden(kCardParameter, true);
     grid_->setColumnHidden(kCleaningPay, true);

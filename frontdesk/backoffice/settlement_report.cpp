@@ -78,6 +78,5 @@ SettlementListing SettlementReport(DbSession &session, const SettlementQuery &qu
         for (bool more = unreadable.first(); more; more = unreadable.next())
             unreadableOrders << unreadable.integer(QStringLiteral("业务单编号"));
     }
-    return {way, SettlementDetailColumn(way), std::move(marked.rows), std::move(marked.unreadableIds),
-            std::move(unreadableOrders)};
+    return {way, SettlementDetailColumn(way), std::move(marked.rows), std::move(unreadableOrders)};
 }

@@ -27,9 +27,8 @@ QString SettlementWay(const QString &text);
 // The detail column by way: 地址, 签单单位, 信用卡号, 支票账号, 会员卡号;
 // 地址 for any other text.
 QString SettlementDetailColumn(const QString &way);
-// Where the detail column stands: third, after 业务单编号 and 房间号.
-constexpr int kSettlementDetailPlace = 2;
-// The listed columns, left to right, with the way's detail column.
+// The listed columns, left to right, with the way's detail column third
+// (after 业务单编号 and 房间号).
 QStringList SettlementColumns(const QString &way);
 // What a listing reads: the listed columns with every way's detail, so the
 // detail column can switch without reading the rows again.
@@ -39,10 +38,9 @@ struct SettlementListing {
     QString way;             // the way the rows were selected by
     QString detailColumn;
     Table rows;              // sorted by 业务单编号
-    // Lines whose day or time text does not read: never listed, named so
-    // the form can say so.
-    QList<qint64> unreadableIds;
-    QList<qint64> unreadableOrders;   // their 业务单编号, ascending
+    // 业务单编号 of the lines whose day or time text does not read, in
+    // order: never listed, named so the form can say so.
+    QList<qint64> unreadableOrders;
 };
 
 // The settled room lines (tfzk) of one payment way whose check-out or

@@ -169,7 +169,7 @@ void SettlementReportForm::runQuery()
         SettlementListing listing = SettlementReport(session_, query);
         detailWay_ = listing.way;
         showRows(std::move(listing.rows));
-        if (!listing.unreadableIds.isEmpty())
+        if (!listing.unreadableOrders.isEmpty())
             reportUnreadable(listing.unreadableOrders);
     });
 }

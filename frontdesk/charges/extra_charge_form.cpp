@@ -3,6 +3,7 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/column_colours.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,17 +36,6 @@ const QStringList kGoodsColumns = {QStringLiteral("商品名称"), QStringLitera
 
 // The settled lines with their room number in red, so the room an amount
 // goes to stands out.
-class RedRoomModel : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::ForegroundRole && index.column() == int(ExtraChargeGridColumns().indexOf(kRoom)))
-            return QColor(Qt::red);
-        return QIdentityProxyModel::data(index, role);
-    }
-};
-
 RecordGridView *plainGrid(const QString &name, QWidget *parent)
 {
     auto *grid = new RecordGridView(parent);
@@ -75,9 +64,8 @@ TForm48::TForm48(DbSession &session, FrontDeskContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form48"));
     setWindowTitle(QStringLiteral("房间费用追加"));
 
-    auto *red = new RedRoomModel(this);
-    red->setSourceModel(rows_);
-    grid_->setModel(red);
+    grid_->setModel(
+        new ColumnColours(rows_, {{int(ExtraChargeGridColumns().indexOf(kRoom)), QColor(Qt::red)}}, this));
     // 付款方式 is read for the confirm, not shown.
     grid_->setColumnHidden(int(ExtraChargeGridColumns().size()) - 1, true);
     goodsRows_->setHorizontalHeaderLabels(kGoodsColumns);

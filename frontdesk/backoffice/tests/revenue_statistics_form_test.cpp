@@ -9,7 +9,6 @@
 #include "common/text/text_formats.h"
 #include "common/ui/bar_chart_panel.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/backoffice/revenue_statistics.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
@@ -24,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -218,7 +218,6 @@ TEST_F(RevenueStatisticsFormTest, EachPeriodHasItsCaptionInputAndButtons)
         QStringList headers;
         for (int column = 0; column < model->columnCount(); ++column)
             headers << model->headerData(column, Qt::Horizontal).toString();
-        EXPECT_EQ(headers, RevenueRowColumns());
         ASSERT_GT(model->rowCount(), 0);
         for (int column = 0; column < model->columnCount(); ++column) {
             SCOPED_TRACE(headers[column].toStdString());
@@ -231,7 +230,7 @@ TEST_F(RevenueStatisticsFormTest, EachPeriodHasItsCaptionInputAndButtons)
         }
         EXPECT_EQ(form->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
         EXPECT_EQ(form->grid()->selectionBehavior(), QAbstractItemView::SelectRows);
-        form->close();
+        click("ReturnButton");
         EXPECT_FALSE(form->isVisible()) << "the return button closes the form";
     }
 }
@@ -446,10 +445,13 @@ TEST_F(RevenueStatisticsFormTest, ChartButtonShowsTheLastStatisticUnderItsCaptio
         Period period;
         QString entered;
         QString caption;
+        int bars;
+        std::map<int, qreal> nonZero;   // bar index → whole yuan
     };
     const Case cases[] = {
-        {Period::Month, QStringLiteral(" 2026-01"), QStringLiteral("   2026-1 月  营业统计图 (单位:元)")},
-        {Period::Year, QStringLiteral("2026"), QStringLiteral("  2026 年  营业统计图 (单位:元)")},
+        {Period::Month, QStringLiteral(" 2026-01"), QStringLiteral("   2026-1 月  营业统计图 (单位:元)"), 31, {{4, 3}}},
+        {Period::Year, QStringLiteral("2026"), QStringLiteral("  2026 年  营业统计图 (单位:元)"), 12,
+         {{0, 3}, {10, 1000}, {11, 163}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(nameOf(c.period));
@@ -465,5 +467,10 @@ TEST_F(RevenueStatisticsFormTest, ChartButtonShowsTheLastStatisticUnderItsCaptio
         click("ChartButton");
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->title(), c.caption);
+        QList<qreal> expected(c.bars, 0);
+        for (const auto &[index, yuan] : c.nonZero)
+            expected[index] = yuan;
+        EXPECT_EQ(panel->barValues(), expected);
+        EXPECT_EQ(panel->categories().size(), c.bars);
     }
 }

@@ -80,7 +80,7 @@ TEST(SettlementReport, PeriodBoundsAndWay)
         SettlementListing listing = SettlementReport(db.session(), {c.by, at(c.from), at(c.to), c.way});
         EXPECT_EQ(ordersOf(listing.rows), c.listed);
         EXPECT_EQ(markedOnServer(db.session()), c.listed);
-        EXPECT_TRUE(listing.unreadableIds.isEmpty());
+        EXPECT_TRUE(listing.unreadableOrders.isEmpty());
     }
 }
 
@@ -109,7 +109,7 @@ TEST(SettlementReport, DetailColumnPerWay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SettlementDetailColumn(c.way), c.column);
-        EXPECT_EQ(SettlementColumns(c.way).value(kSettlementDetailPlace), c.column);
+        EXPECT_EQ(SettlementColumns(c.way).value(2), c.column);
         SettlementListing listing =
             SettlementReport(db.session(), {SettlementTime::CheckOut, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), c.way});
         EXPECT_EQ(listing.detailColumn, c.column);
@@ -150,6 +150,5 @@ TEST(SettlementReport, UnreadableLinesNamedByOrder)
             SettlementReport(db.session(), {c.by, at("2026-3-5 0:00:01"), at("2026-3-5 23:59:59"), cash});
         EXPECT_EQ(ordersOf(listing.rows), c.listed);
         EXPECT_EQ(listing.unreadableOrders, c.unreadable);
-        EXPECT_EQ(listing.unreadableIds.size(), c.unreadable.size());
     }
 }

@@ -4,6 +4,7 @@
 #include "frontdesk/print/print_templates.h"
 #include "frontdesk/print/template_form.h"
 #include "frontdesk/print/template_printer.h"
+#include "common/tests/support/text_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,6 @@
 #include <tuple>
 
 using namespace PrintTemplates;
-
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/db_session.h"
+#include "common/tests/support/text_print.h"
 
 #include <QString>
 #include <QSqlQuery>
@@ -45,8 +46,3 @@ inline void AddInHouseOrder(DbSession &session, qint64 order, const QString &gue
                   QStringLiteral("浙江省杭州市西湖区"), payment, prepaid, QStringLiteral("否")});
 }
 
-// Readable failure output for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
