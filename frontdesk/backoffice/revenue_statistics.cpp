@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <functional>
 
 namespace {
 
@@ -117,6 +118,39 @@ RevenueStatistic refused(const QString &message)
     return result;
 }
 
+// The chart table of a statistic: one row per bar, numbered from 1, and
+// which audit dates count for a bar.
+struct ChartRows {
+    QString table;
+    QString number;
+    int count;
+    std::function<bool(const QString &date, int bar)> takes;
+};
+
+// The statistic of the dates within the text bounds, charted: each bar's
+// exact sum rounded once to whole yuan and written into its chart row.
+RevenueStatistic chartedStatistic(DbSession &session, const QString &from, const QString &to, const QString &noData,
+                                  const ChartRows &chart)
+{
+    PeriodRead read = readWithin(session, from, to);
+    if (read.sums.empty())
+        return refused(noData);
+    RevenueStatistic result;
+    result.totals = totalsOf(read.sums);
+    result.rows = std::move(read.rows);
+    std::vector<Amount> exact(chart.count);
+    for (const DateWaySum &s : read.sums) {
+        for (int bar = 1; bar <= chart.count; ++bar) {
+            if (chart.takes(s.date, bar))
+                exact[bar - 1] += s.sum;
+        }
+    }
+    for (const Amount &a : exact)
+        result.chart.push_back(a.roundedTo(0));
+    writeChart(session, chart.table, chart.number, result.chart);
+    return result;
+}
+
 } // namespace
 
 std::optional<YearMonth> ParseYearMonthText(const QString &text)
@@ -157,25 +191,12 @@ RevenueStatistic MonthlyRevenue(DbSession &session, int year, int month)
     if (year < 1 || year > kLastYear || month < 1 || month > 12)
         return refused(RevenueMessages::kBadMonthText);
     const QString key = TextFormats::monthKey(QDate(year, month, 1));
-    PeriodRead read = readWithin(session, key + QStringLiteral("-00"), key + QStringLiteral("-99"));
-    const std::vector<DateWaySum> &sums = read.sums;
-    if (sums.empty())
-        return refused(RevenueMessages::kNoMonthData);
-    RevenueStatistic result;
-    result.totals = totalsOf(sums);
-    result.rows = std::move(read.rows);
     // Only a date text of the exact form counts for its day, as in the grid.
-    std::vector<Amount> exact(31);
-    for (const DateWaySum &s : sums) {
-        for (int day = 1; day <= 31; ++day) {
-            if (s.date == key + QLatin1Char('-') + QString::number(day))
-                exact[day - 1] += s.sum;
-        }
-    }
-    for (const Amount &a : exact)
-        result.chart.push_back(a.roundedTo(0));
-    writeChart(session, QStringLiteral("yyytj"), QStringLiteral("日"), result.chart);
-    return result;
+    const ChartRows days{QStringLiteral("yyytj"), QStringLiteral("日"), 31, [&key](const QString &date, int day) {
+                             return date == key + QLatin1Char('-') + QString::number(day);
+                         }};
+    return chartedStatistic(session, key + QStringLiteral("-00"), key + QStringLiteral("-99"),
+                            RevenueMessages::kNoMonthData, days);
 }
 
 RevenueStatistic YearlyRevenue(DbSession &session, int year)
@@ -183,25 +204,12 @@ RevenueStatistic YearlyRevenue(DbSession &session, int year)
     if (year < 1 || year > kLastYear)
         return refused(RevenueMessages::kBadYearText);
     const QString key = QString::number(year);
-    PeriodRead read = readWithin(session, key + QStringLiteral("-00-00"), key + QStringLiteral("-99-99"));
-    const std::vector<DateWaySum> &sums = read.sums;
-    if (sums.empty())
-        return refused(RevenueMessages::kNoYearData);
-    RevenueStatistic result;
-    result.totals = totalsOf(sums);
-    result.rows = std::move(read.rows);
     // A month takes the dates within its own text bounds, compared as the
     // database compares them (binary, all ASCII here).
-    std::vector<Amount> exact(12);
-    for (const DateWaySum &s : sums) {
-        for (int month = 1; month <= 12; ++month) {
-            const QString prefix = key + QLatin1Char('-') + QString::number(month);
-            if (s.date >= prefix + QStringLiteral("-00") && s.date <= prefix + QStringLiteral("-99"))
-                exact[month - 1] += s.sum;
-        }
-    }
-    for (const Amount &a : exact)
-        result.chart.push_back(a.roundedTo(0));
-    writeChart(session, QStringLiteral("ndyytj"), QStringLiteral("月"), result.chart);
-    return result;
+    const ChartRows months{QStringLiteral("ndyytj"), QStringLiteral("月"), 12, [&key](const QString &date, int month) {
+                               const QString prefix = key + QLatin1Char('-') + QString::number(month);
+                               return date >= prefix + QStringLiteral("-00") && date <= prefix + QStringLiteral("-99");
+                           }};
+    return chartedStatistic(session, key + QStringLiteral("-00-00"), key + QStringLiteral("-99-99"),
+                            RevenueMessages::kNoYearData, months);
 }

@@ -7,6 +7,7 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
+#include "frontdesk/backoffice/tests/settled_business.h"
 #include "frontdesk/backoffice/write_offs.h"
 
 #include <gtest/gtest.h>
@@ -19,76 +20,14 @@ namespace {
 
 using Outcome = AdjustmentResult::Outcome;
 
-Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
+Amount money(const char *text) { return TestMoney(text); }
 
 const CashStamp kStamp{"2026-3-5", "9:05:07", "王小明前台一号夜班"};
 const QString kReason = QStringLiteral("客人投诉,经理同意减免");
 const QString kTick = WriteOffMark::kDone;
 const QString kOpen = WriteOffMark::kOpen;
 
-struct Bill {
-    QString payment = "现金";
-    const char *due = "500";
-    const char *paid = "500";
-    const char *onAccount = "0";
-    const char *badDebt = "0";
-    QString onAccountMark = kOpen;
-    QString badDebtMark = kOpen;
-    QString signedMark = kOpen;
-};
-
-void addBill(DbSession &s, qint64 order, const Bill &b)
-{
-    Table t(s, "ywdzk");
-    t.openForAppend({"业务单编号"});
-    t.append();
-    t.set("业务单编号", order);
-    t.set("客人姓名", QStringLiteral("张三"));
-    t.set("付款方式", b.payment);
-    t.set("应收金额", money(b.due));
-    t.set("实收金额", money(b.paid));
-    t.set("挂账金额", money(b.onAccount));
-    t.set("呆账金额", money(b.badDebt));
-    t.set("挂账核销", b.onAccountMark);
-    t.set("呆账核销", b.badDebtMark);
-    t.set("签单核销", b.signedMark);
-    t.set("结算日期", QStringLiteral("2026-3-1"));
-    t.post();
-}
-
-// A settled line of order 101, room 8101: 房费 200, 电话费 30, 赔偿费 50,
-// goods 20, 应收款 300.
-qint64 addLine(DbSession &s, qint64 order = 101, const QString &room = "8101")
-{
-    Table t(s, "tfzk");
-    t.openForAppend({"业务单编号"});
-    t.append();
-    t.set("业务单编号", order);
-    t.set("房间号", room);
-    t.set("客人姓名", QStringLiteral("张三"));
-    t.set("退房日期", QStringLiteral("2026-3-2"));
-    t.set("退房时间", QStringLiteral("12:00:00"));
-    t.set("房费", money("200"));
-    t.set("电话费", money("30"));
-    t.set("房间设施损坏赔偿", money("50"));
-    t.set("房间消费商品价", money("20"));
-    t.set("应收款", money("300"));
-    t.post();
-    return t.id();
-}
-
-qint64 addCatalogueRow(DbSession &s, const QString &name, const char *price, int stock)
-{
-    Table t(s, "kfspk");
-    t.openForAppend({"商品名称"});
-    t.append();
-    t.set("商品名称", name);
-    t.set("价格", money(price));
-    t.set("数量", stock);
-    t.set("所属部门", QStringLiteral("客房部"));
-    t.post();
-    return t.id();
-}
+using Bill = SettledBill;
 
 qint64 addGoodsLine(DbSession &s, qint64 order, const QString &room, const QString &name, const char *price,
                     int quantity)
@@ -207,9 +146,9 @@ TEST(SettledAdjustments, AmountAdjustmentCarriesTheDifferenceByTheBillRule)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s);
+        const qint64 line = AddSettledRoomLine(s);
         if (c.bill)
-            addBill(s, 101, *c.bill);
+            AddSettledBill(s, 101, *c.bill);
         const QStringList before = snapshot(s);
 
         const AdjustmentResult r = AdjustSettledCharge(s, line, c.which, money(c.d), kReason, kStamp);
@@ -306,10 +245,10 @@ TEST(SettledAdjustments, GoodsCommitWritesLinesStockAndDifference)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s);
-        addBill(s, 101, {});
-        const qint64 cola = addCatalogueRow(s, "可乐", "10", 10);
-        const qint64 beer = addCatalogueRow(s, "啤酒", "12", 5);
+        const qint64 line = AddSettledRoomLine(s);
+        AddSettledBill(s, 101, {});
+        const qint64 cola = AddRoomGoods(s, "可乐", "10", 10);
+        const qint64 beer = AddRoomGoods(s, "啤酒", "12", 5);
         const qint64 colaLine = addGoodsLine(s, 101, "8101", "可乐", "10", 2);
         // Another room's line of the same order stays out of this room's total.
         addGoodsLine(s, 101, "8102", "可乐", "10", 1);
@@ -405,10 +344,10 @@ TEST(SettledAdjustments, RefusalsWriteNothing)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s);
+        const qint64 line = AddSettledRoomLine(s);
         if (c.bill)
-            addBill(s, 101, *c.bill);
-        addCatalogueRow(s, "啤酒", "12", 5);
+            AddSettledBill(s, 101, *c.bill);
+        AddRoomGoods(s, "啤酒", "12", 5);
         const QStringList before = snapshot(s);
         const AdjustmentResult r = c.run(s, line, c.reason);
         EXPECT_EQ(r.outcome, c.outcome);
@@ -428,9 +367,9 @@ TEST(SettledAdjustments, GoodsLineOfAnotherRoomOrGoneFailsWithNothingWritten)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s);
-        addBill(s, 101, {});
-        addCatalogueRow(s, "可乐", "10", 10);
+        const qint64 line = AddSettledRoomLine(s);
+        AddSettledBill(s, 101, {});
+        AddRoomGoods(s, "可乐", "10", 10);
         const qint64 other = addGoodsLine(s, 101, "8102", "可乐", "10", 1);
         const std::vector<GoodsChange> changes = {
             {GoodsChange::Kind::Add, 0, "可乐", "客房部", money("10"), 1},
@@ -463,9 +402,9 @@ TEST(SettledAdjustments, ForcedFailureLeavesEveryTable)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s);
-        addBill(s, 101, {});
-        addCatalogueRow(s, "可乐", "10", 10);
+        const qint64 line = AddSettledRoomLine(s);
+        AddSettledBill(s, 101, {});
+        AddRoomGoods(s, "可乐", "10", 10);
         const qint64 colaLine = addGoodsLine(s, 101, "8101", "可乐", "10", 2);
         FailEvery(db, c.table, c.event);
         const QStringList before = snapshot(s);
@@ -490,9 +429,9 @@ TEST(SettledAdjustments, TwoDesksAdjustingOneBillBothLand)
     TestDatabase db;
     DbSession &s = db.session();
     OpenTill(s);
-    const qint64 line = addLine(s);
-    const qint64 second = addLine(s, 101, "8102");
-    addBill(s, 101, {});
+    const qint64 line = AddSettledRoomLine(s);
+    const qint64 second = AddSettledRoomLine(s, 101, "8102");
+    AddSettledBill(s, 101, {});
 
     const auto errors = RunTwoDesksAtOnce(db, [&](int desk, DbSession &session) {
         for (int i = 0; i < 3; ++i) {
@@ -526,8 +465,8 @@ TEST(SettledAdjustments, BillOfOrderReadsTheBillOrNothing)
 {
     TestDatabase db;
     DbSession &s = db.session();
-    addBill(s, 101, {"签单", "500", "400", "0", "0", kOpen, kOpen, kTick});
-    addBill(s, 102, {"现金", "300", "250", "30", "20", kTick, kOpen, kOpen});
+    AddSettledBill(s, 101, {"签单", "500", "400", "0", "0", kOpen, kOpen, kTick});
+    AddSettledBill(s, 102, {"现金", "300", "250", "30", "20", kTick, kOpen, kOpen});
 
     const std::optional<BillAmounts> signedBill = BillOfOrder(s, 101);
     ASSERT_TRUE(signedBill);

@@ -7,6 +7,7 @@
 #include "common/ui/amount_box.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/backoffice/tests/settled_business.h"
 #include "frontdesk/backoffice/write_offs.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
@@ -124,14 +125,7 @@ protected:
 
     void addCatalogue(const char *name, const char *price, int stock)
     {
-        Table t(db.session(), QStringLiteral("kfspk"));
-        t.openForAppend({QStringLiteral("商品名称")});
-        t.append();
-        t.set(QStringLiteral("商品名称"), QString::fromUtf8(name));
-        t.set(QStringLiteral("所属部门"), QStringLiteral("客房部"));
-        t.set(QStringLiteral("价格"), money(price));
-        t.set(QStringLiteral("数量"), stock);
-        t.post();
+        AddRoomGoods(db.session(), QString::fromUtf8(name), price, stock);
     }
 
     // The line of order 10003, room 8101, with goods and every amount.

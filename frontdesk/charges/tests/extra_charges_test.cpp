@@ -7,6 +7,7 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
+#include "frontdesk/backoffice/tests/settled_business.h"
 #include "frontdesk/backoffice/write_offs.h"
 
 #include <gtest/gtest.h>
@@ -19,66 +20,13 @@ namespace {
 using Outcome = ExtraChargeResult::Outcome;
 using Type = ExtraChargeType;
 
-Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
+Amount money(const char *text) { return TestMoney(text); }
 
 const CashStamp kStamp{"2026-3-5", "9:05:07", "王小明前台一号夜班"};
 const QString kTick = WriteOffMark::kDone;
 const QString kOpen = WriteOffMark::kOpen;
 
-struct Bill {
-    QString payment = "现金";
-    const char *due = "500";
-    const char *paid = "500";
-    QString signedMark = kOpen;
-};
-
-void addBill(DbSession &s, qint64 order, const Bill &b)
-{
-    Table t(s, "ywdzk");
-    t.openForAppend({"业务单编号"});
-    t.append();
-    t.set("业务单编号", order);
-    t.set("付款方式", b.payment);
-    t.set("应收金额", money(b.due));
-    t.set("实收金额", money(b.paid));
-    t.set("签单核销", b.signedMark);
-    t.set("结算日期", QStringLiteral("2026-3-1"));
-    t.post();
-}
-
-// A settled line: 房费 200, goods 20, 电话费 30, 赔偿费 50, 应收款 300.
-qint64 addLine(DbSession &s, const QString &payment = "现金", qint64 order = 101, const QString &room = "8101")
-{
-    Table t(s, "tfzk");
-    t.openForAppend({"业务单编号"});
-    t.append();
-    t.set("业务单编号", order);
-    t.set("房间号", room);
-    t.set("付款方式", payment);
-    t.set("客人姓名", QStringLiteral("张三"));
-    t.set("退房日期", QStringLiteral("2026-3-2"));
-    t.set("退房时间", QStringLiteral("12:00:00"));
-    t.set("房费", money("200"));
-    t.set("房间消费商品价", money("20"));
-    t.set("电话费", money("30"));
-    t.set("房间设施损坏赔偿", money("50"));
-    t.set("应收款", money("300"));
-    t.post();
-    return t.id();
-}
-
-qint64 addCatalogueRow(DbSession &s, const QString &name, const char *price, int stock)
-{
-    Table t(s, "kfspk");
-    t.openForAppend({"商品名称"});
-    t.append();
-    t.set("商品名称", name);
-    t.set("价格", money(price));
-    t.set("数量", stock);
-    t.set("所属部门", QStringLiteral("客房部"));
-    t.post();
-    return t.id();
-}
+using Bill = SettledBill;
 
 GoodsChange goodsAdd(const QString &name, const char *unitPrice, int quantity)
 {
@@ -123,9 +71,9 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
         const char *logged;
     };
     const Bill cash{};
-    const Bill card{"信用卡", "500", "500", kOpen};
-    const Bill signedOpen{"签单", "500", "200", kOpen};
-    const Bill signedPaid{"签单", "500", "500", kTick};
+    const Bill card{.payment = "信用卡", .due = "500", .paid = "500", .signedMark = kOpen};
+    const Bill signedOpen{.payment = "签单", .due = "500", .paid = "200", .signedMark = kOpen};
+    const Bill signedPaid{.payment = "签单", .due = "500", .paid = "500", .signedMark = kTick};
     const std::vector<Case> cases = {
         {"房费, 现金", cash, Type::RoomFee, "30", {}, "补收一晚", "230", "330", "530", "530", kOpen, "30", "30"},
         {"电话费, 信用卡: only 应收金额", card, Type::PhoneFee, "30", {}, "", "60", "330", "530", "500", kOpen,
@@ -152,10 +100,10 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s, c.bill.payment);
-        addBill(s, 101, c.bill);
-        const qint64 cola = addCatalogueRow(s, "可乐", "10", 5);
-        const qint64 water = addCatalogueRow(s, "矿泉水", "2", 5);
+        const qint64 line = AddSettledRoomLine(s, 101, QStringLiteral("8101"), c.bill.payment);
+        AddSettledBill(s, 101, c.bill);
+        const qint64 cola = AddRoomGoods(s, "可乐", "10", 5);
+        const qint64 water = AddRoomGoods(s, "矿泉水", "2", 5);
 
         const ExtraChargeResult r =
             AddExtraCharge(s, {line, c.type, money(c.amount), c.remark, c.goods}, kStamp);
@@ -239,7 +187,7 @@ TEST(ExtraCharges, RefusalsWriteNothing)
         Outcome outcome;
         QString message;
     };
-    const Bill signedPaid{"签单", "500", "500", kTick};
+    const Bill signedPaid{.payment = "签单", .due = "500", .paid = "500", .signedMark = kTick};
     const std::vector<Case> cases = {
         {"negative amount", Bill{}, Type::PhoneFee, "-0.01", {}, Outcome::Negative,
          "追加金额不能小于0元,请更正后重新追加!"},
@@ -255,10 +203,10 @@ TEST(ExtraCharges, RefusalsWriteNothing)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s, c.bill ? c.bill->payment : QStringLiteral("现金"));
+        const qint64 line = AddSettledRoomLine(s, 101, QStringLiteral("8101"), c.bill ? c.bill->payment : QStringLiteral("现金"));
         if (c.bill)
-            addBill(s, 101, *c.bill);
-        addCatalogueRow(s, "可乐", "10", 5);
+            AddSettledBill(s, 101, *c.bill);
+        AddRoomGoods(s, "可乐", "10", 5);
         const QStringList before = snapshot(s);
         const ExtraChargeResult r = AddExtraCharge(s, {line, c.type, money(c.amount), "", c.goods}, kStamp);
         EXPECT_EQ(r.outcome, c.outcome);
@@ -283,9 +231,9 @@ TEST(ExtraCharges, ForcedFailureLeavesEveryTable)
         TestDatabase db;
         DbSession &s = db.session();
         OpenTill(s);
-        const qint64 line = addLine(s);
-        addBill(s, 101, {});
-        addCatalogueRow(s, "可乐", "10", 5);
+        const qint64 line = AddSettledRoomLine(s);
+        AddSettledBill(s, 101, {});
+        AddRoomGoods(s, "可乐", "10", 5);
         FailEvery(db, c.table, c.event);
         const QStringList before = snapshot(s);
         const std::string error = DbErrorText(
@@ -302,9 +250,9 @@ TEST(ExtraCharges, TwoDesksAddingToOneBillBothLand)
     TestDatabase db;
     DbSession &s = db.session();
     OpenTill(s);
-    const qint64 first = addLine(s);
-    const qint64 second = addLine(s, "现金", 101, "8102");
-    addBill(s, 101, {});
+    const qint64 first = AddSettledRoomLine(s);
+    const qint64 second = AddSettledRoomLine(s, 101, "8102", "现金");
+    AddSettledBill(s, 101, {});
 
     const auto errors = RunTwoDesksAtOnce(db, [&](int desk, DbSession &session) {
         for (int i = 0; i < 3; ++i) {
@@ -357,9 +305,9 @@ TEST(ExtraCharges, SettledLinesOfAnOrderOrAll)
 {
     TestDatabase db;
     DbSession &s = db.session();
-    const qint64 a = addLine(s, "现金", 101, "8101");
-    const qint64 b = addLine(s, "现金", 102, "8102");
-    const qint64 c = addLine(s, "信用卡", 101, "8103");
+    const qint64 a = AddSettledRoomLine(s, 101, "8101", "现金");
+    const qint64 b = AddSettledRoomLine(s, 102, "8102", "现金");
+    const qint64 c = AddSettledRoomLine(s, 101, "8103", "信用卡");
     struct Case {
         const char *label;
         std::optional<qint64> order;
