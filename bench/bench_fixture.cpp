@@ -14,6 +14,9 @@
 
 namespace {
 
+// A whole number of fen as the SQL text of an amount.
+QString cents(qint64 fen) { return Amount::fromUnits(fen * 100).toSqlText(); }
+
 // Bulk rows through one prepared statement per table: the fixture is not
 // what is measured, only its size.
 class Inserter {
@@ -335,7 +338,6 @@ BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, cons
             // hour counts) with the three-hour minimum.
             const qint64 minutes = start.secsTo(end) / 60;
             const int quantity = hourly ? qMax(3, int(minutes / 60 + (minutes % 60 > 30))) : nights;
-            const auto cents = [](qint64 c) { return Amount::fromUnits(c * 100).toSqlText(); };
             const qint64 charge = (hourly ? 40 : dailyPrice) * quantity * 100;
             const qint64 goods = (h >> 24) % 4 == 0 ? 2550 : 0;
             const qint64 phone = (h >> 26) % 8 == 0 ? 360 : 0;
@@ -367,7 +369,6 @@ int FillBenchCashLedger(DbSession &session, int years, int perDay, const QDate &
     const QStringList others{QStringLiteral("入住收款"), QStringLiteral("续费收款"), QStringLiteral("退房退款"),
                              QStringLiteral("退房补款"), QStringLiteral("前台销售"), QStringLiteral("费用追加"),
                              QStringLiteral("财务收款"), QStringLiteral("数据调整")};
-    const auto cents = [](qint64 c) { return Amount::fromUnits(c * 100).toSqlText(); };
     UnitOfWork work(session);
     BatchInserter ledger(session, QStringLiteral("dqxjk"),
                          {QStringLiteral("类别"), QStringLiteral("原现金数"), QStringLiteral("收支现金数"),
@@ -405,7 +406,6 @@ BenchRevenue FillBenchRevenue(DbSession &session, int rooms, int years, const QD
     const QString ways[] = {StayValue::kCash, StayValue::kCash, StayValue::kCash, StayValue::kCash, StayValue::kCash,
                             StayValue::kSigned, StayValue::kSigned, StayValue::kCreditCard, StayValue::kCreditCard,
                             StayValue::kCheque, StayValue::kMemberCard, QStringLiteral("免单")};
-    const auto cents = [](qint64 c) { return Amount::fromUnits(c * 100).toSqlText(); };
     BenchRevenue made;
     UnitOfWork work(session);
     BatchInserter revenue(session, QStringLiteral("ywk"),

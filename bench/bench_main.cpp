@@ -2,6 +2,7 @@
 // (same rows read and written, same transaction and locks, each statement
 // prepared once) on the same data, and prints medians and their ratio.
 #include "bench/bench_fixture.h"
+#include "bench/bench_report.h"
 #include "bench/hand_sql.h"
 #include "bench/revenue_bench.h"
 #include "common/db/counters.h"
@@ -41,12 +42,6 @@
 
 namespace {
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Transaction control as DbSession does it (SQLite takes the write lock at
 // BEGIN); PostgreSQL cannot prepare these, so they go as simple queries.
@@ -547,36 +542,6 @@ QStringList writtenRows(DbSession &session, const QString &table, const QString 
 }
 
 const CashStamp kStamp{QStringLiteral("2026-12-17"), QStringLiteral("9:30:00"), QStringLiteral("前台一")};
-
-struct Row {
-    QString engine;
-    int rooms;
-    QString operation;
-    QString unit;
-    double ours;
-    double hand;
-    double ratio;   // ours / hand for times, ours / hand throughput for rates
-    QString goal;
-    bool met;
-};
-
-std::vector<Row> g_rows;
-
-void report(const QString &engine, int rooms, const QString &op, const std::vector<double> &ours,
-            const std::vector<double> &hand, double goal, bool rate = false)
-{
-    const double o = medianOf(ours);
-    const double h = medianOf(hand);
-    const double ratio = h > 0 ? o / h : 0;
-    // A goal of 0: the issue sets none, the ratio is shown only.
-    const bool met = goal <= 0 || (rate ? ratio >= goal : ratio <= goal);
-    const QString goalText = goal <= 0 ? QStringLiteral("-")
-        : rate ? QStringLiteral(">= %1x").arg(goal) : QStringLiteral("<= %1x").arg(goal);
-    g_rows.push_back({engine, rooms, op, rate ? QStringLiteral("post/s") : QStringLiteral("ms"), o, h, ratio, goalText, met});
-    std::printf("  %-34s %12.3f %12.3f %7.2fx  %s %s\n", qPrintable(op), o, h, ratio, qPrintable(goalText),
-                met ? "ok" : "MISSED");
-    std::fflush(stdout);
-}
 
 // Eight workstations posting at once: total postings per second.
 double concurrentRate(const DbTarget &target, bool ours, int perThread)
@@ -1341,11 +1306,11 @@ void runWriteOffStatistics(DbEngine engine, int years, int reps)
         };
         const size_t listed = ours(1);
         std::printf("  the month: %zu write-off rows listed\n", listed);
-        const size_t before = g_rows.size();
+        const size_t before = BenchRows().size();
         compareQuery(engineName, QStringLiteral("write-offs %1y, ").arg(length), reps, ours,
                      [&](int range) { return hand.month(months[range]); });
         // The "same range" row: what a person querying again pays.
-        const Row &same = g_rows[before];
+        const BenchRow &same = BenchRows()[before];
         byYears[length] = {same.ours, same.hand};
         rowsByYears[length] = rows;
     }
@@ -1357,7 +1322,7 @@ void printSummary()
 {
     std::printf("\nSummary (ratio = ours / hand-written; for posters, ours' throughput / hand-written's)\n");
     std::printf("%-9s %6s  %-34s %12s %12s %8s  %-8s\n", "engine", "rooms", "operation", "ours", "hand", "ratio", "goal");
-    for (const Row &r : g_rows)
+    for (const BenchRow &r : BenchRows())
         std::printf("%-9s %6s  %-34s %12.3f %12.3f %7.2fx  %-8s %s\n", qPrintable(r.engine),
                     r.rooms > 0 ? qPrintable(QString::number(r.rooms)) : "-",
                     qPrintable(r.operation), r.ours, r.hand, r.ratio, qPrintable(r.goal), r.met ? "ok" : "MISSED");
@@ -1388,7 +1353,7 @@ void printSummary()
     // Growth: time per room from 30 to 3,000 rooms, per engine and operation.
     std::printf("\nGrowth (ours, ms per 100 rooms; linear keeps it flat)\n");
     std::map<std::pair<QString, QString>, std::map<int, double>> byOp;
-    for (const Row &r : g_rows)
+    for (const BenchRow &r : BenchRows())
         if (r.unit == QLatin1String("ms") && r.rooms > 0 && !r.operation.startsWith(QLatin1String("one posting"))
             && !r.operation.startsWith(QLatin1String("counter"))
             && !r.operation.startsWith(QLatin1String("check-in")) && !r.operation.startsWith(QLatin1String("audit")))

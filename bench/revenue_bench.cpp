@@ -1,6 +1,7 @@
 #include "bench/revenue_bench.h"
 
 #include "bench/bench_fixture.h"
+#include "bench/bench_report.h"
 #include "bench/hand_sql.h"
 #include "common/db/db_error.h"
 #include "common/db/schema.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -24,12 +24,12 @@ namespace {
 constexpr int kRooms = 300;
 constexpr int kTries = 3;
 
-double bestOf(const std::function<void()> &step)
+std::vector<double> samplesOf(const std::function<void()> &step)
 {
-    double best = msOf(step);
-    for (int i = 1; i < kTries; ++i)
-        best = std::min(best, msOf(step));
-    return best;
+    std::vector<double> times;
+    for (int i = 0; i < kTries; ++i)
+        times.push_back(msOf(step));
+    return times;
 }
 
 // The plain aggregate: 合计金额 per way between the text bounds, rounded to
@@ -133,13 +133,13 @@ bool sameTotals(const RevenueTotals &a, const RevenueTotals &b)
         && a.cheque == b.cheque && a.memberCard == b.memberCard;
 }
 
-void line(const char *op, double ours, double hand, bool agree, const QString &what)
+// Whether ours gave the hand-written result, said under the timing.
+void results(const QString &op, bool agree, const QString &what)
 {
-    std::printf("  %-34s %12.3f %12.3f %7.2fx  %s %s\n", op, ours, hand, hand > 0 ? ours / hand : 0.0,
-                agree ? "agree" : "*** MISMATCH ***", qPrintable(what));
+    std::printf("  %-34s %s %s\n", "", agree ? "agree" : "*** MISMATCH ***", qPrintable(what));
     std::fflush(stdout);
-    if (!agree && !what.isEmpty())
-        std::fprintf(stderr, "bench: MISMATCH in %s: %s\n", op, qPrintable(what));
+    if (!agree)
+        std::fprintf(stderr, "bench: MISMATCH in %s: %s\n", qPrintable(op), qPrintable(what));
 }
 
 } // namespace
@@ -154,9 +154,9 @@ void RunRevenueBench(DbEngine engine, int years)
     TestDatabase db;
     DbSession &s = db.session();
     const BenchRevenue made = FillBenchRevenue(s, kRooms, years, today);
-    std::printf("\n%s, revenue over %d year(s) of audit rows, %d rooms: %d ywk rows, %d tfzk lines (built in %.1f s, best of %d)\n",
+    std::printf("\n%s, revenue over %d year(s) of audit rows, %d rooms: %d ywk rows, %d tfzk lines (built in %.1f s, median of %d)\n",
                 qPrintable(engineName), years, kRooms, made.auditRows, made.settledRows, build.elapsed() / 1000.0, kTries);
-    std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "results");
+    std::printf("  %-34s %12s %12s %8s  %s\n", "operation", "ours", "hand", "ratio", "goal");
     std::fflush(stdout);
 
     // The day and the month lie in the last year of any history; the year
@@ -183,14 +183,15 @@ void RunRevenueBench(DbEngine engine, int years)
         const QString what = QStringLiteral("%1 rows, %2").arg(handRows).arg(totalsText(h))
             + (agree ? QString()
                      : QStringLiteral("; ours %1 rows, %2 [%3]").arg(oursRows).arg(totalsText(o.totals), o.message));
-        const double oursMs = bestOf([&] { ours(); });
-        const double sumMs = bestOf([&] { hand.within(from, to); });
-        const double rowsMs = bestOf([&] {
-            hand.within(from, to);
-            hand.rowsWithin(from, to);
-        });
-        line(qPrintable(op + QStringLiteral(" vs SUM ms")), oursMs, sumMs, agree, what);
-        line(qPrintable(op + QStringLiteral(" vs SUM+rows ms")), oursMs, rowsMs, agree, QString());
+        const std::vector<double> oursMs = samplesOf([&] { ours(); });
+        report(engineName, kRooms, op + QStringLiteral(" vs SUM ms"), oursMs, samplesOf([&] { hand.within(from, to); }),
+               0);
+        report(engineName, kRooms, op + QStringLiteral(" vs SUM+rows ms"), oursMs, samplesOf([&] {
+                   hand.within(from, to);
+                   hand.rowsWithin(from, to);
+               }),
+               0);
+        results(op, agree, what);
     };
     statistic(QStringLiteral("day %1").arg(dayText), [&] { return DailyRevenue(s, day); }, dayText, dayText);
     statistic(QStringLiteral("month %1").arg(monthKey),
@@ -216,9 +217,10 @@ void RunRevenueBench(DbEngine engine, int years)
         const QString what = QStringLiteral("%1 rows").arg(hand.size())
             + (agree ? QString()
                      : QStringLiteral("; ours %1 rows, %2 unreadable").arg(ours.size()).arg(o.unreadableOrders.size()));
-        const double oursMs = bestOf([&] { SettlementReport(s, query); });
-        const double handMs = bestOf([&] { handReport.checkedOutOn(dayText, way); });
-        line(qPrintable(QStringLiteral("settlement %1 %2 vs SELECT ms").arg(dayText, way)), oursMs, handMs, agree, what);
+        const QString op = QStringLiteral("settlement %1 %2 vs SELECT ms").arg(dayText, way);
+        report(engineName, kRooms, op, samplesOf([&] { SettlementReport(s, query); }),
+               samplesOf([&] { handReport.checkedOutOn(dayText, way); }), 0);
+        results(op, agree, what);
     }
     if (mismatches > 0)
         throw DbError(QStringLiteral("bench: %1 revenue result(s) differ from the hand-written SQL on %2")

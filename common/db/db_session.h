@@ -33,7 +33,7 @@ void RefuseNulCharacters(const QVariantList &values);
 // A lost connection fails the statement (and so its unit of work); the next
 // statement outside a unit of work opens it again.
 // Statements with values are prepared once per text and kept (the server
-// would otherwise prepare and drop each one). A result left part-read when
+// would otherwise prepare and drop each one). A result left half-read when
 // the next statement runs is not reused: its reader may still hold it. So
 // read results to their end (or use scalar()) where a statement repeats.
 class DbSession {
@@ -51,7 +51,7 @@ public:
     // Convenience: first column of the first row, or a null variant.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // Moves to the next row of a result of exec(): false at its end. PostgreSQL
-    // sends the rows one by one, so an error part-way (a lost connection, say)
+    // sends the rows one by one, so an error midway (a lost connection, say)
     // throws DbError like a failed statement: a partial result is never taken
     // for the whole.
     bool next(QSqlQuery &query);
@@ -87,7 +87,7 @@ private:
     QString lostMessage() const;
     QSqlQuery newQuery() const;
     // Shares the kept statement for sql into query, if there is one; drops
-    // the one the statement before left part-read.
+    // the one the statement before left half-read.
     void releasePartRead();
     bool takeCached(const QString &sql, QSqlQuery &query);
     void keep(const QString &sql, const QSqlQuery &query);

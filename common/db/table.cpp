@@ -202,7 +202,7 @@ void Table::requireWholeRow() const
 Table::Row Table::readRow(const QSqlQuery &query) const
 {
     Row row;
-    // A table read in part never edits, so it keeps no values to compare.
+    // A table read without all its columns never edits, so it keeps no values to compare.
     const bool keepStored = read_.size() == def_.columns.size();
     row.values.reserve(read_.size());
     if (keepStored)

@@ -69,7 +69,7 @@ TableDef stayHistoryTable()
                         {QStringLiteral("退房时间"), ColumnType::DateTime, true, TextFormats::kOpenStayMark},
                         queryMark()});
     // Check-out finds a room stay by the first four and the open-stay mark.
-    // The end is part of the key: a room change may move an open stay into
+    // The end belongs to the key: a room change may move an open stay into
     // a room the same order checked in together and has settled since.
     t.uniques = {{QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("开房日期"),
                   QStringLiteral("开房时间"), QStringLiteral("退房时间")}};

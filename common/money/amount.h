@@ -7,7 +7,7 @@
 #include <optional>
 
 // Exact fixed-point decimal with four places: every money amount, and the
-// few decimal quantities (billed days, hours) that take part in money sums.
+// few decimal quantities (billed days, hours) that enter money sums.
 class Amount {
 public:
     static constexpr int kScale = 4;

@@ -137,16 +137,16 @@ QStringList settingsTableWithout(const QString &left)
             QStringLiteral("INSERT INTO dbsetup (%1) VALUES (%2)").arg(columns.join(", "), values.join(", "))};
 }
 
-// Runs `step`, expecting a DbError whose text holds every one of `parts`.
+// Runs `step`, expecting a DbError whose text holds every one of `fragments`.
 template <typename Step>
-void expectErrorNaming(Step step, const QStringList &parts)
+void expectErrorNaming(Step step, const QStringList &fragments)
 {
     try {
         step();
         ADD_FAILURE() << "no error";
     } catch (const DbError &e) {
-        for (const QString &part : parts)
-            EXPECT_TRUE(e.text().contains(part)) << e.text().toStdString() << " lacks " << part.toStdString();
+        for (const QString &fragment : fragments)
+            EXPECT_TRUE(e.text().contains(fragment)) << e.text().toStdString() << " lacks " << fragment.toStdString();
     }
 }
 

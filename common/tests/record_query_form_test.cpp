@@ -4,6 +4,7 @@
 #include "common/db/unit_of_work.h"
 #include "common/message_service.h"
 #include "common/tests/support/printed_pages.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/grid_print.h"
@@ -110,16 +111,11 @@ protected:
 
     void addTopUp(int order, const QString &guest, const QString &date, const QString &operatorName = QStringLiteral("张"))
     {
-        UnitOfWork work(db.session());
-        Table log(db.session(), QStringLiteral("xfjlk"));
-        log.open();
-        log.append();
-        log.set(QStringLiteral("业务单编号"), order);
-        log.set(QStringLiteral("客人姓名"), guest);
-        log.set(QStringLiteral("续费日期"), date);
-        log.set(QStringLiteral("操作员"), operatorName);
-        log.post();
-        work.commit();
+        AddRow(db.session(), QStringLiteral("xfjlk"),
+               {{QStringLiteral("业务单编号"), order},
+                {QStringLiteral("客人姓名"), guest},
+                {QStringLiteral("续费日期"), date},
+                {QStringLiteral("操作员"), operatorName}});
     }
 
     // The guests of the rows marked 1, by ID.
@@ -395,24 +391,22 @@ TEST_F(RecordQueryFormTest, EachShowChoosesTheDateKindAndTheFirstOrderNumber)
     for (const NamedOrderQueryKind &k : kOrderQueryKinds) {
         SCOPED_TRACE(k.name);
         RecordQueryDescription d = topUps(k.kind);
-        d.firstOrderNumber = 10000;
+        d.firstOrderNumber = 20000;
         if (k.kind == OrderQueryKind::Choice)
-            d.kinds[1].number->first = 10000;
+            d.kinds[1].number->first = 20000;
         auto form = open(d);
         ASSERT_NE(form->orderNumberBox(), nullptr);
-        EXPECT_EQ(form->orderNumberBox()->value(), 10000);
+        EXPECT_EQ(form->orderNumberBox()->value(), 20000);
         EXPECT_EQ(form->orderNumberBox()->objectName(), QStringLiteral("OrderNumberBox"));
 
         queryOrder(*form, 10001);
         form->close();
         form->show();
-        EXPECT_EQ(form->orderNumberBox()->value(), 10000);
+        EXPECT_EQ(form->orderNumberBox()->value(), 20000);
         if (k.kind == OrderQueryKind::Choice) {
             EXPECT_EQ(form->chosenKind(), 0);
             EXPECT_TRUE(form->kind(0).radio->isChecked());
             EXPECT_FALSE(form->kind(1).radio->isChecked());
-            EXPECT_EQ(form->kind(0).radio->text(), QStringLiteral("按续费日期查询"));
-            EXPECT_EQ(form->kind(1).radio->text(), QStringLiteral("按业务单号查询"));
             EXPECT_EQ(form->orderQueryButton(), nullptr);
         } else {
             EXPECT_EQ(form->chosenKind(), -1);

@@ -3,7 +3,9 @@
 #include "common/clock.h"
 #include "common/db/unit_of_work.h"
 #include "common/message_service.h"
+#include "common/records/signing_units.h"
 #include "common/tests/support/printed_pages.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/grid_print.h"
@@ -30,6 +32,15 @@ const QString kOrder = QStringLiteral("业务单编号");
 const QString kRoom = QStringLiteral("房间号");   // each row's marker in these tests
 const QString kUnitList = QStringLiteral("签单单位列表");
 
+// The unit list's names, read anew at every show.
+QStringList unitNames(DbSession &session)
+{
+    QStringList names;
+    for (const SigningUnit &unit : SigningUnitsInTableOrder(session))
+        names << unit.name;
+    return names;
+}
+
 // Settled room lines queried by kind: every kind the shell offers.
 RecordQueryDescription checkOuts(RecordQueryDescription::KindGroups groups)
 {
@@ -47,8 +58,7 @@ RecordQueryDescription checkOuts(RecordQueryDescription::KindGroups groups)
     d.sort = {{kOrder, true}, {QStringLiteral("ID"), true}};
     d.print = RecordQueryPrint(QStringLiteral("退房记录查询"));
     d.kindGroups = groups;
-    RecordQueryKind::Pick unit{QStringLiteral("签单单位"), QStringLiteral("请选择签单单位:"), QStringLiteral("qddw"),
-                               QStringLiteral("签单单位名称"), kUnitList};
+    RecordQueryKind::Pick unit{QStringLiteral("签单单位"), QStringLiteral("请选择签单单位:"), unitNames, kUnitList};
     d.kinds = {RecordQueryKind::all(QStringLiteral("显示所有退房记录")),
                RecordQueryKind::dayRange(QStringLiteral("按退房日期查询"), {}, QStringLiteral("的所有客人退房记录")),
                RecordQueryKind::exactText(QStringLiteral("按退房客人姓名查询"), QStringLiteral("客人姓名"),
@@ -74,35 +84,22 @@ protected:
 
     void addLines(const std::vector<Line> &lines)
     {
-        UnitOfWork work(db.session());
-        Table table(db.session(), QStringLiteral("tfzk"));
-        table.open();
-        for (const Line &l : lines) {
-            table.append();
-            table.set(kOrder, l.order);
-            table.set(kRoom, l.room);
-            table.set(QStringLiteral("客人姓名"), l.guest);
-            table.set(QStringLiteral("退房日期"), l.day);
-            table.set(QStringLiteral("退房时间"), l.time);
-            table.set(QStringLiteral("签单单位"), l.unit);
-            table.set(QStringLiteral("付款方式"), l.unit.isEmpty() ? QStringLiteral("现金") : QStringLiteral("签单"));
-            table.set(QStringLiteral("房费"), l.charge);
-            table.post();
-        }
-        work.commit();
+        for (const Line &l : lines)
+            AddRow(db.session(), QStringLiteral("tfzk"),
+                   {{kOrder, l.order},
+                    {kRoom, l.room},
+                    {QStringLiteral("客人姓名"), l.guest},
+                    {QStringLiteral("退房日期"), l.day},
+                    {QStringLiteral("退房时间"), l.time},
+                    {QStringLiteral("签单单位"), l.unit},
+                    {QStringLiteral("付款方式"), l.unit.isEmpty() ? QStringLiteral("现金") : QStringLiteral("签单")},
+                    {QStringLiteral("房费"), l.charge}});
     }
 
     void addUnits(const QStringList &names)
     {
-        UnitOfWork work(db.session());
-        Table units(db.session(), QStringLiteral("qddw"));
-        units.open();
-        for (const QString &name : names) {
-            units.append();
-            units.set(QStringLiteral("签单单位名称"), name);
-            units.post();
-        }
-        work.commit();
+        for (const QString &name : names)
+            AddRow(db.session(), QStringLiteral("qddw"), {{QStringLiteral("签单单位名称"), name}});
     }
 
     void removeUnit(const QString &name)
@@ -341,8 +338,8 @@ TEST_F(RecordQueryKindsTest, CombinedKindMarksWithAllItsConditions)
     RecordQueryKind combined;
     combined.caption = QStringLiteral("综合查询");
     combined.groupTitle = QStringLiteral("请输入查询单位及退房时间");
-    combined.pick = RecordQueryKind::Pick{QStringLiteral("签单单位"), QStringLiteral("单位："), QStringLiteral("qddw"),
-                                          QStringLiteral("签单单位名称"), QStringLiteral("所有单位"), true};
+    combined.pick = RecordQueryKind::Pick{QStringLiteral("签单单位"), QStringLiteral("单位："), unitNames,
+                                          QStringLiteral("所有单位"), true};
     combined.days = RecordQueryKind::Days{};
     combined.shown = RecordQueryKind::Shown{QStringLiteral("付款方式："), {QStringLiteral("现金"), QStringLiteral("签单")},
                                             QStringLiteral("签单")};
@@ -408,18 +405,9 @@ RecordQueryDescription orders()
 
 TEST_F(RecordQueryKindsTest, DetailFollowsTheSelectionAndLocateFindsAnOrder)
 {
-    {
-        UnitOfWork work(db.session());
-        Table bills(db.session(), QStringLiteral("ywdzk"));
-        bills.open();
-        for (const int number : {10003, 10001, 10002}) {
-            bills.append();
-            bills.set(kOrder, number);
-            bills.set(QStringLiteral("客人姓名"), QStringLiteral("客%1").arg(number));
-            bills.post();
-        }
-        work.commit();
-    }
+    for (const int number : {10003, 10001, 10002})
+        AddRow(db.session(), QStringLiteral("ywdzk"),
+               {{kOrder, number}, {QStringLiteral("客人姓名"), QStringLiteral("客%1").arg(number)}});
     addLines({
         {10001, QStringLiteral("101"), {}, QStringLiteral("2026-12-17"), {}, {}, QStringLiteral("100.5")},
         {10002, QStringLiteral("201"), {}, QStringLiteral("2026-12-17"), {}, {}, QStringLiteral("80")},
@@ -485,19 +473,10 @@ TEST_F(RecordQueryKindsTest, DetailFollowsTheSelectionAndLocateFindsAnOrder)
 // sees only the lines of their own ID number; no row above, none below.
 TEST_F(RecordQueryKindsTest, DetailMatchesEveryKeyPair)
 {
-    {
-        UnitOfWork work(db.session());
-        Table bills(db.session(), QStringLiteral("ywdzk"));
-        bills.open();
-        for (const QString &id : {QStringLiteral("110"), QStringLiteral("220")}) {
-            bills.append();
-            bills.set(kOrder, id.toInt());
-            bills.set(QStringLiteral("客人姓名"), QStringLiteral("O'Brien"));
-            bills.set(QStringLiteral("证件号码"), id);
-            bills.post();
-        }
-        work.commit();
-    }
+    for (const QString &id : {QStringLiteral("110"), QStringLiteral("220")})
+        AddRow(db.session(), QStringLiteral("ywdzk"),
+               {{kOrder, id.toInt()}, {QStringLiteral("客人姓名"), QStringLiteral("O'Brien")},
+                {QStringLiteral("证件号码"), id}});
     addLines({
         {110, QStringLiteral("R1"), QStringLiteral("O'Brien"), QStringLiteral(" "), {}},
         {220, QStringLiteral("R2"), QStringLiteral("O'Brien"), QStringLiteral(" "), {}},

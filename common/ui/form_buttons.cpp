@@ -1,6 +1,7 @@
 #include "common/ui/form_buttons.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -9,6 +10,15 @@ QPushButton *NamedButton(const QString &caption, const QString &objectName, QWid
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     return button;
+}
+
+QLineEdit *ReadOnlyLine(const QString &objectName, QWidget *parent, Qt::Alignment alignment)
+{
+    auto *line = new QLineEdit(parent);
+    line->setObjectName(objectName);
+    line->setReadOnly(true);
+    line->setAlignment(alignment);
+    return line;
 }
 
 QHBoxLayout *RightAlignedButtons(const QList<QPushButton *> &buttons)

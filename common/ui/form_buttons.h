@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <Qt>
 
 class QHBoxLayout;
 class QLayout;
+class QLineEdit;
 class QPushButton;
 class QString;
 class QVBoxLayout;
@@ -11,6 +13,10 @@ class QWidget;
 
 // A push button with its caption and the objectName tests find it by.
 QPushButton *NamedButton(const QString &caption, const QString &objectName, QWidget *parent);
+
+// A line that shows a value the person cannot type into.
+QLineEdit *ReadOnlyLine(const QString &objectName, QWidget *parent,
+                        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 // The buttons side by side at the right edge of the row.
 QHBoxLayout *RightAlignedButtons(const QList<QPushButton *> &buttons);

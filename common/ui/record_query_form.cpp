@@ -83,6 +83,16 @@ GridPrint::Options RecordQueryPrint(const QString &title)
     return options;
 }
 
+GridPrint::Options TimedReportPrint(const QString &title)
+{
+    GridPrint::Options options;
+    options.title = title;
+    options.headerLeft = QStringLiteral("      打印时间：  &[date]   &[time]");
+    options.headerRight = QStringLiteral("  第 &[Page] 页      共 &[Pages] 页");
+    options.colour = true;
+    return options;
+}
+
 RecordQueryKind RecordQueryKind::all(const QString &caption)
 {
     RecordQueryKind kind;
@@ -381,13 +391,7 @@ void RecordQueryForm::resetKinds()
             // Refilled, so names added or removed since are offered as they are now.
             controls.pick->clear();
             ShowingErrors(messages_, [&] {
-                Table source(session_, kind.pick->sourceTable);
-                source.setColumns({kind.pick->sourceColumn});
-                source.setSort({{QStringLiteral("ID"), true}});
-                source.open();
-                QStringList names;
-                for (bool more = source.first(); more; more = source.next())
-                    names << source.value(kind.pick->sourceColumn).toString();
+                QStringList names = kind.pick->names(session_);
                 if (kind.pick->resetMeansAny)
                     names.prepend(kind.pick->resetText);
                 controls.pick->addItems(names);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ class RecordRowsModel;
 
 // The print settings every record-query form shares, under `title`.
 GridPrint::Options RecordQueryPrint(const QString &title);
+// The print settings of the reports with the print time on the left of
+// the page header and the page of pages on its right, in colour.
+GridPrint::Options TimedReportPrint(const QString &title);
 
 // One way of querying a record-query form, chosen by its radio button; its
 // controls stand in a condition group. A kind with days marks the rows
@@ -53,20 +57,19 @@ struct RecordQueryKind {
         QString label;
         int first = 10000;
     };
-    // A drop-down refilled at every show with `sourceColumn` of every
-    // `sourceTable` row in table order, its text reset to `resetText`:
-    // rows whose column equals the text. With resetMeansAny the reset
-    // text heads the list and stands for any value; otherwise it is only
-    // shown and matched like any other text.
+    // A drop-down refilled at every show with what `names` reads (the
+    // operation that lists them), its text reset to `resetText`: rows
+    // whose column equals the text. With resetMeansAny the reset text
+    // heads the list and stands for any value; otherwise it is only shown
+    // and matched like any other text.
     struct Pick {
         QString column;
         QString label;
-        QString sourceTable;
-        QString sourceColumn;
+        std::function<QStringList(DbSession &)> names;
         QString resetText;
         bool resetMeansAny = false;
     };
-    // A drop-down that is shown but not usable; takes no part in the query
+    // A drop-down that is shown but not usable; is not used in the query
     // (put its condition in `also`).
     struct Shown {
         QString label;
@@ -252,10 +255,12 @@ protected:
     // resets them after calling this.
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Lists these rows (read with the description's columns) and selects
+    // the first; for a form whose own operation reads them.
+    void showRows(Table rows);
 
 private:
     DateRangeQuery query(const Filter &also = {}) const;
-    void showRows(Table rows);
     void kindControls(const RecordQueryKind &kind, KindControls &controls, QWidget *parent);
     void addDays(QBoxLayout *layout, QWidget *parent);
     void resetKinds();

@@ -58,6 +58,11 @@ int RecordRowsModel::firstRowWhere(const QString &column, const QString &text) c
     return -1;
 }
 
+QString RecordRowsModel::text(int row, const QString &column) const
+{
+    return index(row, int(columns_.indexOf(column))).data().toString();
+}
+
 int RecordRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !rows_ ? 0 : rows_->count();

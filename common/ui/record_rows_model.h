@@ -31,6 +31,9 @@ public:
     // The first row whose `column` shows exactly `text`; -1 when none does
     // or the column is not shown.
     int firstRowWhere(const QString &column, const QString &text) const;
+    // What the row shows in `column`; empty for a row not listed or a
+    // column not shown.
+    QString text(int row, const QString &column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -7,13 +7,12 @@
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
+#include "frontdesk/stay/stay_values.h"
 
 namespace {
 
 const QString kTable = QStringLiteral("ywdbh");
 const QString kOrder = QStringLiteral("业务单编号");
-const QString kYes = QStringLiteral("是");
-const QString kNo = QStringLiteral("否");
 
 Table openRow(DbSession &session)
 {
@@ -37,18 +36,21 @@ qint64 highestOrderInHistory(DbSession &session)
 BasicData LoadBasicData(DbSession &session)
 {
     const Table t = openRow(session);
+    // The billing rules as the stay charge reads them, so the form shows
+    // what the desk bills by.
+    const BillingRules rules = LoadBillingRules(session);
     BasicData data;
-    data.earlyHour = int(t.integer(QStringLiteral("时间一")));
-    data.noonHour = int(t.integer(QStringLiteral("时间二")));
-    data.lateHour = int(t.integer(QStringLiteral("时间三")));
-    data.dayFraction = t.amount(QStringLiteral("计费天数"));
-    data.roundingHours = t.amount(QStringLiteral("取舍时数"));
-    data.minimumHours = t.amount(QStringLiteral("最低时数"));
+    data.earlyHour = rules.earlyHour;
+    data.noonHour = rules.noonHour;
+    data.lateHour = rules.lateHour;
+    data.dayFraction = rules.dayFraction;
+    data.roundingHours = rules.roundingHours;
+    data.minimumHours = rules.minimumHours;
     data.maximumHours = t.amount(QStringLiteral("最高时数"));
-    data.hourlyMinimumCharge = t.integer(QStringLiteral("钟点最低房费"));
+    data.hourlyMinimumCharge = rules.hourlyMinimumNext.units() / Amount::kUnit;   // whole yuan in the column
     data.defaultDeposit = t.integer(QStringLiteral("默认押金"));
     data.orderNumber = t.integer(kOrder);
-    data.skipsNumbers = t.text(QStringLiteral("跳单")) == kYes;
+    data.skipsNumbers = StayValue::SkipsOrderNumbers(t.text(QStringLiteral("跳单")));
     data.auditTime = TextFormats::parseLongTime(t.text(QStringLiteral("自动审核时间"))).value_or(QTime());
     return data;
 }
@@ -78,7 +80,7 @@ BasicDataSaveResult SaveBasicData(DbSession &session, const BasicData &data, qin
     t.set(QStringLiteral("钟点最低房费"), data.hourlyMinimumCharge);
     t.set(QStringLiteral("最高时数"), data.maximumHours);
     t.set(QStringLiteral("自动审核时间"), TextFormats::longTime(data.auditTime));
-    t.set(QStringLiteral("跳单"), data.skipsNumbers ? kYes : kNo);
+    t.set(QStringLiteral("跳单"), StayValue::SkipOrderNumbersText(data.skipsNumbers));
     t.post();
     work.commit();
     return {true, BasicDataMessage::kSaved};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/money/amount.h"
+#include "frontdesk/stay/room_charge.h"
 
 #include <QString>
 #include <QTime>
@@ -8,19 +9,20 @@
 class DbSession;
 
 // The editable fields of the one ywdbh row. The member defaults are what the
-// settings form shows before the row is loaded.
+// settings form shows before the row is loaded; the billing rules start
+// where BillingRules does.
 struct BasicData {
-    int earlyHour = 6;                                  // 时间一
-    int noonHour = 12;                                  // 时间二
-    int lateHour = 18;                                  // 时间三
-    Amount dayFraction = Amount::fromUnits(5000);       // 计费天数
-    Amount roundingHours = Amount::fromUnits(5000);     // 取舍时数
-    Amount minimumHours = Amount::fromInt(3);           // 最低时数
-    Amount maximumHours = Amount::fromInt(3);           // 最高时数
-    qint64 hourlyMinimumCharge = 1;                     // 钟点最低房费, yuan
+    int earlyHour = BillingRules{}.earlyHour;                 // 时间一
+    int noonHour = BillingRules{}.noonHour;                   // 时间二
+    int lateHour = BillingRules{}.lateHour;                   // 时间三
+    Amount dayFraction = BillingRules{}.dayFraction;          // 计费天数
+    Amount roundingHours = BillingRules{}.roundingHours;      // 取舍时数
+    Amount minimumHours = BillingRules{}.minimumHours;        // 最低时数
+    Amount maximumHours = Amount::fromInt(3);                 // 最高时数
+    qint64 hourlyMinimumCharge = BillingRules{}.hourlyMinimumNext.units() / Amount::kUnit;   // 钟点最低房费, yuan
     qint64 defaultDeposit = 100;                        // 默认押金, yuan
     qint64 orderNumber = 10000;                         // 业务单编号
-    bool skipsNumbers = true;                           // 跳单 "是"
+    bool skipsNumbers = true;                           // 跳单 other than "否"
     QTime auditTime{3, 0, 0};                           // 自动审核时间
 
     bool operator==(const BasicData &) const = default;

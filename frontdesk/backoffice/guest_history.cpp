@@ -22,8 +22,7 @@ Table openedInTableOrder(Table table, const Filter &filter, const QStringList &c
 Table GuestsNamed(DbSession &session, const QString &name)
 {
     return openedInTableOrder(Table(session, kGuests), Filter::equals(QStringLiteral("姓名"), name),
-                              {QStringLiteral("姓名"), QStringLiteral("证件号码"), QStringLiteral("性别"),
-                               QStringLiteral("籍贯"), QStringLiteral("地址"), kCategory, kHabit});
+                              kGuestFileColumns);
 }
 
 GuestMarkResult MarkGuest(DbSession &session, qint64 guestId, const QString &category, const QString &habit)

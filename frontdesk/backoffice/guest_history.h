@@ -16,8 +16,14 @@ inline const QString kGuestGone = QStringLiteral("这位客人的资料已被删
 // The categories a guest may be marked with; the form starts on 普通.
 inline const QStringList kGuestCategories = {QStringLiteral("尊贵"), QStringLiteral("黑名单"), QStringLiteral("普通")};
 
-// The guest file's rows (lskr) whose 姓名 is exactly `name`, in table order,
-// with the columns the form lists (and ID). The name is bound, so any
+// The columns of the guest file (lskr) that the form lists, left to right.
+inline const QStringList kGuestFileColumns = {QStringLiteral("姓名"), QStringLiteral("证件号码"),
+                                              QStringLiteral("性别"), QStringLiteral("籍贯"),
+                                              QStringLiteral("地址"), QStringLiteral("类别"),
+                                              QStringLiteral("习惯")};
+
+// The guest file's rows whose 姓名 is exactly `name`, in table order,
+// with kGuestFileColumns (and ID). The name is bound, so any
 // character in it, a quote too, is matched as typed. Empty: no such guest.
 Table GuestsNamed(DbSession &session, const QString &name);
 

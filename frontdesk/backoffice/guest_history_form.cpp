@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
+#include <optional>
 
 namespace {
 
@@ -23,11 +24,6 @@ const QString kCategory = QStringLiteral("类别");
 const QString kHabit = QStringLiteral("习惯");
 const QString kPlainGuest = QStringLiteral("普通");
 
-QString cell(const RecordRowsModel *rows, int row, const QString &column)
-{
-    return rows->index(row, int(rows->columns().indexOf(column))).data().toString();
-}
-
 } // namespace
 
 RecordQueryDescription TForm67::Description()
@@ -36,8 +32,7 @@ RecordQueryDescription TForm67::Description()
     d.objectName = QStringLiteral("Form67");
     d.caption = QStringLiteral("历史客人资料");
     d.table = QStringLiteral("lskr");
-    d.columns = {kName, kIdNumber, QStringLiteral("性别"), QStringLiteral("籍贯"), QStringLiteral("地址"),
-                 kCategory, kHabit};
+    d.columns = kGuestFileColumns;
     d.printCaption.clear();
     d.panelTitle = QStringLiteral("         历史入住客人资料    ");
     d.detail = RecordQueryDetail{
@@ -112,7 +107,7 @@ void TForm67::listGuests(qint64 selectId)
     if (listedName_.isEmpty())
         listAll();
     else
-        listWhere(Filter::equals(kName, listedName_));
+        ShowingErrors(*context_.messages, [&] { showRows(GuestsNamed(session_, listedName_)); });
     const int row = selectId ? rows()->rowWithId(selectId) : -1;
     if (row >= 0)
         grid()->selectRow(row);
@@ -128,21 +123,27 @@ void TForm67::currentGuestChanged()
         habit_->clear();
         return;
     }
-    const QString category = cell(rows(), row, kCategory);
+    const QString category = rows()->text(row, kCategory);
     // A category the list does not offer (never marked) shows as 普通.
     category_->setCurrentIndex(kGuestCategories.contains(category) ? int(kGuestCategories.indexOf(category))
                                                                     : int(kGuestCategories.indexOf(kPlainGuest)));
-    habit_->setText(cell(rows(), row, kHabit));
+    habit_->setText(rows()->text(row, kHabit));
 }
 
 void TForm67::search()
 {
     const QString name = name_->text();
-    bool found = false;
-    if (!ShowingErrors(*context_.messages, [&] { found = !GuestsNamed(session_, name).isEmpty(); }))
+    std::optional<Table> named;
+    if (!ShowingErrors(*context_.messages, [&] { named.emplace(GuestsNamed(session_, name)); }))
         return;
+    const bool found = !named->isEmpty();
     listedName_ = found ? name : QString();
-    listGuests();
+    // The rows just read are the list; only a name not found reads every guest.
+    if (listedName_.isEmpty())
+        listAll();
+    else
+        showRows(std::move(*named));
+    currentGuestChanged();
     if (!found)
         context_.messages->information(GuestHistoryMessages::kNoSuchGuest);
 }

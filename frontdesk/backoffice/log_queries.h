@@ -16,6 +16,13 @@ struct MenuQuery {
     RecordQueryDescription description;
 };
 
+// The fields every log and other menu query sets: the form's object name
+// from its number, caption, table, date column, grid columns, and the
+// shared print settings under `printTitle` (the caption when empty).
+RecordQueryDescription LogDescription(int form, const QString &caption, const QString &table,
+                                      const QString &dateColumn, const QStringList &columns,
+                                      const QString &printTitle = {});
+
 // Every such query, by form number.
 const std::vector<MenuQuery> &FrontDeskLogQueries();
 

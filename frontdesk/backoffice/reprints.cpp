@@ -15,24 +15,20 @@ TemplateFillers::PrintStamp printStamp(const CashStamp &stamp)
     return {stamp.operatorCaption, stamp.date, stamp.time};
 }
 
-Table orderRows(DbSession &session, const QString &table, qint64 order, const QStringList &columns)
+bool hasOrderRows(DbSession &session, const QString &table, qint64 order)
 {
-    Table t(session, table);
-    t.setColumns(columns);
-    t.setFilter(Filter::equals(kOrder, order));
-    t.open();
-    return t;
+    return !TemplateFillers::openOrderRows(session, table, order, {}, {kOrder}).isEmpty();
 }
 
 // The pages and their guest, or the filler's reason why there are none to
-// print.
+// print. A failed read is not a reason: it reaches the form as a failure.
 void fill(PreparedReprint &reprint, const std::function<TemplateFillers::Reprint()> &filler)
 {
     try {
         TemplateFillers::Reprint filled = filler();
         reprint.pages = std::move(filled.pages);
         reprint.guest = filled.guest;
-    } catch (const DbError &e) {
+    } catch (const TemplateFillers::Refused &e) {
         reprint.outcome = PreparedReprint::Outcome::Refused;
         reprint.message = e.text();
         return;
@@ -84,7 +80,7 @@ PreparedReprint PrepareBillReprint(DbSession &session, qint64 order, const CashS
     PreparedReprint r;
     r.document = ReprintDocument::Bill;
     r.order = order;
-    if (orderRows(session, QStringLiteral("ywdzk"), order, {kOrder}).isEmpty()) {
+    if (!hasOrderRows(session, QStringLiteral("ywdzk"), order)) {
         r.outcome = PreparedReprint::Outcome::NotFound;
         r.message = ReprintMessage::kBillNotFound;
         return r;
@@ -98,7 +94,7 @@ PreparedReprint PrepareCheckInSheetReprint(DbSession &session, qint64 order, con
     PreparedReprint r;
     r.document = ReprintDocument::CheckInSheet;
     r.order = order;
-    if (orderRows(session, QStringLiteral("rzjl"), order, {kOrder}).isEmpty()) {
+    if (!hasOrderRows(session, QStringLiteral("rzjl"), order)) {
         r.outcome = PreparedReprint::Outcome::NotFound;
         r.message = ReprintMessage::kSheetNotFound;
         return r;

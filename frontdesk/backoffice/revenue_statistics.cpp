@@ -47,15 +47,22 @@ std::vector<DateWaySum> sumsWithin(DbSession &session, const QString &from, cons
     return sums;
 }
 
+// Revenue rows in the grid's order.
+std::unique_ptr<Table> revenueRows(DbSession &session, const Filter &filter)
+{
+    auto rows = std::make_unique<Table>(session, kRevenue);
+    rows->setFilter(filter);
+    rows->setSort({{QStringLiteral("业务单编号"), true}, {QStringLiteral("ID"), true}});
+    rows->open();
+    return rows;
+}
+
 // The rows the sums were taken from, for the grid that shows them.
 std::unique_ptr<Table> rowsWithin(DbSession &session, const QString &from, const QString &to)
 {
     const QString date = QStringLiteral("审核日期");
-    auto rows = std::make_unique<Table>(session, kRevenue);
-    rows->setFilter(Filter().andCompare(date, QStringLiteral(">="), from).andCompare(date, QStringLiteral("<="), to));
-    rows->setSort({{QStringLiteral("业务单编号"), true}, {QStringLiteral("ID"), true}});
-    rows->open();
-    return rows;
+    return revenueRows(session,
+                       Filter().andCompare(date, QStringLiteral(">="), from).andCompare(date, QStringLiteral("<="), to));
 }
 
 struct PeriodRead {
@@ -152,6 +159,11 @@ RevenueStatistic chartedStatistic(DbSession &session, const QString &from, const
 }
 
 } // namespace
+
+Table AllRevenueRows(DbSession &session)
+{
+    return std::move(*revenueRows(session, {}));
+}
 
 std::optional<YearMonth> ParseYearMonthText(const QString &text)
 {

@@ -56,6 +56,8 @@ struct RevenueStatistic {
     bool ran() const { return message.isEmpty(); }
 };
 
+// Every audited revenue row (ywk) in the grid's order, by 业务单编号.
+Table AllRevenueRows(DbSession &session);
 // The audited revenue (ywk) of one date. Sums come from aggregate
 // statements in the database.
 RevenueStatistic DailyRevenue(DbSession &session, const QDate &date);

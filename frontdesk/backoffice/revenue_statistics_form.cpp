@@ -92,14 +92,6 @@ QString wayLineOf(const RevenueTotals &t)
         + t.memberCard.toGeneralText() + QStringLiteral("元  ");
 }
 
-QLineEdit *readOnlyLine(const QString &objectName, QWidget *parent)
-{
-    auto *line = new QLineEdit(parent);
-    line->setObjectName(objectName);
-    line->setReadOnly(true);
-    return line;
-}
-
 } // namespace
 
 RevenueStatisticsForm::RevenueStatisticsForm(Period period, DbSession &session, FrontDeskContext &context,
@@ -110,8 +102,8 @@ RevenueStatisticsForm::RevenueStatisticsForm(Period period, DbSession &session, 
       context_(context),
       grid_(new QTableView(this)),
       rows_(new RecordRowsModel(RevenueRowColumns(), this)),
-      totalLine_(readOnlyLine(QStringLiteral("TotalLine"), this)),
-      wayLine_(readOnlyLine(QStringLiteral("WayLine"), this)),
+      totalLine_(ReadOnlyLine(QStringLiteral("TotalLine"), this)),
+      wayLine_(ReadOnlyLine(QStringLiteral("WayLine"), this)),
       printButton_(NamedButton(QStringLiteral("  打  印"), QStringLiteral("PrintButton"), this)),
       notice_(new QLabel(kNotice, this)),
       pdfFolder_(QDir::current().filePath(QStringLiteral("print")))
@@ -231,10 +223,7 @@ void RevenueStatisticsForm::reset()
 void RevenueStatisticsForm::showAllRows()
 {
     ShowingErrors(*context_.messages, [&] {
-        Table rows(session_, QStringLiteral("ywk"));
-        rows.setSort({{QStringLiteral("业务单编号"), true}, {QStringLiteral("ID"), true}});
-        rows.open();
-        rows_->setRows(std::move(rows));
+        rows_->setRows(AllRevenueRows(session_));
     });
     fitColumns();
 }

@@ -1,23 +1,28 @@
 #include "frontdesk/backoffice/sales_queries.h"
 
+#include "frontdesk/goods/goods_catalogues.h"
 #include "frontdesk/shell/front_desk_context.h"
-
 
 namespace {
 
 const QString kGoodsName = QStringLiteral("商品名称");
 const QString kDepartment = QStringLiteral("所属部门");
-const QString kRoomDepartment = QStringLiteral("客房部");
 
 // Goods name (the catalogue's, "所有商品" for any), the two days and a
 // department box that is only shown.
-RecordQueryKind goodsKind(const QString &catalogue, const QStringList &departments, const QString &department)
+RecordQueryKind goodsKind(GoodsCatalogue catalogue, const QStringList &departments, const QString &department)
 {
     RecordQueryKind kind;
     kind.caption = QStringLiteral("综合查询");
     kind.groupTitle = QStringLiteral("请输入查询商品名称及消费时间");
-    kind.pick = RecordQueryKind::Pick{kGoodsName, QStringLiteral("商品名称："), catalogue, kGoodsName,
-                                      QStringLiteral("所有商品"), true};
+    const auto goodsNames = [catalogue](DbSession &session) {
+        QStringList names;
+        for (const GoodsItem &item : ListGoods(session, catalogue))
+            names << item.name;
+        return names;
+    };
+    kind.pick = RecordQueryKind::Pick{kGoodsName, QStringLiteral("商品名称："), goodsNames, QStringLiteral("所有商品"),
+                                      true};
     kind.days = RecordQueryKind::Days{};
     kind.shown = RecordQueryKind::Shown{QStringLiteral("所属部门："), departments, department};
     return kind;
@@ -26,13 +31,7 @@ RecordQueryKind goodsKind(const QString &catalogue, const QStringList &departmen
 RecordQueryDescription salesDescription(int form, const QString &caption, const QString &table,
                                         const QString &dateColumn, const QStringList &columns)
 {
-    RecordQueryDescription d;
-    d.objectName = QStringLiteral("Form%1").arg(form);
-    d.caption = caption;
-    d.table = table;
-    d.dateColumn = dateColumn;
-    d.columns = columns;
-    d.print = RecordQueryPrint(caption);
+    RecordQueryDescription d = LogDescription(form, caption, table, dateColumn, columns);
     d.print.tableLines = true;
     d.printCaption = QStringLiteral("   打印列表");
     d.backCaption = QStringLiteral("   返回主界面");
@@ -50,11 +49,11 @@ std::vector<MenuQuery> salesQueries()
          QStringLiteral("数量"), QStringLiteral("消费金额"), QStringLiteral("消费日期"), kDepartment});
     // The department box cannot be changed from "客房部", so the query keeps
     // that department whatever the rows hold.
-    RecordQueryKind goods = goodsKind(QStringLiteral("kfspk"),
-                                      {QStringLiteral("所有部门"), kRoomDepartment, QStringLiteral("娱乐部"),
-                                       QStringLiteral("餐饮部"), QStringLiteral("水吧")},
-                                      kRoomDepartment);
-    goods.also = Filter::equals(kDepartment, kRoomDepartment);
+    const QString roomDepartment = CatalogueDepartment(GoodsCatalogue::Room);
+    RecordQueryKind goods = goodsKind(
+        GoodsCatalogue::Room, QStringList{QStringLiteral("所有部门")} + CatalogueDepartments(GoodsCatalogue::Room),
+        roomDepartment);
+    goods.also = Filter::equals(kDepartment, roomDepartment);
     RecordQueryKind order = RecordQueryKind::orderNumber(QStringLiteral("按业务单编号查询"), {}, 30000);
     order.groupTitle = QStringLiteral("请输入业务单编号");
     d.kinds = {RecordQueryKind::all(QStringLiteral("显示所有商品消费记录")), goods, order};
@@ -68,7 +67,7 @@ std::vector<MenuQuery> salesQueries()
     d.fromSeconds = 1;
     d.toSeconds = 86399;
     d.kinds = {RecordQueryKind::all(QStringLiteral("显示所有商品消费记录")),
-               goodsKind(QStringLiteral("qtspk"), {QStringLiteral("前台")}, QStringLiteral("前台"))};
+               goodsKind(GoodsCatalogue::Desk, {QStringLiteral("前台")}, QStringLiteral("前台"))};
     queries.push_back({kDeskSalesAction, d});
 
     return queries;

@@ -123,23 +123,12 @@ AdjustmentResult carry(DbSession &session, Table &line, Table &bill, const Item 
     return {AdjustmentResult::Outcome::Done, confirmation(item, d, newValue, signedBill), newValue};
 }
 
-// The goods lines of the settled line's order and room.
-Table roomGoods(DbSession &session, qint64 order, const QString &room)
-{
-    Table goods(session, kGoodsLines);
-    goods.setFilter(Filter::equals(kOrder, order).andEquals(kGoodsRoom, room));
-    goods.open();
-    return goods;
-}
-
 Amount totalWith(Table &goods, const std::vector<GoodsChange> &changes)
 {
-    QSet<qint64> takenOut;
+    const QSet<qint64> takenOut = TakenOutGoods(changes);
     Amount total;
     for (const GoodsChange &c : changes) {
-        if (c.kind == GoodsChange::Kind::TakeOut)
-            takenOut.insert(c.goodsLineId);
-        else
+        if (c.kind == GoodsChange::Kind::Add)
             total += c.lineAmount();
     }
     for (bool more = goods.first(); more; more = goods.next()) {
@@ -211,6 +200,33 @@ std::optional<BillAmounts> BillOfOrder(DbSession &session, qint64 order)
     return BillAmountsOf(bill);
 }
 
+Table RoomGoodsLines(DbSession &session, qint64 order, const QString &room)
+{
+    Table goods(session, kGoodsLines);
+    goods.setFilter(Filter::equals(kOrder, order).andEquals(kGoodsRoom, room));
+    goods.setSort({{kId, true}});
+    goods.open();
+    return goods;
+}
+
+QSet<qint64> TakenOutGoods(const std::vector<GoodsChange> &changes)
+{
+    QSet<qint64> takenOut;
+    for (const GoodsChange &c : changes) {
+        if (c.kind == GoodsChange::Kind::TakeOut)
+            takenOut.insert(c.goodsLineId);
+    }
+    return takenOut;
+}
+
+std::optional<AdjustmentResult> GoodsAdjustmentRefusal(DbSession &session, qint64 order)
+{
+    Table bill(session, kBills);
+    bill.setFilter(Filter::equals(kOrder, order));
+    bill.open();
+    return billRefusal(bill);
+}
+
 BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d)
 {
     BillDifference out{bill, Amount()};
@@ -269,7 +285,7 @@ Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<Go
     line.open();
     if (!line.first())
         throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
-    Table goods = roomGoods(session, line.integer(kOrder), line.text(kRoom));
+    Table goods = RoomGoodsLines(session, line.integer(kOrder), line.text(kRoom));
     return totalWith(goods, changes);
 }
 
@@ -372,7 +388,7 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
     }
     AddSettledRoomGoods(session, line, changes);
 
-    Table goods = roomGoods(session, order, room);
+    Table goods = RoomGoodsLines(session, order, room);
     const Amount total = totalWith(goods, {});
     const Amount d = total - line.amount(kGoodsFee);
     AdjustmentResult result = carry(session, line, bill, goodsItem(), d, total, reason, stamp);

@@ -5,7 +5,9 @@
 #include "common/money/cash_ledger.h"
 #include "common/records/cash_adjustment.h"
 #include "frontdesk/goods/goods_change.h"
+#include "frontdesk/goods/stay_lines.h"
 
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -23,7 +25,7 @@ inline const QString kSignedWrittenOff = QStringLiteral("该笔业务单属签�
 // An order with rooms still in house has no bill yet: a difference carried
 // later would sit in a bill nobody collects.
 inline const QString kNoBill = QStringLiteral("该业务单尚有房间未结算,没有业务单账目,不能调整!");
-inline const QString &kQuantityBelowOne = kGoodsQuantityBelowOne;
+inline const QString &kQuantityBelowOne = StayLineMessages::kGoodsQuantity;
 inline const QString &kFailed = AdjustmentLog::kFailed;
 } // namespace AdjustmentMessage
 
@@ -70,11 +72,17 @@ void LockRoomStockOfNames(DbSession &session, LockOrder &locks, const QStringLis
 
 // Writes the Adds of `changes` as spxfzk rows of the settled `line`'s order
 // and room, each taking its quantity from the room catalogue's stock.
+// Runs inside the caller's unit of work, which holds the locks.
 void AddSettledRoomGoods(DbSession &session, const Table &line, const std::vector<GoodsChange> &changes);
 
 // The order's bill as the bill rule reads it, so a form can refuse before
 // the person gathers changes; none while the order has no bill yet.
 std::optional<BillAmounts> BillOfOrder(DbSession &session, qint64 order);
+
+// The goods lines (spxfzk) of an order's room, in ID order.
+Table RoomGoodsLines(DbSession &session, qint64 order, const QString &room);
+// The goods lines that `changes` take out.
+QSet<qint64> TakenOutGoods(const std::vector<GoodsChange> &changes);
 
 // The one rule for carrying a difference `d` of a settled line into its
 // bill. A signed bill still open takes it into 应收金额 and is marked
@@ -103,6 +111,11 @@ struct AdjustmentResult {
 // time and operator.
 AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledCharge which, Amount d,
                                      const QString &reason, const CashStamp &stamp);
+
+// Why the order's goods could not be adjusted now (no bill yet, or a
+// written-off signed bill), with CommitGoodsAdjustment's message, so a form
+// refuses before the person gathers changes; nothing when they could.
+std::optional<AdjustmentResult> GoodsAdjustmentRefusal(DbSession &session, qint64 order);
 
 // The room's goods total once `changes` are applied: what "调整后费用" shows.
 Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes);

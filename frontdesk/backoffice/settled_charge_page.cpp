@@ -6,13 +6,13 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/goods/goods_line_rows.h"
 #include "frontdesk/shell/front_desk_context.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,50 +67,19 @@ const std::array<ChargeGroup, 3> &chargeGroups()
     return groups;
 }
 
-QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setAlignment(Qt::AlignRight);
-    return box;
-}
-
-RecordGridView *plainGrid(const QString &name, QWidget *parent)
-{
-    auto *grid = new RecordGridView(parent);
-    grid->setObjectName(name);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    return grid;
-}
-
-QList<QStandardItem *> goodsRow(const QStringList &cells)
-{
-    QList<QStandardItem *> items;
-    for (const QString &text : cells) {
-        auto *item = new QStandardItem(text);
-        item->setEditable(false);
-        items << item;
-    }
-    // Quantity, price and amount line up on their last digit.
-    for (int column : {1, 3, 4})
-        items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return items;
-}
-
 } // namespace
 
 SettledChargePage::SettledChargePage(DbSession &session, FrontDeskContext &context, QWidget *parent)
     : QWidget(parent),
       session_(session),
       context_(context),
-      grid_(plainGrid(QStringLiteral("SettledGrid"), this)),
+      grid_(NewSettledChargeGrid(QStringLiteral("SettledGrid"), this)),
       rows_(new RecordRowsModel(kLineColumns, this)),
       locate_(new QSpinBox(this)),
       reason_(new QLineEdit(this)),
-      goodsFee_(readOnlyBox(QStringLiteral("GoodsFeeBox"), this)),
-      adjusted_(readOnlyBox(QStringLiteral("AdjustedGoodsBox"), this)),
-      goodsGrid_(plainGrid(QStringLiteral("GoodsGrid"), this)),
+      goodsFee_(ReadOnlyLine(QStringLiteral("GoodsFeeBox"), this, Qt::AlignRight)),
+      adjusted_(ReadOnlyLine(QStringLiteral("AdjustedGoodsBox"), this, Qt::AlignRight)),
+      goodsGrid_(NewSettledChargeGrid(QStringLiteral("GoodsGrid"), this)),
       goodsRows_(new QStandardItemModel(0, int(kGoodsColumns.size()), this)),
       panel_(new RoomGoodsPicker(session, *context.messages, this))
 {
@@ -133,7 +102,7 @@ SettledChargePage::SettledChargePage(DbSession &session, FrontDeskContext &conte
         const ChargeGroup &g = chargeGroups()[i];
         auto *box = new QGroupBox(g.title, this);
         box->setObjectName(g.name + QStringLiteral("Group"));
-        original_[i] = readOnlyBox(g.name + QStringLiteral("Original"), box);
+        original_[i] = ReadOnlyLine(g.name + QStringLiteral("Original"), box, Qt::AlignRight);
         amount_[i] = NewAmountBox(g.name + QStringLiteral("Amount"), box);
         QPushButton *adjustButton =
             NamedButton(QStringLiteral("    调    整   "), g.name + QStringLiteral("AdjustButton"), box);
@@ -212,11 +181,6 @@ void SettledChargePage::dropPendingGoods()
     showLine();
 }
 
-QString SettledChargePage::cell(int row, const QString &column) const
-{
-    return rows_->index(row, int(kLineColumns.indexOf(column))).data().toString();
-}
-
 void SettledChargePage::relist(qint64 keepLine)
 {
     moving_ = true;
@@ -280,8 +244,8 @@ void SettledChargePage::showLine()
 {
     const int row = rows_->rowWithId(line_);
     for (size_t i = 0; i < original_.size(); ++i)
-        original_[i]->setText(row >= 0 ? cell(row, chargeGroups()[i].column) : QString());
-    goodsFee_->setText(row >= 0 ? cell(row, kGoodsFee) : QString());
+        original_[i]->setText(row >= 0 ? rows_->text(row, chargeGroups()[i].column) : QString());
+    goodsFee_->setText(row >= 0 ? rows_->text(row, kGoodsFee) : QString());
     ShowingErrors(*context_.messages, [this] { showGoods(); });
     if (pending_.empty())
         adjusted_->setText(goodsFee_->text());
@@ -295,21 +259,12 @@ void SettledChargePage::showGoods()
     const int row = rows_->rowWithId(line_);
     if (row < 0)
         return;
-    QSet<qint64> takenOut;
-    for (const GoodsChange &c : pending_) {
-        if (c.kind == GoodsChange::Kind::TakeOut)
-            takenOut.insert(c.goodsLineId);
-    }
-    Table goods(session_, QStringLiteral("spxfzk"));
-    goods.setColumns(kGoodsColumns);
-    goods.setFilter(Filter::equals(kOrder, cell(row, kOrder).toLongLong())
-                        .andEquals(QStringLiteral("消费房间号"), cell(row, kRoom)));
-    goods.setSort({{kId, true}});
-    goods.open();
+    const QSet<qint64> takenOut = TakenOutGoods(pending_);
+    Table goods = RoomGoodsLines(session_, rows_->text(row, kOrder).toLongLong(), rows_->text(row, kRoom));
     for (bool more = goods.first(); more; more = goods.next()) {
         if (takenOut.contains(goods.id()))
             continue;
-        QList<QStandardItem *> items = goodsRow(
+        QList<QStandardItem *> items = GoodsLineItems(
             {goods.text(kName), QString::number(goods.integer(kQuantity)), goods.text(kDepartment),
              goods.amount(QStringLiteral("消费价格")).toGeneralText(),
              goods.amount(QStringLiteral("消费金额")).toGeneralText(), goods.text(QStringLiteral("消费日期"))});
@@ -317,14 +272,14 @@ void SettledChargePage::showGoods()
         goodsRows_->appendRow(items);
     }
     // Added lines are dated like the commit will write them.
-    const QString checkOut = cell(row, kCheckOutDate);
+    const QString checkOut = rows_->text(row, kCheckOutDate);
     for (size_t i = 0; i < pending_.size(); ++i) {
         const GoodsChange &c = pending_[i];
         if (c.kind != GoodsChange::Kind::Add)
             continue;
         QList<QStandardItem *> items =
-            goodsRow({c.name, QString::number(c.quantity), c.department, c.unitPrice.toGeneralText(),
-                      c.lineAmount().toGeneralText(), checkOut});
+            GoodsLineItems({c.name, QString::number(c.quantity), c.department, c.unitPrice.toGeneralText(),
+                            c.lineAmount().toGeneralText(), checkOut});
         items[0]->setData(qlonglong(i), kWaitingRole);
         goodsRows_->appendRow(items);
     }
@@ -342,19 +297,15 @@ bool SettledChargePage::billRefusesGoods()
     const int row = rows_->rowWithId(line_);
     if (row < 0)
         return true;
-    std::optional<BillAmounts> bill;
-    if (!ShowingErrors(*context_.messages, [&] { bill = BillOfOrder(session_, cell(row, kOrder).toLongLong()); }))
+    std::optional<AdjustmentResult> refused;
+    if (!ShowingErrors(*context_.messages, [&] {
+            refused = GoodsAdjustmentRefusal(session_, rows_->text(row, kOrder).toLongLong());
+        }))
         return true;
     // Changes gathered now could never be committed.
-    if (!bill) {
-        context_.messages->information(AdjustmentMessage::kNoBill);
-        return true;
-    }
-    if (IsWrittenOffSignedBill(*bill)) {
-        context_.messages->information(AdjustmentMessage::kSignedWrittenOff);
-        return true;
-    }
-    return false;
+    if (refused)
+        context_.messages->information(refused->message);
+    return refused.has_value();
 }
 
 void SettledChargePage::locate()
@@ -435,24 +386,19 @@ void SettledChargePage::commitGoods()
 {
     if (line_ == 0)
         return;
-    // Asked before anything, the panel included, changes.
-    if (AdjustmentReasonMissing(reason_->text())) {
-        context_.messages->information(AdjustmentMessage::kReasonMissing);
-        return;
-    }
-    if (billRefusesGoods())
-        return;
-    panel_->hide();
     AdjustmentResult result;
     try {
         result = CommitGoodsAdjustment(session_, line_, pending_, reason_->text(), context_.captions->stamp());
     } catch (const std::exception &) {
+        panel_->hide();
         context_.messages->information(AdjustmentMessage::kFailed);
         return;
     }
     context_.messages->information(result.message);
+    // A refusal (no reason, no bill) changes nothing, the panel included.
     if (result.outcome != AdjustmentResult::Outcome::Done)
         return;
+    panel_->hide();
     pending_.clear();
     relist(line_);
 }

@@ -68,7 +68,6 @@ public:
 
 private:
     void relist(qint64 keepLine);
-    QString cell(int row, const QString &column) const;
     void lineSelected();
     void showLine();
     void showGoods();

@@ -11,12 +11,7 @@ const QString kTable = QStringLiteral("tfzk");
 
 } // namespace
 
-const QStringList &SettlementWays()
-{
-    static const QStringList ways = {StayValue::kCash, StayValue::kMemberCard, StayValue::kSigned,
-                                     StayValue::kCreditCard, StayValue::kCheque};
-    return ways;
-}
+const QStringList &SettlementWays() { return StayValue::kPaymentWays; }
 
 QString SettlementWay(const QString &text) { return SettlementWays().contains(text) ? text : StayValue::kCash; }
 
@@ -52,15 +47,28 @@ QStringList SettlementReadColumns()
     return columns;
 }
 
+namespace {
+
+// The report's reading of tfzk: its columns in order number order, over the
+// lines the extra condition leaves.
+DateRangeQuery settledLines(const QString &dayColumn, const Filter &extra)
+{
+    return {kTable, dayColumn, extra, SettlementReadColumns(), {{QStringLiteral("业务单编号"), true}}};
+}
+
+} // namespace
+
+Table SettlementAllLines(DbSession &session)
+{
+    return ListQueryRows(session, settledLines(QStringLiteral("退房日期"), {}));
+}
+
 SettlementListing SettlementReport(DbSession &session, const SettlementQuery &query)
 {
     const QString way = SettlementWay(query.way);
     const bool byCheckIn = query.by == SettlementTime::CheckIn;
-    DateRangeQuery marking{kTable,
-                           byCheckIn ? QStringLiteral("开房日期") : QStringLiteral("退房日期"),
-                           Filter::equals(QStringLiteral("付款方式"), way),
-                           SettlementReadColumns(),
-                           {{QStringLiteral("业务单编号"), true}}};
+    const DateRangeQuery marking = settledLines(byCheckIn ? QStringLiteral("开房日期") : QStringLiteral("退房日期"),
+                                                Filter::equals(QStringLiteral("付款方式"), way));
     MarkedRows marked = MarkRowsInDayTimeRange(session, marking,
                                                byCheckIn ? QStringLiteral("开房时间") : QStringLiteral("退房时间"),
                                                query.from, query.to);

@@ -43,6 +43,9 @@ struct SettlementListing {
     QList<qint64> unreadableOrders;
 };
 
+// Every settled room line (tfzk) with the report's columns, by 业务单编号:
+// the list before any query.
+Table SettlementAllLines(DbSession &session);
 // The settled room lines (tfzk) of one payment way whose check-out or
 // check-in day and time lie in the period. Marks 查询标志 through the
 // shell's day-time marking, so each workstation lists its own result; a

@@ -1,12 +1,12 @@
 #include "frontdesk/backoffice/settlement_report_form.h"
 
 #include "common/clock.h"
-#include "common/db/date_range_marks.h"
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
+#include "common/ui/record_query_form.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/stay/stay_values.h"
@@ -28,12 +28,21 @@
 
 namespace {
 
-const QString kOrder = QStringLiteral("业务单编号");
-
 QStringList summedColumns()
 {
     return {QStringLiteral("房费"), QStringLiteral("房间消费商品价"), QStringLiteral("电话费"),
             QStringLiteral("房间设施损坏赔偿"), QStringLiteral("应收款")};
+}
+
+// A line's bounds as the pickers hold them.
+QDateTime startOf(const SettlementReportForm::Line &l)
+{
+    return TextFormats::naiveDateTime(l.fromDay->date(), l.fromTime->time());
+}
+
+QDateTime endOf(const SettlementReportForm::Line &l)
+{
+    return TextFormats::naiveDateTime(l.toDay->date(), l.toTime->time());
 }
 
 } // namespace
@@ -162,8 +171,7 @@ void SettlementReportForm::runQuery()
     if (!SettlementWays().contains(l.way->currentText()))
         wayEdited(checkedLine());
     const SettlementQuery query{checkedLine() == 1 ? SettlementTime::CheckIn : SettlementTime::CheckOut,
-                                TextFormats::naiveDateTime(l.fromDay->date(), l.fromTime->time()),
-                                TextFormats::naiveDateTime(l.toDay->date(), l.toTime->time()),
+                                startOf(l), endOf(l),
                                 l.way->currentText()};
     ShowingErrors(*context_.messages, [&] {
         SettlementListing listing = SettlementReport(session_, query);
@@ -186,18 +194,13 @@ QString SettlementReportForm::printTitle() const
     const Line &l = lines_[checkedLine()];
     return QStringLiteral("〖 ") + SettlementWay(l.way->currentText()) + QStringLiteral(" 〗 客 户 结 算 报 表  ")
         + (checkedLine() == 1 ? QStringLiteral("(按入住时间)") : QStringLiteral("(按退房时间)"))
-        + QStringLiteral("    ") + TextFormats::shortDate(l.fromDay->date()) + QLatin1Char(' ')
-        + TextFormats::longTime(l.fromTime->time()) + QStringLiteral("----")
-        + TextFormats::shortDate(l.toDay->date()) + QLatin1Char(' ') + TextFormats::longTime(l.toTime->time());
+        + QStringLiteral("    ") + TextFormats::dateTime(startOf(l)) + QStringLiteral("----")
+        + TextFormats::dateTime(endOf(l));
 }
 
 GridPrint SettlementReportForm::gridPrint() const
 {
-    GridPrint::Options options;
-    options.title = printTitle();
-    options.headerLeft = QStringLiteral("      打印时间：  &[date]   &[time]");
-    options.headerRight = QStringLiteral("  第 &[Page] 页      共 &[Pages] 页");
-    options.colour = true;
+    GridPrint::Options options = TimedReportPrint(printTitle());
     options.sumColumns = grid_->sumColumns();
     GridPrint print = GridPrint::fromView(grid_, options);
     print.setPrintTime(context_.clock->now());
@@ -226,7 +229,7 @@ void SettlementReportForm::showEvent(QShowEvent *event)
     lines_[0].radio->setChecked(true);
     detailWay_ = StayValue::kCash;
     ShowingErrors(*context_.messages, [&] {
-        showRows(ListQueryRows(session_, {QStringLiteral("tfzk"), QStringLiteral("退房日期"), {}, SettlementReadColumns(), {{kOrder, true}}}));
+        showRows(SettlementAllLines(session_));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/stay_queries.h"
 
+#include "common/records/signing_units.h"
 #include "frontdesk/shell/front_desk_context.h"
 
 namespace {
@@ -34,6 +35,15 @@ GridPrint::Options landscapePrint(const QString &title, const QString &headerCen
     return print;
 }
 
+// Every signing unit's name, in the order they were added.
+QStringList unitNames(DbSession &session)
+{
+    QStringList names;
+    for (const SigningUnit &unit : SigningUnitsInTableOrder(session))
+        names << unit.name;
+    return names;
+}
+
 // The charges of a settled room line: what a page total adds up.
 QStringList chargeSums()
 {
@@ -45,13 +55,8 @@ QStringList chargeSums()
 RecordQueryDescription byKind(int form, const QString &caption, const QString &table, const QString &dateColumn,
                               const QString &timeColumn, const QStringList &gridColumns)
 {
-    RecordQueryDescription d;
-    d.objectName = QStringLiteral("Form%1").arg(form);
-    d.caption = caption;
-    d.table = table;
-    d.dateColumn = dateColumn;
+    RecordQueryDescription d = LogDescription(form, caption, table, dateColumn, gridColumns);
     d.timeColumn = timeColumn;
-    d.columns = gridColumns;
     d.sort = byOrderNumber();
     // The pickers start at 0:00:01, so a stay begun at midnight is left to the day before.
     d.timePickers = true;
@@ -87,8 +92,7 @@ std::vector<MenuQuery> stayQueries()
                         "房间消费商品价", "房间设施损坏赔偿", "电话费", "应收款", "退房操作员", "开户银行",
                         "信用卡号", "支票账号", "查房人员", "备注"}));
     // The list's reset text is no unit: querying it finds nothing.
-    const RecordQueryKind::Pick unit{QStringLiteral("签单单位"), QStringLiteral("请选择签单单位:"),
-                                     QStringLiteral("qddw"), QStringLiteral("签单单位名称"),
+    const RecordQueryKind::Pick unit{QStringLiteral("签单单位"), QStringLiteral("请选择签单单位:"), unitNames,
                                      QStringLiteral("签单单位列表")};
     d.kinds = {RecordQueryKind::all(QStringLiteral("显示所有退房记录")),
                RecordQueryKind::dayRange(QStringLiteral("按退房日期查询"), {}, QStringLiteral("的所有客人退房记录")),

@@ -212,9 +212,7 @@ void StayTimePage::rowChosen(Group group)
     const GroupWidgets &g = of(group);
     const int row = g.grid->currentIndex().row();
     const bool none = row < 0 || row >= g.rows->rowCount();
-    const auto cell = [&](const QString &column) {
-        return none ? QString() : g.rows->index(row, int(g.rows->columns().indexOf(column))).data().toString();
-    };
+    const auto cell = [&](const QString &column) { return g.rows->text(row, column); };
     g.inDate->setText(cell(kStartDate));
     g.inTime->setText(cell(kStartTime));
     if (g.outDate) {

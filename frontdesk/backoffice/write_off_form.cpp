@@ -8,6 +8,7 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
+#include "common/ui/record_query_form.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/shell/front_desk_context.h"
 
@@ -395,12 +396,8 @@ void WriteOffForm::writeOff()
 
 GridPrint WriteOffForm::gridPrint() const
 {
-    GridPrint::Options options;
-    options.title = kind_.printTitle;
-    options.headerLeft = QStringLiteral("      打印时间：  &[date]   &[time]");
-    options.headerRight = QStringLiteral("  第 &[Page] 页      共 &[Pages] 页");
+    GridPrint::Options options = TimedReportPrint(kind_.printTitle);
     options.marginCm = 0.2;
-    options.colour = true;
     options.sumColumns = kind_.sumColumns;
     GridPrint print = GridPrint::fromView(grid_, options);
     print.setPrintTime(context_.clock->now());

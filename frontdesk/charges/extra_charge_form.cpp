@@ -7,6 +7,7 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/goods/goods_line_rows.h"
 #include "frontdesk/goods/room_goods_picker.h"
 #include "frontdesk/shell/front_desk_context.h"
 
@@ -16,7 +17,6 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,36 +34,27 @@ const QString kRoom = QStringLiteral("房间号");
 const QStringList kGoodsColumns = {QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("所属部门"),
                                    QStringLiteral("消费价格"), QStringLiteral("消费金额")};
 
-// The settled lines with their room number in red, so the room an amount
-// goes to stands out.
-RecordGridView *plainGrid(const QString &name, QWidget *parent)
-{
-    auto *grid = new RecordGridView(parent);
-    grid->setObjectName(name);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    return grid;
-}
-
 } // namespace
 
 TForm48::TForm48(DbSession &session, FrontDeskContext &context, QWidget *parent)
     : QWidget(parent, Qt::Window),
       session_(session),
       context_(context),
-      grid_(plainGrid(QStringLiteral("SettledGrid"), this)),
+      grid_(NewSettledChargeGrid(QStringLiteral("SettledGrid"), this)),
       rows_(new RecordRowsModel(ExtraChargeGridColumns(), this)),
       order_(new QSpinBox(this)),
       type_(new QComboBox(this)),
       amount_(NewCurrencyBox(QStringLiteral("AmountBox"), this)),
       remark_(new QLineEdit(this)),
       picker_(new RoomGoodsPicker(session, *context.messages, this)),
-      goodsGrid_(plainGrid(QStringLiteral("GoodsGrid"), this)),
+      goodsGrid_(NewSettledChargeGrid(QStringLiteral("GoodsGrid"), this)),
       goodsRows_(new QStandardItemModel(0, int(kGoodsColumns.size()), this)),
       confirm_(NamedButton(QStringLiteral("  确定追加    &Y"), QStringLiteral("ConfirmButton"), this))
 {
     setObjectName(QStringLiteral("Form48"));
     setWindowTitle(QStringLiteral("房间费用追加"));
 
+    // The room number in red, so the room an amount goes to stands out.
     grid_->setModel(
         new ColumnColours(rows_, {{int(ExtraChargeGridColumns().indexOf(kRoom)), QColor(Qt::red)}}, this));
     // 付款方式 is read for the confirm, not shown.
@@ -174,7 +165,7 @@ QString TForm48::cell(const QString &column) const
     const int row = grid_->currentIndex().row();
     if (row < 0 || row >= rows_->rowCount())
         return QString();
-    return rows_->index(row, int(ExtraChargeGridColumns().indexOf(column))).data().toString();
+    return rows_->text(row, column);
 }
 
 void TForm48::relist(std::optional<qint64> order)
@@ -261,21 +252,11 @@ void TForm48::goodsChosen(const GoodsChange &change)
 void TForm48::showWaitingGoods()
 {
     goodsRows_->removeRows(0, goodsRows_->rowCount());
-    const auto append = [this](const QStringList &texts) {
-        QList<QStandardItem *> items;
-        for (const QString &text : texts) {
-            auto *item = new QStandardItem(text);
-            item->setEditable(false);
-            items << item;
-        }
-        for (int column : {1, 3, 4})
-            items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        goodsRows_->appendRow(items);
-    };
+    const auto append = [this](const QStringList &texts) { goodsRows_->appendRow(GoodsLineItems(texts)); };
     // What the current line already holds comes first.
     if (currentLine() != 0) {
         ShowingErrors(*context_.messages, [&] {
-            Table stored = GoodsStoredForLine(session_, cell(kOrder).toLongLong(), cell(kRoom));
+            Table stored = RoomGoodsLines(session_, cell(kOrder).toLongLong(), cell(kRoom));
             for (bool more = stored.first(); more; more = stored.next())
                 append({stored.text(kGoodsColumns[0]), QString::number(stored.integer(kGoodsColumns[1])),
                         stored.text(kGoodsColumns[2]), stored.amount(kGoodsColumns[3]).toGeneralText(),

@@ -11,7 +11,6 @@
 namespace {
 
 const QString kLines = QStringLiteral("tfzk");
-const QString kGoodsLines = QStringLiteral("spxfzk");
 const QString kLog = QStringLiteral("fyzj");
 const QString kId = QStringLiteral("ID");
 const QString kOrder = QStringLiteral("业务单编号");
@@ -199,13 +198,4 @@ Table SettledLinesForExtraCharge(DbSession &session, std::optional<qint64> order
     lines.setSort({{kId, true}});
     lines.open();
     return lines;
-}
-
-Table GoodsStoredForLine(DbSession &session, qint64 order, const QString &room)
-{
-    Table goods(session, kGoodsLines);
-    goods.setFilter(Filter::equals(kOrder, order).andEquals(QStringLiteral("消费房间号"), room));
-    goods.setSort({{kId, true}});
-    goods.open();
-    return goods;
 }

@@ -73,6 +73,3 @@ ExtraChargeResult AddExtraCharge(DbSession &session, const ExtraChargeInput &inp
 // 付款方式.
 const QStringList &ExtraChargeGridColumns();
 Table SettledLinesForExtraCharge(DbSession &session, std::optional<qint64> order = std::nullopt);
-
-// The goods already stored (spxfzk) for the order's room, in ID order.
-Table GoodsStoredForLine(DbSession &session, qint64 order, const QString &room);

@@ -76,7 +76,7 @@ CheckInCounter ReadCheckInCounter(DbSession &session)
                                           SqlColumn(kCounterTable, QStringLiteral("跳单")), SqlTable(kCounterTable)));
     if (session.next(row)) {
         counter.defaultDeposit = Amount::fromVariant(row.value(0));
-        counter.skipsNumbers = row.value(1).toString() != StayValue::kNo;
+        counter.skipsNumbers = StayValue::SkipsOrderNumbers(row.value(1).toString());
     }
     return counter;
 }

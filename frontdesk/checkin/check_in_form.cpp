@@ -46,8 +46,8 @@ const Amount kCashPrepayment = Amount::fromInt(100);
 
 const QStringList kIdTypes = {QStringLiteral("身份证"), QStringLiteral("驾驶证"), QStringLiteral("军官证"),
                               QStringLiteral("护照"), QStringLiteral("其他")};
-const QStringList kPaymentWays = {StayValue::kCash, StayValue::kMemberCard, StayValue::kSigned,
-                                  StayValue::kCreditCard, StayValue::kCheque, QString()};
+// The desk's ways and an empty choice.
+const QStringList kPaymentChoices = StayValue::kPaymentWays + QStringList{QString()};
 const QStringList kBanks = {QStringLiteral("工商银行"), QStringLiteral("中国银行"), QStringLiteral("建设银行"),
                             QStringLiteral("农业银行"), QStringLiteral("招商银行"), QStringLiteral("发展银行")};
 
@@ -151,7 +151,7 @@ QWidget *TForm5::buildGuestPanel()
     kind_ = NewCombo(QStringLiteral("KindCombo"), GuestLists::kKinds, true, guestPanel_);
     address_ = NewEdit(QStringLiteral("AddressEdit"), guestPanel_);
     remark_ = NewEdit(QStringLiteral("RemarkEdit"), guestPanel_);
-    payment_ = NewCombo(QStringLiteral("PaymentCombo"), kPaymentWays, false, guestPanel_);
+    payment_ = NewCombo(QStringLiteral("PaymentCombo"), kPaymentChoices, false, guestPanel_);
     prepaymentLabel_ = new QLabel(QStringLiteral("预收款："), guestPanel_);
     prepayment_ = NewAmountBox(QStringLiteral("PrepaymentBox"), guestPanel_);
     prepaymentUnit_ = new QLabel(QStringLiteral("元"), guestPanel_);

@@ -4,9 +4,6 @@
 
 #include <QString>
 
-// An added goods line takes a whole number of 1 or more.
-inline const QString kGoodsQuantityBelowOne = QStringLiteral("商品的数量不能小于1!");
-
 // A goods change a form holds until its commit: nothing is stored before,
 // so another desk never sees it and closing the form just drops the list.
 struct GoodsChange {

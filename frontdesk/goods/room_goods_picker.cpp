@@ -1,11 +1,11 @@
 #include "frontdesk/goods/room_goods_picker.h"
 
-#include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
-#include "common/ui/record_rows_model.h"
+#include "frontdesk/goods/goods_catalogues.h"
+#include "frontdesk/goods/stay_lines.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -13,14 +13,24 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kName = QStringLiteral("商品名称");
-const QString kDepartment = QStringLiteral("所属部门");
-const QString kPrice = QStringLiteral("价格");
-const QStringList kColumns = {kName, kDepartment, kPrice, QStringLiteral("数量")};
+const QStringList kColumns = {QStringLiteral("商品名称"), QStringLiteral("所属部门"), QStringLiteral("价格"),
+                               QStringLiteral("数量")};
+constexpr int kNameColumn = 0;
+constexpr int kDepartmentColumn = 1;
+constexpr int kPriceColumn = 2;
+
+QStandardItem *cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setTextAlignment(alignment);
+    return item;
+}
 
 } // namespace
 
@@ -29,13 +39,14 @@ RoomGoodsPicker::RoomGoodsPicker(DbSession &session, MessageService &messages, Q
       session_(session),
       messages_(messages),
       grid_(new RecordGridView(this)),
-      rows_(new RecordRowsModel(kColumns, this)),
+      rows_(new QStandardItemModel(0, int(kColumns.size()), this)),
       quantity_(new QSpinBox(this)),
       unitPrice_(NewAmountBox(QStringLiteral("UnitPriceBox"), this))
 {
     setObjectName(QStringLiteral("CataloguePanel"));
     grid_->setObjectName(QStringLiteral("CatalogueGrid"));
     grid_->verticalHeader()->setDefaultSectionSize(22);
+    rows_->setHorizontalHeaderLabels(kColumns);
     grid_->setModel(rows_);
     quantity_->setObjectName(QStringLiteral("QuantityBox"));
     // Below 1 can be typed, and is refused with its message.
@@ -66,15 +77,16 @@ RoomGoodsPicker::~RoomGoodsPicker() = default;
 
 bool RoomGoodsPicker::open()
 {
-    const bool loaded = ShowingErrors(messages_, [this] {
-        Table catalogue(session_, QStringLiteral("kfspk"));
-        catalogue.setColumns(kColumns);
-        catalogue.setSort({{QStringLiteral("ID"), true}});
-        catalogue.open();
-        rows_->setRows(std::move(catalogue));
-    });
-    if (!loaded)
+    std::vector<GoodsItem> goods;
+    if (!ShowingErrors(messages_, [&] { goods = ListGoods(session_, GoodsCatalogue::Room); }))
         return false;
+    rows_->removeRows(0, rows_->rowCount());
+    for (const GoodsItem &g : goods) {
+        QStandardItem *price = cell(g.price.toGeneralText(), Qt::AlignRight | Qt::AlignVCenter);
+        // The exact price, for the unit price box.
+        price->setData(qlonglong(g.price.units()), Qt::UserRole);
+        rows_->appendRow({cell(g.name), cell(g.department), price, cell(QString::number(g.stock))});
+    }
     grid_->resizeColumnsToContents();
     if (rows_->rowCount() > 0)
         grid_->selectRow(0);
@@ -86,26 +98,22 @@ void RoomGoodsPicker::chooseRow(int row)
 {
     if (row < 0 || row >= rows_->rowCount())
         return;
-    const QString price = rows_->index(row, int(kColumns.indexOf(kPrice))).data().toString();
-    ShowAmount(unitPrice_, Amount::parse(price).value_or(Amount()));
+    ShowAmount(unitPrice_, Amount::fromUnits(rows_->item(row, kPriceColumn)->data(Qt::UserRole).toLongLong()));
 }
 
 void RoomGoodsPicker::addToList()
 {
     if (quantity_->value() < 1) {
-        messages_.information(kGoodsQuantityBelowOne);
+        messages_.information(StayLineMessages::kGoodsQuantity);
         return;
     }
     const int row = grid_->currentIndex().row();
     if (row < 0 || row >= rows_->rowCount())
         return;
-    const auto cell = [&](const QString &column) {
-        return rows_->index(row, int(kColumns.indexOf(column))).data().toString();
-    };
     GoodsChange change;
     change.kind = GoodsChange::Kind::Add;
-    change.name = cell(kName);
-    change.department = cell(kDepartment);
+    change.name = rows_->item(row, kNameColumn)->text();
+    change.department = rows_->item(row, kDepartmentColumn)->text();
     change.unitPrice = AmountIn(unitPrice_);
     change.quantity = quantity_->value();
     emit goodsChosen(change);

@@ -8,8 +8,8 @@ class DbSession;
 class MessageService;
 class QDoubleSpinBox;
 class QSpinBox;
+class QStandardItemModel;
 class RecordGridView;
-class RecordRowsModel;
 
 // The panel "房间商品列表": the room goods catalogue (kfspk), a quantity of
 // 1 or more and a unit price taken from the clicked row and editable.
@@ -21,7 +21,7 @@ public:
     ~RoomGoodsPicker() override;
 
     RecordGridView *catalogueGrid() const { return grid_; }
-    RecordRowsModel *catalogueRows() const { return rows_; }
+    QStandardItemModel *catalogueRows() const { return rows_; }
     QSpinBox *quantityBox() const { return quantity_; }
     QDoubleSpinBox *unitPriceBox() const { return unitPrice_; }
 
@@ -42,7 +42,7 @@ private:
     DbSession &session_;
     MessageService &messages_;
     RecordGridView *grid_;
-    RecordRowsModel *rows_;
+    QStandardItemModel *rows_;
     QSpinBox *quantity_;
     QDoubleSpinBox *unitPrice_;
 };

@@ -60,14 +60,6 @@ struct BillLine {
     Amount due;
 };
 
-Table openOrderRows(DbSession &session, const QString &table, qint64 order, Filter filter = {})
-{
-    Table t(session, table);
-    t.setFilter(filter.andEquals(kOrder, order));
-    t.open();
-    return t;
-}
-
 StayRow readStayRow(const Table &t)
 {
     return {t.text(QStringLiteral("所开房间号")), t.text(QStringLiteral("房间类型")), t.amount(QStringLiteral("开房价")),
@@ -116,7 +108,7 @@ BillLine readBillLine(const Table &t)
 void requireRowsFit(qint64 order, int rows)
 {
     if (rows > PrintTemplates::kRows) {
-        throw DbError(QStringLiteral("业务单 %1 有 %2 间房，单据最多只能打印 %3 间，未打印。")
+        throw Refused(QStringLiteral("业务单 %1 有 %2 间房，单据最多只能打印 %3 间，未打印。")
                           .arg(order)
                           .arg(rows)
                           .arg(PrintTemplates::kRows));
@@ -144,7 +136,7 @@ OrderRow inHouseOrder(DbSession &session, qint64 order)
 {
     Table t = openOrderRows(session, QStringLiteral("zzkrk"), order);
     if (!t.first())
-        throw DbError(QStringLiteral("在住客人中无业务单 %1，无法打印。").arg(order));
+        throw Refused(QStringLiteral("在住客人中无业务单 %1，无法打印。").arg(order));
     return {t.text(QStringLiteral("客人姓名")), t.text(QStringLiteral("付款方式")), t.amount(QStringLiteral("预收款")),
             t.text(QStringLiteral("签单单位"))};
 }
@@ -240,7 +232,7 @@ SettledOrder settledOrder(DbSession &session, qint64 order)
 {
     Table bill = openOrderRows(session, QStringLiteral("ywdzk"), order);
     if (!bill.first())
-        throw DbError(QStringLiteral("在已结算业务单中无业务单 %1，无法打印。").arg(order));
+        throw Refused(QStringLiteral("在已结算业务单中无业务单 %1，无法打印。").arg(order));
     SettledOrder s;
     s.settleDate = bill.text(QStringLiteral("结算日期"));
     s.settleTime = bill.text(QStringLiteral("结算时间"));
@@ -254,7 +246,7 @@ SettledOrder settledOrder(DbSession &session, qint64 order)
     Table lines = openOrderRows(session, QStringLiteral("tfzk"), order);
     s.lines = readByPrintPosition(lines, &readBillLine);
     if (s.lines.empty())
-        throw DbError(QStringLiteral("业务单 %1 没有已结算的房间，无法打印。").arg(order));
+        throw Refused(QStringLiteral("业务单 %1 没有已结算的房间，无法打印。").arg(order));
     requireRowsFit(order, int(s.lines.size()));
     return s;
 }
@@ -319,6 +311,15 @@ TemplatePrint signedBills(const SettledOrder &s, const QString &settleTime, cons
 
 } // namespace
 
+Table openOrderRows(DbSession &session, const QString &table, qint64 order, Filter filter, const QStringList &columns)
+{
+    Table t(session, table);
+    t.setColumns(columns);
+    t.setFilter(filter.andEquals(kOrder, order));
+    t.open();
+    return t;
+}
+
 TemplatePrint checkIn(DbSession &session, qint64 order, const PrintStamp &stamp)
 {
     const OrderRow head = inHouseOrder(session, order);
@@ -328,7 +329,7 @@ TemplatePrint checkIn(DbSession &session, qint64 order, const PrintStamp &stamp)
     case PaymentKind::Signed: {
         const std::vector<StayRow> rows = inHouseRooms(session, order);
         if (rows.empty())
-            throw DbError(QStringLiteral("业务单 %1 没有在住房间，无法打印。").arg(order));
+            throw Refused(QStringLiteral("业务单 %1 没有在住房间，无法打印。").arg(order));
         // Every room of one check-in carries the same time and operator.
         const StayRow &first = rows.front();
         const TripleHeader header{head.guest, head.signingUnit, joinDateTime(first.date, first.time, 3),
@@ -355,7 +356,7 @@ TemplatePrint addRoom(DbSession &session, qint64 order, int roomsBefore, const P
         Table records = openOrderRows(session, QStringLiteral("rzjl"), order, after);
         const std::vector<StayRow> fresh = readByPrintPosition(records, &readStayRow);
         if (fresh.empty())
-            throw DbError(QStringLiteral("业务单 %1 没有新加的房间，无法打印。").arg(order));
+            throw Refused(QStringLiteral("业务单 %1 没有新加的房间，无法打印。").arg(order));
         requireRowsFit(order, roomsBefore + int(fresh.size()));
         TemplatePrint print;
         for (int pass = 0; pass < 3; ++pass) {
@@ -420,7 +421,7 @@ Reprint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &
 {
     Table records = openOrderRows(session, QStringLiteral("rzjl"), order);
     if (!records.first())
-        throw DbError(QStringLiteral("在入住记录中无业务单 %1，无法打印。").arg(order));
+        throw Refused(QStringLiteral("在入住记录中无业务单 %1，无法打印。").arg(order));
     // The first record in table order stands for the order.
     const QString guest = records.text(QStringLiteral("客人姓名"));
     const QString payment = records.text(QStringLiteral("付款方式"));

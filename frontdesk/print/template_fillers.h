@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/db_error.h"
+#include "common/db/table.h"
 #include "common/money/amount.h"
 #include "frontdesk/print/template_page.h"
 
@@ -9,10 +11,23 @@ class DbSession;
 
 // What each printing form sends to the printer, filled from the stored rows
 // of one order after the form's commit. A payment kind other than 现金,
-// 信用卡, 支票, 会员卡 and 签单 prints nothing (an empty print). Rows that
-// cannot be filled (no such order, more than seven rooms, an unreadable
-// amount) throw DbError: the totals count every room, so none is dropped.
+// 信用卡, 支票, 会员卡 and 签单 prints nothing (an empty print). An order
+// that cannot be printed (no such order, no rooms, more than seven rooms)
+// throws Refused; a failed read or an unreadable amount throws DbError. The
+// totals count every room, so none is dropped.
 namespace TemplateFillers {
+
+// The stored order cannot be printed as it stands. A DbError, so a form that
+// shows every failure alike still does; a reprint tells it from a failed read.
+class Refused : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// The rows of `table` of one order (业务单编号) within `filter`, in table
+// order; only `columns` when given.
+Table openOrderRows(DbSession &session, const QString &table, qint64 order, Filter filter = {},
+                    const QStringList &columns = {});
 
 // The main window's captions at the time of printing.
 struct PrintStamp {

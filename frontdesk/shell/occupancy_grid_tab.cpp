@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/ui/record_query_form.h"
 #include "common/ui/striped_rows.h"
 #include "frontdesk/shell/room_board_snapshot.h"
 
@@ -108,11 +109,8 @@ void OccupancyGridTab::showRows(const std::vector<BoardCalendarRow> &rows)
 
 GridPrint OccupancyGridTab::gridPrint() const
 {
-    GridPrint::Options options;
-    options.title = QStringLiteral("〖 ") + monthBox_->text() + QStringLiteral(" 〗 客 房 月 度 入 住 图 表    ");
-    options.headerLeft = QStringLiteral("      打印时间：  &[date]   &[time]");
-    options.headerRight = QStringLiteral("  第 &[Page] 页      共 &[Pages] 页");
-    options.colour = true;
+    GridPrint::Options options =
+        TimedReportPrint(QStringLiteral("〖 ") + monthBox_->text() + QStringLiteral(" 〗 客 房 月 度 入 住 图 表    "));
     GridPrint print = GridPrint::fromView(grid_, options);
     print.setPrintTime(clock_.now());
     return print;

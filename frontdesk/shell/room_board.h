@@ -83,7 +83,7 @@ public:
     bool selectRoom(const QString &state, const QString &room);
     bool selectOrder(qint64 order);
 
-    // Tabs and their parts, for the window and for tests.
+    // Tabs and their widgets, for the window and for tests.
     QTabWidget *tabs() const { return tabs_; }
     TileGrid *roomGrid(const QString &state) const;
     DetailPanel *roomDetail(const QString &state) const;

@@ -28,6 +28,14 @@ inline void FailEvery(TestDatabase &db, const QString &table, const QString &eve
                           .arg(event, table, condition));
 }
 
+// Makes every read of `table` fail, the way a lost connection would in the
+// middle of an operation: the table is renamed out of the way. (A dropped
+// column would not do: SQLite reads an unknown quoted name as a text.)
+inline void FailReadsOf(TestDatabase &db, const QString &table)
+{
+    db.session().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_unreadable").arg(table));
+}
+
 // Every value of every row of `table` in ID order, as text, so a test can
 // say "nothing changed".
 inline QStringList TableRowsAsText(DbSession &session, const QString &table)

@@ -6,6 +6,7 @@
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/checkin/check_in_draft.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,11 +21,11 @@ Amount number(const char *text)
     return *Amount::parse(QString::fromUtf8(text));
 }
 
-QString storedText(DbSession &session, const QString &column)
+QVariant storedValue(DbSession &session, const QString &column)
 {
     Table t(session, kCounterTable);
     t.open();
-    return t.first() ? t.text(column) : QString();
+    return t.first() ? t.value(column) : QVariant();
 }
 
 void addHistory(DbSession &session, qint64 order, const QString &room)
@@ -47,18 +48,18 @@ TEST(BasicData, EachFieldRoundTrips)
     struct Case {
         const char *label;
         std::function<void(BasicData &)> change;
-        const char *column;    // as stored, where the text matters
+        const char *column;    // as stored; numbers compare as numbers (PostgreSQL keeps a scale: 1.0000)
         const char *stored;
     };
     const Case cases[] = {
         {"时间一", [](BasicData &d) { d.earlyHour = 1; }, "时间一", "1"},
         {"时间二 at the end of the day", [](BasicData &d) { d.noonHour = 24; }, "时间二", "24"},
         {"时间三", [](BasicData &d) { d.lateHour = 20; }, "时间三", "20"},
-        {"计费天数 a whole day", [](BasicData &d) { d.dayFraction = number("1"); }, nullptr, nullptr},
-        {"计费天数 a tenth", [](BasicData &d) { d.dayFraction = number("0.1"); }, nullptr, nullptr},
-        {"取舍时数", [](BasicData &d) { d.roundingHours = number("0.3"); }, nullptr, nullptr},
-        {"最低时数 typed with a fraction", [](BasicData &d) { d.minimumHours = number("2.5"); }, nullptr, nullptr},
-        {"最高时数", [](BasicData &d) { d.maximumHours = number("24"); }, nullptr, nullptr},
+        {"计费天数 a whole day", [](BasicData &d) { d.dayFraction = number("1"); }, "计费天数", "1"},
+        {"计费天数 a tenth", [](BasicData &d) { d.dayFraction = number("0.1"); }, "计费天数", "0.1"},
+        {"取舍时数", [](BasicData &d) { d.roundingHours = number("0.3"); }, "取舍时数", "0.3"},
+        {"最低时数 typed with a fraction", [](BasicData &d) { d.minimumHours = number("2.5"); }, "最低时数", "2.5"},
+        {"最高时数", [](BasicData &d) { d.maximumHours = number("24"); }, "最高时数", "24"},
         {"钟点最低房费", [](BasicData &d) { d.hourlyMinimumCharge = 30; }, "钟点最低房费", "30"},
         {"默认押金", [](BasicData &d) { d.defaultDeposit = 500; }, "默认押金", "500"},
         {"业务单编号", [](BasicData &d) { d.orderNumber = 30000; }, "业务单编号", "30000"},
@@ -77,11 +78,39 @@ TEST(BasicData, EachFieldRoundTrips)
         EXPECT_TRUE(result.saved);
         EXPECT_EQ(result.message, QStringLiteral("基础运行数据修改成功!"));
         EXPECT_EQ(LoadBasicData(db.session()), changed);
-        if (c.column) {
-            EXPECT_EQ(storedText(db.session(), QString::fromUtf8(c.column)), QString::fromUtf8(c.stored));
-        }
+        const QVariant stored = storedValue(db.session(), QString::fromUtf8(c.column));
+        if (const auto expected = Amount::parse(QString::fromUtf8(c.stored)))
+            EXPECT_EQ(Amount::fromVariant(stored), *expected);
+        else
+            EXPECT_EQ(stored.toString(), QString::fromUtf8(c.stored));
         // The reservation counter is not the form's.
         EXPECT_EQ(Counters::Current(db.session(), kCounterTable, QStringLiteral("预订单号")), 0);
+    }
+}
+
+// The form and check-in read 跳单 alike: only "否" turns skipping off, and a
+// save that changes nothing leaves the rule as check-in saw it.
+TEST(BasicData, SkipRuleReadsAsCheckInReadsIt)
+{
+    const struct {
+        const char *label;
+        const char *stored;   // SQL literal
+        bool skips;
+    } cases[] = {
+        {"NULL", "NULL", true},
+        {"empty", "''", true},
+        {"是", "'是'", true},
+        {"否", "'否'", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        db.session().exec(QStringLiteral("UPDATE ywdbh SET \"跳单\" = %1").arg(QString::fromUtf8(c.stored)));
+        const BasicData loaded = LoadBasicData(db.session());
+        EXPECT_EQ(loaded.skipsNumbers, c.skips);
+        ASSERT_TRUE(SaveBasicData(db.session(), loaded, loaded.orderNumber).saved);
+        EXPECT_EQ(ReadCheckInCounter(db.session()).skipsNumbers, c.skips);
+        EXPECT_EQ(LoadBasicData(db.session()).skipsNumbers, c.skips);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
 #include "frontdesk/backoffice/settled_adjustments.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
@@ -30,23 +31,6 @@ protected:
     void post(DbSession &session, const char *amount)
     {
         PostCashEntry(session, FrontDeskCashLedger(), CashKind::kCheckIn, money(amount), 1, kEarlier);
-    }
-
-    struct LedgerRow {
-        QString kind;
-        Amount movement, after;
-        qint64 order;
-    };
-    std::vector<LedgerRow> ledger()
-    {
-        Table t(db.session(), QStringLiteral("dqxjk"));
-        t.setSort({{QStringLiteral("ID"), true}});
-        t.open();
-        std::vector<LedgerRow> rows;
-        for (bool more = t.first(); more; more = t.next())
-            rows.push_back({t.text(QStringLiteral("类别")), t.amount(QStringLiteral("收支现金数")),
-                            t.amount(QStringLiteral("当前现金")), t.integer(QStringLiteral("业务单编号"))});
-        return rows;
     }
 
     QStringList written()
@@ -98,7 +82,7 @@ TEST_F(CashAdjustmentPageTest, AdjustingPostsTheLogAndTheLedgerAndShowsTheBalanc
         // A second click must not post the same money again; the reason stays.
         EXPECT_EQ(page.amountBox()->value(), 0);
         EXPECT_EQ(page.reasonEdit()->text(), QStringLiteral("开业时前台备用金"));
-        const std::vector<LedgerRow> rows = ledger();
+        const std::vector<TillPosting> rows = TillPostings(db.session());
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.back().kind, QStringLiteral("现金调整"));
         EXPECT_EQ(rows.back().movement, Amount::fromInt(c.amount));

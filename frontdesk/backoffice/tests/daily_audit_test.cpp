@@ -270,7 +270,7 @@ TEST_F(DailyAuditTest, ExtrasAreBookedOnceOverConsecutiveDates)
             goods[r.order] += *Amount::parse(r.goods);
             phone[r.order] += *Amount::parse(r.phone);
             damage[r.order] += *Amount::parse(r.damage);
-            // Each row's total is its own parts.
+            // Each row's total is the sum of its own charges.
             EXPECT_EQ(*Amount::parse(r.total),
                       *Amount::parse(r.room_fee) + *Amount::parse(r.goods) + *Amount::parse(r.phone) +
                           *Amount::parse(r.damage))

@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/reprints.h"
 
+#include "common/db/db_error.h"
 #include "common/db/table.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
@@ -192,6 +193,19 @@ TEST_F(Reprints, NotFoundAndRefusedAskNothing)
         EXPECT_FALSE(r.message.isEmpty());
         EXPECT_TRUE(desk.events.isEmpty()) << qPrintable(desk.events.join('|'));
     }
+    EXPECT_EQ(logRows(), 0);
+}
+
+// The bill is found, then reading its room lines fails: that is a failure
+// the form shows as one, not the order refused with the driver's text.
+TEST_F(Reprints, AFailedReadIsNotARefusal)
+{
+    addBill(30001, "现金", 2);
+    FailReadsOf(db, "tfzk");
+    EXPECT_THROW(PrepareBillReprint(s(), 30001, kStamp), DbError);
+    Desk desk;
+    EXPECT_THROW(ReprintBill(s(), 30001, "x", kStamp, desk.steps()), DbError);
+    EXPECT_TRUE(desk.events.isEmpty()) << qPrintable(desk.events.join('|'));
     EXPECT_EQ(logRows(), 0);
 }
 

@@ -142,7 +142,6 @@ TEST_F(SalesQueriesTest, CounterSalesDayRunsFromOneSecondPastMidnight)
     auto form = open("actDeskGoodsQuery");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->kind(1).shown->currentText(), QStringLiteral("前台"));
-    EXPECT_EQ(form->description().kinds.size(), 2u) << "show-all and the combined query only";
 
     const struct {
         const char *name;

@@ -486,3 +486,64 @@ TEST(SettledAdjustments, BillOfOrderReadsTheBillOrNothing)
 
     EXPECT_FALSE(BillOfOrder(s, 103));
 }
+
+// The form refuses to gather goods changes exactly where the commit would
+// refuse them for the bill, with the same outcome and message.
+TEST(SettledAdjustments, GoodsRefusalBeforeGatheringMatchesTheCommit)
+{
+    const std::vector<GoodsChange> addOne = {{GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("15"), 1}};
+    struct Case {
+        const char *label;
+        std::optional<Bill> bill;
+        std::optional<Outcome> refused;
+    };
+    const std::vector<Case> cases = {
+        {"no bill yet", std::nullopt, Outcome::NoBill},
+        {"written-off signed bill", Bill{"签单", "500", "500", "0", "0", kOpen, kOpen, kTick}, Outcome::SignedWrittenOff},
+        {"signed bill still open", Bill{"签单", "500", "400", "0", "0", kOpen, kOpen, kOpen}, std::nullopt},
+        // The signed mark counts only on a signed bill.
+        {"cash bill with a ticked signed mark", Bill{"现金", "500", "500", "0", "0", kOpen, kOpen, kTick},
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        OpenTill(s);
+        const qint64 line = AddSettledRoomLine(s);
+        if (c.bill)
+            AddSettledBill(s, 101, *c.bill);
+        AddRoomGoods(s, "啤酒", "12", 5);
+
+        const std::optional<AdjustmentResult> before = GoodsAdjustmentRefusal(s, 101);
+        const AdjustmentResult commit = CommitGoodsAdjustment(s, line, addOne, kReason, kStamp);
+        ASSERT_EQ(before.has_value(), c.refused.has_value());
+        if (c.refused) {
+            EXPECT_EQ(before->outcome, *c.refused);
+            EXPECT_EQ(commit.outcome, before->outcome);
+            EXPECT_EQ(commit.message, before->message);
+        } else {
+            EXPECT_EQ(commit.outcome, Outcome::Done);
+        }
+    }
+}
+
+// A room's goods lines are those of its order and room only, in ID order.
+TEST(SettledAdjustments, RoomGoodsLinesTakeTheOrderAndTheRoom)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    const qint64 towel = addGoodsLine(s, 101, "8101", QStringLiteral("毛巾"), "5", 1);
+    addGoodsLine(s, 101, "8102", QStringLiteral("可乐"), "8", 1);
+    addGoodsLine(s, 102, "8101", QStringLiteral("香烟"), "20", 1);
+    const qint64 beer = addGoodsLine(s, 101, "8101", QStringLiteral("啤酒"), "12", 2);
+    QList<qint64> ids;
+    Table goods = RoomGoodsLines(s, 101, "8101");
+    for (bool more = goods.first(); more; more = goods.next())
+        ids << goods.id();
+    EXPECT_EQ(ids, (QList<qint64>{towel, beer}));
+
+    const std::vector<GoodsChange> changes = {{GoodsChange::Kind::TakeOut, beer, {}, {}, {}, 1},
+                                              {GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("15"), 1}};
+    EXPECT_EQ(TakenOutGoods(changes), (QSet<qint64>{beer}));
+}

@@ -2,7 +2,9 @@
 
 #include "common/db/table.h"
 #include "common/message_service.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/record_grid.h"
@@ -25,11 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Amount money(const char *text)
-{
-    return *Amount::parse(QString::fromUtf8(text));
-}
 
 QString blanks(int n)
 {
@@ -67,8 +64,7 @@ protected:
         addGoods(10002, "8301", "矿泉水", "10", 1);
         addCatalogue("矿泉水", "15", 10);
         addCatalogue("可乐", "8", 5);
-        PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1,
-                      {QStringLiteral("2026-12-16"), QStringLiteral("8:00:00"), QStringLiteral("李四")});
+        OpenTill(s);
         page.reset();
     }
 
@@ -82,28 +78,19 @@ protected:
         t.set(QStringLiteral("客人姓名"), QStringLiteral("客人%1").arg(l.order));
         t.set(QStringLiteral("退房日期"), QStringLiteral("2026-12-16"));
         t.set(QStringLiteral("退房时间"), QStringLiteral("12:00:00"));
-        t.set(QStringLiteral("房费"), money(l.roomFee));
-        t.set(QStringLiteral("电话费"), money(l.phone));
-        t.set(QStringLiteral("房间设施损坏赔偿"), money(l.damage));
-        t.set(QStringLiteral("房间消费商品价"), money(l.goods));
-        t.set(QStringLiteral("应收款"), money(l.due));
+        t.set(QStringLiteral("房费"), TestMoney(l.roomFee));
+        t.set(QStringLiteral("电话费"), TestMoney(l.phone));
+        t.set(QStringLiteral("房间设施损坏赔偿"), TestMoney(l.damage));
+        t.set(QStringLiteral("房间消费商品价"), TestMoney(l.goods));
+        t.set(QStringLiteral("应收款"), TestMoney(l.due));
         t.post();
         return t.id();
     }
 
     void addBill(int order, const char *payment, const char *due, const QString &signedMark)
     {
-        Table t(db.session(), QStringLiteral("ywdzk"));
-        t.openForAppend({QStringLiteral("业务单编号")});
-        t.append();
-        t.set(QStringLiteral("业务单编号"), order);
-        t.set(QStringLiteral("付款方式"), QString::fromUtf8(payment));
-        t.set(QStringLiteral("应收金额"), money(due));
-        t.set(QStringLiteral("实收金额"), money(due));
-        t.set(QStringLiteral("签单核销"), signedMark);
-        t.set(QStringLiteral("挂账核销"), WriteOffMark::kOpen);
-        t.set(QStringLiteral("呆账核销"), WriteOffMark::kOpen);
-        t.post();
+        AddSettledBill(db.session(), order,
+                       {.payment = QString::fromUtf8(payment), .due = due, .paid = due, .signedMark = signedMark});
     }
 
     void addGoods(int order, const char *room, const char *name, const char *price, int quantity)
@@ -115,9 +102,9 @@ protected:
         t.set(QStringLiteral("消费房间号"), QString::fromUtf8(room));
         t.set(QStringLiteral("商品名称"), QString::fromUtf8(name));
         t.set(QStringLiteral("所属部门"), QStringLiteral("客房部"));
-        t.set(QStringLiteral("消费价格"), money(price));
+        t.set(QStringLiteral("消费价格"), TestMoney(price));
         t.set(QStringLiteral("数量"), quantity);
-        t.set(QStringLiteral("消费金额"), money(price).times(quantity));
+        t.set(QStringLiteral("消费金额"), TestMoney(price).times(quantity));
         t.set(QStringLiteral("消费日期"), QStringLiteral("2026-12-16"));
         t.set(QStringLiteral("标志"), false);
         t.post();
@@ -132,14 +119,7 @@ protected:
     qint64 mainLine() const { return lineIds[2]; }
     qint64 signedLine() const { return lineIds[3]; }
 
-    int rowOf(qint64 lineId) const
-    {
-        for (int row = 0; row < page.rows()->rowCount(); ++row) {
-            if (page.rows()->rowId(row) == lineId)
-                return row;
-        }
-        return -1;
-    }
+    int rowOf(qint64 lineId) const { return page.rows()->rowWithId(lineId); }
 
     void select(qint64 lineId)
     {
@@ -158,16 +138,12 @@ protected:
 
     QString gridCell(qint64 lineId, const QString &column) const
     {
-        return page.rows()->index(rowOf(lineId), int(page.rows()->columns().indexOf(column))).data().toString();
+        return page.rows()->text(rowOf(lineId), column);
     }
 
     Amount lineAmount(qint64 lineId, const QString &column)
     {
-        Table t(db.session(), QStringLiteral("tfzk"));
-        t.setFilter(Filter::equals(QStringLiteral("ID"), lineId));
-        t.open();
-        EXPECT_TRUE(t.first());
-        return t.amount(column);
+        return OneRowById(db.session(), QStringLiteral("tfzk"), lineId).amount(column);
     }
 
     // The goods grid, one "name×quantity" per row.
@@ -308,20 +284,20 @@ TEST_F(SettledChargePageTest, EachAmountGroupAdjustsItsColumnOfTheSelectedLine)
         select(mainLine());
         const Amount due = lineAmount(mainLine(), "应收款");
         page.reasonEdit()->setText(kReason);
-        ShowAmount(page.amountBox(c.which), money(c.d));
+        ShowAmount(page.amountBox(c.which), TestMoney(c.d));
         click(QString::fromLatin1(c.button));
 
         ASSERT_FALSE(messages.shown.isEmpty());
         EXPECT_EQ(messages.shown.last(), c.confirmation);
-        EXPECT_EQ(lineAmount(mainLine(), QString::fromUtf8(c.column)), money(c.after));
-        EXPECT_EQ(lineAmount(mainLine(), "应收款"), due + money(c.d));
+        EXPECT_EQ(lineAmount(mainLine(), QString::fromUtf8(c.column)), TestMoney(c.after));
+        EXPECT_EQ(lineAmount(mainLine(), "应收款"), due + TestMoney(c.d));
         // Listed again, the same line still selected, showing what it holds now.
         EXPECT_EQ(page.selectedLine(), mainLine());
         EXPECT_EQ(page.grid()->currentIndex().row(), rowOf(mainLine()));
         EXPECT_EQ(gridCell(mainLine(), QString::fromUtf8(c.column)), QString::fromUtf8(c.after));
         EXPECT_EQ(page.originalBox(c.which)->text(), QString::fromUtf8(c.after));
         // Another line of the same order is left alone.
-        EXPECT_EQ(lineAmount(lineIds[0], "应收款"), money("105"));
+        EXPECT_EQ(lineAmount(lineIds[0], "应收款"), TestMoney("105"));
     }
 }
 
@@ -340,9 +316,9 @@ TEST_F(SettledChargePageTest, NoReasonWritesNothing)
             const QStringList before = snapshot(db.session());
             messages.shown.clear();
             page.reasonEdit()->setText(reason);
-            ShowAmount(page.amountBox(SettledCharge::RoomFee), money("-50"));
-            ShowAmount(page.amountBox(SettledCharge::PhoneFee), money("-5"));
-            ShowAmount(page.amountBox(SettledCharge::Damage), money("-5"));
+            ShowAmount(page.amountBox(SettledCharge::RoomFee), TestMoney("-50"));
+            ShowAmount(page.amountBox(SettledCharge::PhoneFee), TestMoney("-5"));
+            ShowAmount(page.amountBox(SettledCharge::Damage), TestMoney("-5"));
             click(QString::fromLatin1(button));
             EXPECT_EQ(messages.shown, QStringList{AdjustmentMessage::kReasonMissing});
             EXPECT_EQ(snapshot(db.session()), before);
@@ -358,7 +334,7 @@ TEST_F(SettledChargePageTest, WrittenOffSignedBillRefusesEveryChange)
     select(signedLine());
     ASSERT_EQ(goodsShown(), QStringList{QStringLiteral("矿泉水×1")});
     page.reasonEdit()->setText(kReason);
-    ShowAmount(page.amountBox(SettledCharge::RoomFee), money("-50"));
+    ShowAmount(page.amountBox(SettledCharge::RoomFee), TestMoney("-50"));
     const std::pair<const char *, const char *> buttons[] = {
         {"room fee", "RoomFeeAdjustButton"},
         {"add goods", "AddGoodsButton"},
@@ -419,7 +395,7 @@ TEST_F(SettledChargePageTest, AddedGoodsWaitThenTheCommitWritesThem)
     ASSERT_TRUE(page.cataloguePanel()->isVisibleTo(&page));
     EXPECT_EQ(page.cataloguePanel()->catalogueRows()->rowCount(), 2);
     chooseCatalogue(QStringLiteral("矿泉水"));
-    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), money("15"));
+    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), TestMoney("15"));
     page.cataloguePanel()->quantityBox()->setValue(2);
     click(QStringLiteral("AddToListButton"));
 
@@ -436,8 +412,8 @@ TEST_F(SettledChargePageTest, AddedGoodsWaitThenTheCommitWritesThem)
     EXPECT_EQ(messages.shown.last(), QStringLiteral("商品费已成功调整 30 元!      调整后总数为: 50 元!") + blanks(11));
     EXPECT_FALSE(page.cataloguePanel()->isVisibleTo(&page));
     EXPECT_TRUE(page.pendingGoods().empty());
-    EXPECT_EQ(lineAmount(mainLine(), "房间消费商品价"), money("50"));
-    EXPECT_EQ(lineAmount(mainLine(), "应收款"), money("330"));
+    EXPECT_EQ(lineAmount(mainLine(), "房间消费商品价"), TestMoney("50"));
+    EXPECT_EQ(lineAmount(mainLine(), "应收款"), TestMoney("330"));
 
     Table goods(db.session(), QStringLiteral("spxfzk"));
     goods.setFilter(Filter::equals(QStringLiteral("商品名称"), QStringLiteral("矿泉水"))
@@ -447,7 +423,7 @@ TEST_F(SettledChargePageTest, AddedGoodsWaitThenTheCommitWritesThem)
     goods.first();
     EXPECT_EQ(goods.integer(QStringLiteral("业务单编号")), 10003);
     EXPECT_EQ(goods.integer(QStringLiteral("数量")), 2);
-    EXPECT_EQ(goods.amount(QStringLiteral("消费金额")), money("30"));
+    EXPECT_EQ(goods.amount(QStringLiteral("消费金额")), TestMoney("30"));
     Table stock(db.session(), QStringLiteral("kfspk"));
     stock.setFilter(Filter::equals(QStringLiteral("商品名称"), QStringLiteral("矿泉水")));
     stock.open();
@@ -570,25 +546,22 @@ TEST_F(SettledChargePageTest, CataloguePanelTakesWholeQuantitiesOfOneOrMore)
         EXPECT_EQ(goodsShown(), QStringList{QStringLiteral("香烟×1")});
     }
     chooseCatalogue(QStringLiteral("可乐"));
-    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), money("8"));
+    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), TestMoney("8"));
     click(QStringLiteral("CloseCatalogueButton"));
     EXPECT_FALSE(page.cataloguePanel()->isVisibleTo(&page));
-    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), money("1"));
+    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), TestMoney("1"));
 }
 
 TEST_F(SettledChargePageTest, AFailedOperationShowsTheFailureMessage)
 {
     select(mainLine());
     // Another desk deletes the line under the page.
-    Table line(db.session(), QStringLiteral("tfzk"));
-    line.setFilter(Filter::equals(QStringLiteral("ID"), mainLine()));
-    line.open();
-    ASSERT_TRUE(line.first());
+    Table line = OneRowById(db.session(), QStringLiteral("tfzk"), mainLine());
     line.remove();
     const QStringList before = snapshot(db.session());
 
     page.reasonEdit()->setText(kReason);
-    ShowAmount(page.amountBox(SettledCharge::RoomFee), money("-50"));
+    ShowAmount(page.amountBox(SettledCharge::RoomFee), TestMoney("-50"));
     click(QStringLiteral("RoomFeeAdjustButton"));
     EXPECT_EQ(messages.shown, QStringList{AdjustmentMessage::kFailed});
     click(QStringLiteral("GoodsAdjustButton"));

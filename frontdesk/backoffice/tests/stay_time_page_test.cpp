@@ -296,10 +296,8 @@ TEST_F(StayTimePageTest, CorrectionsWriteTheChosenRowAndItsLog)
         click(*page, c.button);
 
         EXPECT_EQ(messages.shown, QStringList{QString::fromUtf8(c.message)});
-        Table row(db.session(), table(c.group));
-        row.setFilter(Filter::equals("ID", id));
-        row.open();
-        ASSERT_TRUE(row.first());
+        const Table row = OneRowById(db.session(), table(c.group), id);
+        ASSERT_FALSE(row.isEmpty());
         QStringList stored{row.text("开房日期"), row.text("开房时间")};
         if (c.group == Group::Settled)
             stored << row.text("退房日期") << row.text("退房时间") << row.text("系统计时");

@@ -2,11 +2,13 @@
 
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/backoffice/settled_adjustments.h"
+#include "frontdesk/backoffice/tests/write_off_bill_state.h"
 #include "frontdesk/backoffice/write_off_changes.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
 
@@ -64,7 +66,7 @@ const Bill kBills[] = {
 struct Desk : DeskFormContext {
     Desk()
     {
-        PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1, kWriteOffStamp);
+        OpenTill(db.session());
         for (const Bill &b : kBills) {
             const bool signedBill = QString::fromUtf8(b.payment) == QStringLiteral("签单");
             AddRow(db.session(), QStringLiteral("ywdzk"),
@@ -95,21 +97,10 @@ struct Desk : DeskFormContext {
 
     qint64 billId(int order)
     {
-        Table t(db.session(), QStringLiteral("ywdzk"));
-        t.setFilter(Filter::equals(QStringLiteral("业务单编号"), order));
-        t.open();
-        EXPECT_TRUE(t.first()) << order;
-        return t.id();
+        return OneRowWhere(db.session(), QStringLiteral("ywdzk"), QStringLiteral("业务单编号"), order).id();
     }
 
-    QString mark(int order, WriteOffKind kind)
-    {
-        Table t(db.session(), QStringLiteral("ywdzk"));
-        t.setFilter(Filter::equals(QStringLiteral("业务单编号"), order));
-        t.open();
-        EXPECT_TRUE(t.first()) << order;
-        return t.text(WriteOffColumn(kind, QStringLiteral("核销")));
-    }
+    QString mark(int order, WriteOffKind kind) { return billState(db.session(), billId(order), kind).mark; }
 
     QList<int> listed() const
     {
@@ -218,14 +209,11 @@ TEST(WriteOffChangePage, EachKindListsLocatesAndChanges)
             EXPECT_EQ(log.text(QStringLiteral("调整项目")), QString::fromUtf8(k.logItem));
             EXPECT_EQ(log.text(QStringLiteral("调整备注")), QStringLiteral("客户对账有误"));
 
-            Table ledger(desk.db.session(), QStringLiteral("dqxjk"));
-            ledger.setSort({{QStringLiteral("ID"), true}});
-            ledger.open();
-            ASSERT_EQ(ledger.count(), ledgerRows + (syncCash ? 1 : 0));
+            const std::vector<TillPosting> ledger = TillPostings(desk.db.session());
+            ASSERT_EQ(int(ledger.size()), ledgerRows + (syncCash ? 1 : 0));
             if (syncCash) {
-                ledger.last();
-                EXPECT_EQ(ledger.text(QStringLiteral("类别")), QString::fromUtf8(k.logItem));
-                EXPECT_EQ(ledger.integer(QStringLiteral("业务单编号")), k.change);
+                EXPECT_EQ(ledger.back().kind, QString::fromUtf8(k.logItem));
+                EXPECT_EQ(ledger.back().order, k.change);
             }
 
             desk.messages.shown.clear();

@@ -3,11 +3,13 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/backoffice/tests/settled_business.h"
 #include "frontdesk/backoffice/write_offs.h"
 #include "frontdesk/goods/room_goods_picker.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
@@ -26,10 +28,7 @@
 
 namespace {
 
-Amount money(const char *text)
-{
-    return *Amount::parse(QString::fromUtf8(text));
-}
+Amount money(const char *text) { return TestMoney(text); }
 
 struct Line {
     int order;
@@ -51,54 +50,16 @@ protected:
     {
         captions.setOperatorCaption(QStringLiteral("王小明前台一号夜班"));
         for (const Line &l : kLines)
-            lineIds.push_back(addLine(l));
-        addBill(10001, "现金", "400", WriteOffMark::kOpen);
-        addBill(10002, "信用卡", "200", WriteOffMark::kOpen);
-        addBill(10003, "签单", "200", WriteOffMark::kDone);
-        addCatalogue("矿泉水", "10", 20);
-        addCatalogue("可乐", "8", 5);
-        PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kCheckIn, money("1000"), 1,
-                      {QStringLiteral("2026-12-16"), QStringLiteral("8:00:00"), QStringLiteral("李四")});
+            lineIds.push_back(AddSettledRoomLine(db.session(), l.order, QString::fromUtf8(l.room),
+                                                 QString::fromUtf8(l.payment)));
+        AddSettledBill(db.session(), 10001, {.payment = "现金", .due = "400", .paid = "400"});
+        AddSettledBill(db.session(), 10002, {.payment = "信用卡", .due = "200", .paid = "200"});
+        AddSettledBill(db.session(), 10003,
+                       {.payment = "签单", .due = "200", .paid = "200", .signedMark = WriteOffMark::kDone});
+        AddRoomGoods(db.session(), "矿泉水", "10", 20);
+        AddRoomGoods(db.session(), "可乐", "8", 5);
+        OpenTill(db.session());
         form.show();
-    }
-
-    qint64 addLine(const Line &l)
-    {
-        Table t(db.session(), QStringLiteral("tfzk"));
-        t.openForAppend({QStringLiteral("业务单编号")});
-        t.append();
-        t.set(QStringLiteral("业务单编号"), l.order);
-        t.set(QStringLiteral("房间号"), QString::fromUtf8(l.room));
-        t.set(QStringLiteral("付款方式"), QString::fromUtf8(l.payment));
-        t.set(QStringLiteral("客人姓名"), QStringLiteral("客人%1").arg(l.order));
-        t.set(QStringLiteral("退房日期"), QStringLiteral("2026-12-16"));
-        t.set(QStringLiteral("房费"), money("200"));
-        t.set(QStringLiteral("房间消费商品价"), money("0"));
-        t.set(QStringLiteral("电话费"), money("0"));
-        t.set(QStringLiteral("房间设施损坏赔偿"), money("0"));
-        t.set(QStringLiteral("应收款"), money("200"));
-        t.post();
-        return t.id();
-    }
-
-    void addBill(int order, const char *payment, const char *amount, const QString &signedMark)
-    {
-        AddRow(db.session(), QStringLiteral("ywdzk"),
-               {{QStringLiteral("业务单编号"), order},
-                {QStringLiteral("付款方式"), QString::fromUtf8(payment)},
-                {QStringLiteral("应收金额"), QString::fromUtf8(amount)},
-                {QStringLiteral("实收金额"), QString::fromUtf8(amount)},
-                {QStringLiteral("签单核销"), signedMark},
-                {QStringLiteral("结算日期"), QStringLiteral("2026-12-16")}});
-    }
-
-    void addCatalogue(const char *name, const char *price, int stock)
-    {
-        AddRow(db.session(), QStringLiteral("kfspk"),
-               {{QStringLiteral("商品名称"), QString::fromUtf8(name)},
-                {QStringLiteral("所属部门"), QStringLiteral("客房部")},
-                {QStringLiteral("价格"), QString::fromUtf8(price)},
-                {QStringLiteral("数量"), stock}});
     }
 
     void click(const QString &button)
@@ -271,7 +232,7 @@ TEST_F(ExtraChargeFormTest, PhoneFeeLandsOnTheLineTheBillAndTheTillOfACashOrderO
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const int tillRows = TableRowsAsText(db.session(), QStringLiteral("dqxjk")).size();
+        const size_t tillRows = TillPostingsAfterOpening(db.session()).size();
         form.show();
         messages.shown.clear();
         messages.asked.clear();
@@ -286,8 +247,8 @@ TEST_F(ExtraChargeFormTest, PhoneFeeLandsOnTheLineTheBillAndTheTillOfACashOrderO
         EXPECT_EQ(messages.shown, QStringList{ExtraChargeMessage::kDone});
         EXPECT_FALSE(form.isVisible());
         Table line = one(QStringLiteral("tfzk"), QStringLiteral("ID"), c.line);
-        EXPECT_EQ(line.amount(QStringLiteral("电话费")), money("30"));
-        EXPECT_EQ(line.amount(QStringLiteral("应收款")), money("230"));
+        EXPECT_EQ(line.amount(QStringLiteral("电话费")), money("60"));
+        EXPECT_EQ(line.amount(QStringLiteral("应收款")), money("330"));
         Table bill = one(QStringLiteral("ywdzk"), QStringLiteral("业务单编号"), c.order);
         EXPECT_EQ(bill.amount(QStringLiteral("应收金额")), money(c.dueAfter));
         EXPECT_EQ(bill.amount(QStringLiteral("实收金额")), money(c.paidAfter));
@@ -296,12 +257,12 @@ TEST_F(ExtraChargeFormTest, PhoneFeeLandsOnTheLineTheBillAndTheTillOfACashOrderO
         EXPECT_EQ(log.text(QStringLiteral("操作员")), QStringLiteral("王小明前台一号夜"));
         EXPECT_EQ(log.text(QStringLiteral("追加日期")), QStringLiteral("2026-12-17"));
         EXPECT_EQ(log.text(QStringLiteral("备注")), QStringLiteral(" "));
-        const int added = TableRowsAsText(db.session(), QStringLiteral("dqxjk")).size() - tillRows;
-        EXPECT_EQ(added, c.cashRow ? 1 : 0);
+        const std::vector<TillPosting> till = TillPostingsAfterOpening(db.session());
+        ASSERT_EQ(till.size(), tillRows + (c.cashRow ? 1 : 0));
         if (c.cashRow) {
-            Table till = one(QStringLiteral("dqxjk"), QStringLiteral("类别"), CashKind::kExtraCharge);
-            EXPECT_EQ(till.amount(QStringLiteral("收支现金数")), money("30"));
-            EXPECT_EQ(till.amount(QStringLiteral("当前现金")), money("1030"));
+            EXPECT_EQ(till.back().kind, CashKind::kExtraCharge);
+            EXPECT_EQ(till.back().movement, money("30"));
+            EXPECT_EQ(till.back().after, money("1030"));
         }
     }
 }
@@ -346,7 +307,7 @@ TEST_F(ExtraChargeFormTest, GoodsWaitInTheFormUntilTheConfirmWritesThem)
                   QStringLiteral("数量")),
               18);
     EXPECT_EQ(one(QStringLiteral("tfzk"), QStringLiteral("ID"), lineIds[1]).amount(QStringLiteral("房间消费商品价")),
-              money("24"));
+              money("44"));
     EXPECT_EQ(one(QStringLiteral("ywdzk"), QStringLiteral("业务单编号"), 10002).amount(QStringLiteral("应收金额")),
               money("224"));
 }

@@ -69,29 +69,33 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
         QString mark;
         std::optional<const char *> cash; // the "费用追加" movement; none: no ledger row
         const char *logged;
+        const char *logType;           // 追加类别
+        std::vector<const char *> goodsAmounts = {};   // 消费金额 of each goods line written
     };
     const Bill cash{};
     const Bill card{.payment = "信用卡", .due = "500", .paid = "500", .signedMark = kOpen};
     const Bill signedOpen{.payment = "签单", .due = "500", .paid = "200", .signedMark = kOpen};
     const Bill signedPaid{.payment = "签单", .due = "500", .paid = "500", .signedMark = kTick};
     const std::vector<Case> cases = {
-        {"房费, 现金", cash, Type::RoomFee, "30", {}, "补收一晚", "230", "330", "530", "530", kOpen, "30", "30"},
+        {"房费, 现金", cash, Type::RoomFee, "30", {}, "补收一晚", "230", "330", "530", "530", kOpen, "30", "30",
+         "房费"},
         {"电话费, 信用卡: only 应收金额", card, Type::PhoneFee, "30", {}, "", "60", "330", "530", "500", kOpen,
-         std::nullopt, "30"},
+         std::nullopt, "30", "电话费"},
         {"赔偿费, 签单 still open", signedOpen, Type::Damage, "80", {}, "", "130", "380", "580", "200", kOpen,
-         std::nullopt, "80"},
+         std::nullopt, "80", "赔偿费"},
         {"电话费, 签单 written off: open again", signedPaid, Type::PhoneFee, "15.5", {}, "", "45.5", "315.5",
-         "515.5", "500", kOpen, std::nullopt, "15.5"},
-        {"amount 0 is accepted", cash, Type::PhoneFee, "0", {}, "", "30", "300", "500", "500", kOpen, "0", "0"},
+         "515.5", "500", kOpen, std::nullopt, "15.5", "电话费"},
+        {"amount 0 is accepted", cash, Type::PhoneFee, "0", {}, "", "30", "300", "500", "500", kOpen, "0", "0",
+         "电话费"},
         {"商品费, 现金: the goods total, whatever amount is given", cash, Type::Goods, "999",
          {goodsAdd("可乐", "12", 2), goodsAdd("矿泉水", "3.5", 1)}, "", "47.5", "327.5", "527.5", "527.5", kOpen,
-         "27.5", "27.5"},
+         "27.5", "27.5", "商品费", {"24", "3.5"}},
         {"商品费, 信用卡", card, Type::Goods, "0", {goodsAdd("可乐", "12", 2)}, "", "44", "324", "524", "500",
-         kOpen, std::nullopt, "24"},
+         kOpen, std::nullopt, "24", "商品费", {"24"}},
         {"商品费, 签单 open", signedOpen, Type::Goods, "0", {goodsAdd("可乐", "12", 2)}, "", "44", "324", "524",
-         "200", kOpen, std::nullopt, "24"},
+         "200", kOpen, std::nullopt, "24", "商品费", {"24"}},
         {"a type that is not goods drops the goods", cash, Type::RoomFee, "10", {goodsAdd("可乐", "12", 2)}, "",
-         "210", "310", "510", "510", kOpen, "10", "10"},
+         "210", "310", "510", "510", kOpen, "10", "10", "房费"},
     };
     const char *columnOf[] = {"房费", "房间消费商品价", "电话费", "房间设施损坏赔偿"};
     const char *asAdded[] = {"200", "20", "30", "50"};
@@ -144,7 +148,7 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
         EXPECT_EQ(log.amount("追加金额"), money(c.logged));
         EXPECT_EQ(log.integer("业务单编号"), 101);
         EXPECT_EQ(log.text("房间号"), QStringLiteral("8101"));
-        EXPECT_EQ(log.text("追加类别"), ExtraChargeTypeName(c.type));
+        EXPECT_EQ(log.text("追加类别"), QString::fromUtf8(c.logType));
         EXPECT_EQ(log.text("追加对象付款方式"), c.bill.payment);
         EXPECT_EQ(log.text("备注"), c.remark.isEmpty() ? QStringLiteral(" ") : c.remark);
 
@@ -155,9 +159,11 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
         goods.open();
         const std::vector<GoodsChange> written = c.type == Type::Goods ? c.goods : std::vector<GoodsChange>{};
         ASSERT_EQ(goods.count(), int(written.size()));
+        ASSERT_EQ(c.goodsAmounts.size(), written.size());
         int colaTaken = 0, waterTaken = 0;
         goods.first();
-        for (const GoodsChange &g : written) {
+        for (size_t i = 0; i < written.size(); ++i) {
+            const GoodsChange &g = written[i];
             EXPECT_EQ(goods.integer("业务单编号"), 101);
             EXPECT_EQ(goods.text("消费房间号"), QStringLiteral("8101"));
             EXPECT_EQ(goods.text("消费日期"), QStringLiteral("2026-3-2"));
@@ -165,7 +171,7 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
             EXPECT_EQ(goods.text("所属部门"), g.department);
             EXPECT_EQ(goods.amount("消费价格"), g.unitPrice);
             EXPECT_EQ(goods.integer("数量"), g.quantity);
-            EXPECT_EQ(goods.amount("消费金额"), g.unitPrice.times(g.quantity));
+            EXPECT_EQ(goods.amount("消费金额"), money(c.goodsAmounts[i]));
             EXPECT_FALSE(goods.flag("标志"));
             (g.name == "可乐" ? colaTaken : waterTaken) += g.quantity;
             goods.next();

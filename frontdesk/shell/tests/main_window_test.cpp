@@ -273,7 +273,7 @@ TEST(MainWindow, OpenChildFormEndsWhenTheOpenFormIsDestroyed)
     EXPECT_EQ(refreshed, 1);
 
     // A form of the window, destroyed with it: the window is on its way out
-    // and its after-close step (a board refresh) would touch freed parts.
+    // and its after-close step (a board refresh) would touch freed widgets.
     auto *owned = new QWidget(f.main.get(), Qt::Window);
     f.main->OpenChildForm(owned, [&] { ++refreshed; });
     f.main.reset();
@@ -787,7 +787,7 @@ TEST(MainWindow, EveryLogQueryOpensFromItsMenuAndTheCashPanelOpensTheCashRecords
     for (const MenuQuery &query : queries) {
         SCOPED_TRACE(query.action.toStdString());
         f.main->command(query.action)->trigger();
-        // Centred at the size it is shown at, so no part is off the screen.
+        // Centred at the size it is shown at, so it lies wholly on the screen.
         const QWidget *form = topLevels(query.description.objectName.toLatin1().constData()).value(0);
         ASSERT_NE(form, nullptr);
         EXPECT_LE(std::abs(form->frameGeometry().center().x() - form->screen()->availableGeometry().center().x()), 2);
