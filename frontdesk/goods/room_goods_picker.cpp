@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -69,6 +70,8 @@ RoomGoodsPicker::RoomGoodsPicker(DbSession &session, MessageService &messages, Q
     hide();
 
     connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { chooseRow(current.row()); });
     connect(listButton, &QPushButton::clicked, this, &RoomGoodsPicker::addToList);
     connect(closeButton, &QPushButton::clicked, this, &RoomGoodsPicker::closePanel);
 }
@@ -88,8 +91,12 @@ bool RoomGoodsPicker::open()
         rows_->appendRow({cell(g.name), cell(g.department), price, cell(QString::number(g.stock))});
     }
     grid_->resizeColumnsToContents();
-    if (rows_->rowCount() > 0)
+    // The price shown is the price of the row shown as chosen, so a line is
+    // never added at another article's price (or the placeholder 1).
+    if (rows_->rowCount() > 0) {
         grid_->selectRow(0);
+        chooseRow(0);
+    }
     show();
     return true;
 }

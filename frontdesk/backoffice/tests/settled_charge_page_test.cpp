@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -530,6 +532,21 @@ TEST_F(SettledChargePageTest, ChangingLineWithWaitingGoodsAsksFirst)
     EXPECT_EQ(page.selectedLine(), lineIds[0]);
     EXPECT_EQ(goodsShown(), QStringList{QStringLiteral("毛巾×1")});
     EXPECT_EQ(page.adjustedGoodsBox()->text(), QStringLiteral("5"));
+}
+
+// The row shown as chosen sets the price: on opening the panel (the first
+// row) and when the keyboard moves the choice, not only on a click.
+TEST_F(SettledChargePageTest, CataloguePriceFollowsTheChosenRow)
+{
+    select(mainLine());
+    click(QStringLiteral("AddGoodsButton"));
+    QTableView *grid = page.cataloguePanel()->catalogueGrid();
+    ASSERT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), TestMoney("15"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), TestMoney("8"));
 }
 
 TEST_F(SettledChargePageTest, CataloguePanelTakesWholeQuantitiesOfOneOrMore)
