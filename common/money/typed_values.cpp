@@ -1,0 +1,80 @@
+#include "common/money/typed_values.h"
+
+namespace {
+
+QString figure(Amount value) { return value.toGeneralText(); }
+
+QString tooLarge(const QString &field, const QString &largest)
+{
+    return QStringLiteral("%1不能大于%2!").arg(field, largest);
+}
+
+} // namespace
+
+std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
+                                         const QString &signRefusal)
+{
+    const bool signRefused = (sign == TypedSign::Positive && value <= Amount())
+                             || (sign == TypedSign::NotNegative && value < Amount());
+    if (signRefused) {
+        if (!signRefusal.isEmpty())
+            return signRefusal;
+        return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field)
+                                : QStringLiteral("%1必须大于0!").arg(field);
+    }
+    if (value > TypedLimits::kMaxAmount)
+        return tooLarge(field, figure(TypedLimits::kMaxAmount));
+    if (value < -TypedLimits::kMaxAmount)
+        return QStringLiteral("%1不能小于%2!").arg(field, figure(-TypedLimits::kMaxAmount));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseTypedQuantity(qint64 quantity, const QString &field, qint64 minimum,
+                                           const QString &belowRefusal)
+{
+    if (quantity < minimum) {
+        if (!belowRefusal.isEmpty())
+            return belowRefusal;
+        return QStringLiteral("%1不能小于%2!").arg(field).arg(minimum);
+    }
+    if (quantity > TypedLimits::kMaxQuantity)
+        return tooLarge(field, QString::number(TypedLimits::kMaxQuantity));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseTypedLine(Amount price, qint64 quantity, const QString &field)
+{
+    // Factors beyond their own bounds are refused before multiplying, so
+    // the product cannot wrap.
+    const auto outside = [](Amount a) { return a > TypedLimits::kMaxAmount || a < -TypedLimits::kMaxAmount; };
+    if (outside(price) || quantity > TypedLimits::kMaxQuantity || quantity < -TypedLimits::kMaxQuantity
+        || outside(price.times(quantity)))
+        return tooLarge(field, figure(TypedLimits::kMaxAmount));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseOutsideRange(Amount value, Amount low, Amount high, const QString &field)
+{
+    if (value < low || value > high)
+        return QStringLiteral("%1必须在%2到%3之间!").arg(field, figure(low), figure(high));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseOutsideRange(qint64 value, qint64 low, qint64 high, const QString &field)
+{
+    if (value < low || value > high)
+        return QStringLiteral("%1必须在%2到%3之间!").arg(field).arg(low).arg(high);
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseReversedPeriod(const QDate &from, const QDate &to, const QString &fromField,
+                                            const QString &toField)
+{
+    if (!from.isValid())
+        return QStringLiteral("%1不是有效的日期!").arg(fromField);
+    if (!to.isValid())
+        return QStringLiteral("%1不是有效的日期!").arg(toField);
+    if (to < from)
+        return QStringLiteral("%1不能早于%2!").arg(toField, fromField);
+    return std::nullopt;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/money/amount.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// What a person may type as an amount, price, quantity, hour setting or
+// period. Every operation that takes such a value checks it here, not only
+// its form: another form, a later program or a test may call it directly.
+// Each check gives the refusal naming the field, or nothing when the value
+// passes. Where a window's own text exists for a refusal, the caller passes
+// it and that text is shown instead.
+
+namespace TypedLimits {
+// The largest amount, and the largest line (quantity × price), a person may
+// enter: what an amount box holds, and small enough that the sums of a stay
+// stay within what an amount column keeps, so whatever was accepted can
+// still be settled.
+inline constexpr Amount kMaxAmount = Amount::fromUnits(999'999'999'900);   // 99999999.99
+inline constexpr qint64 kMaxQuantity = 9999;
+} // namespace TypedLimits
+
+enum class TypedSign {
+    Positive,      // a payment, a price that must be charged: above 0
+    NotNegative,   // 0 allowed (a free room, a goods line given away)
+    Any,           // refunds and corrections: either sign, within the bound
+};
+
+// `value` under the sign rule and within ±kMaxAmount. `signRefusal`, when
+// given, is shown for a value the sign rule refuses.
+std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
+                                         const QString &signRefusal = {});
+
+// A count of goods, rooms or nights: from `minimum` to kMaxQuantity.
+// `belowRefusal`, when given, is shown for a count below `minimum`.
+std::optional<QString> RefuseTypedQuantity(qint64 quantity, const QString &field, qint64 minimum = 1,
+                                           const QString &belowRefusal = {});
+
+// quantity × price of one line, which must stay within kMaxAmount.
+std::optional<QString> RefuseTypedLine(Amount price, qint64 quantity, const QString &field);
+
+// A setting with a range of its own (hours 1 to 24, a day fraction 0.1 to 1).
+std::optional<QString> RefuseOutsideRange(Amount value, Amount low, Amount high, const QString &field);
+std::optional<QString> RefuseOutsideRange(qint64 value, qint64 low, qint64 high, const QString &field);
+
+// A period that ends before it begins.
+std::optional<QString> RefuseReversedPeriod(const QDate &from, const QDate &to, const QString &fromField,
+                                            const QString &toField);

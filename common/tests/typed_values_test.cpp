@@ -1,0 +1,80 @@
+#include "common/money/typed_values.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Amount yuan(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
+
+struct AmountCase {
+    const char *name;
+    const char *value;
+    TypedSign sign;
+    const char *refusal;   // nullptr: accepted
+};
+
+TEST(TypedValues, AmountsFollowTheirSignAndTheBound)
+{
+    const AmountCase cases[] = {
+        {"positive refuses 0", "0", TypedSign::Positive, "押金必须大于0!"},
+        {"positive refuses -1", "-1", TypedSign::Positive, "押金不能为负数!"},
+        {"positive takes a fen", "0.01", TypedSign::Positive, nullptr},
+        {"not negative takes 0", "0", TypedSign::NotNegative, nullptr},
+        {"not negative refuses -0.01", "-0.01", TypedSign::NotNegative, "押金不能为负数!"},
+        {"largest passes", "99999999.99", TypedSign::Positive, nullptr},
+        {"one fen beyond", "100000000", TypedSign::Positive, "押金不能大于99999999.99!"},
+        {"any takes a refund", "-300", TypedSign::Any, nullptr},
+        {"any keeps the bound below", "-100000000", TypedSign::Any, "押金不能小于-99999999.99!"},
+    };
+    for (const AmountCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refused = RefuseTypedAmount(yuan(c.value), QStringLiteral("押金"), c.sign);
+        if (c.refusal)
+            EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.refusal));
+        else
+            EXPECT_FALSE(refused.has_value()) << refused->toStdString();
+    }
+}
+
+TEST(TypedValues, AWindowsOwnTextReplacesTheSignRefusalOnly)
+{
+    const QString own = QStringLiteral("赔偿金额不能为负值!");
+    EXPECT_EQ(RefuseTypedAmount(yuan("-1"), QStringLiteral("赔偿金额"), TypedSign::NotNegative, own), own);
+    EXPECT_EQ(RefuseTypedAmount(yuan("100000000"), QStringLiteral("赔偿金额"), TypedSign::NotNegative, own),
+              QStringLiteral("赔偿金额不能大于99999999.99!"));
+}
+
+TEST(TypedValues, QuantitiesAndLines)
+{
+    EXPECT_EQ(RefuseTypedQuantity(0, QStringLiteral("数量")), QStringLiteral("数量不能小于1!"));
+    EXPECT_EQ(RefuseTypedQuantity(-1, QStringLiteral("数量"), 1, QStringLiteral("商品的数量不能小于1!")),
+              QStringLiteral("商品的数量不能小于1!"));
+    EXPECT_FALSE(RefuseTypedQuantity(9999, QStringLiteral("数量")));
+    EXPECT_EQ(RefuseTypedQuantity(10000, QStringLiteral("数量")), QStringLiteral("数量不能大于9999!"));
+
+    EXPECT_FALSE(RefuseTypedLine(yuan("10001"), 9999, QStringLiteral("金额")));
+    EXPECT_EQ(RefuseTypedLine(yuan("10002"), 9999, QStringLiteral("金额")),
+              QStringLiteral("金额不能大于99999999.99!"));
+    // Factors beyond their bounds must not wrap into a small product.
+    EXPECT_TRUE(RefuseTypedLine(Amount::fromUnits(std::numeric_limits<int64_t>::max() / 2), 4,
+                                QStringLiteral("金额")));
+    EXPECT_TRUE(RefuseTypedLine(yuan("1"), 2147483647, QStringLiteral("金额")));
+}
+
+TEST(TypedValues, RangesAndPeriods)
+{
+    EXPECT_EQ(RefuseOutsideRange(-3, 1, 24, QStringLiteral("最低时数")),
+              QStringLiteral("最低时数必须在1到24之间!"));
+    EXPECT_FALSE(RefuseOutsideRange(24, 1, 24, QStringLiteral("最低时数")));
+    EXPECT_EQ(RefuseOutsideRange(yuan("1.1"), yuan("0.1"), yuan("1"), QStringLiteral("计费天数")),
+              QStringLiteral("计费天数必须在0.1到1之间!"));
+    EXPECT_FALSE(RefuseOutsideRange(yuan("0.1"), yuan("0.1"), yuan("1"), QStringLiteral("计费天数")));
+
+    const QDate d(2026, 12, 18);
+    EXPECT_FALSE(RefuseReversedPeriod(d, d, QStringLiteral("抵店日期"), QStringLiteral("离店日期")));
+    EXPECT_EQ(RefuseReversedPeriod(d, d.addDays(-1), QStringLiteral("抵店日期"), QStringLiteral("离店日期")),
+              QStringLiteral("离店日期不能早于抵店日期!"));
+    EXPECT_TRUE(RefuseReversedPeriod(QDate(), d, QStringLiteral("抵店日期"), QStringLiteral("离店日期")));
+}
+
+} // namespace
