@@ -4,6 +4,8 @@
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
 
+#include <limits>
+
 namespace {
 
 const QString kCounter = QStringLiteral("ywdbh");
@@ -83,6 +85,18 @@ void LockOrder::lockRows(const QString &table, const QString &keyColumn, const Q
                       .arg(SqlTable(table), key, marks.join(QStringLiteral(", "))),
                   keys)
         .finish();
+}
+
+void LockOrder::task(const QString &name, qint64 key)
+{
+    if (key < std::numeric_limits<qint32>::min() || key > std::numeric_limits<qint32>::max())
+        throw DbError(QStringLiteral("任务锁 %1 的键超出范围: %2").arg(name).arg(key));
+    enter(Step::Task, name);
+    // The server's own hash of the name: every desk works on one server.
+    if (session_.engine() == DbEngine::Postgres)
+        session_.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(CAST(? AS TEXT)), CAST(? AS INTEGER))"),
+                      {name, key})
+            .finish();
 }
 
 void LockOrder::counterRow(const QString &table)

@@ -9,8 +9,9 @@ class DbSession;
 
 // The locks of an operation that writes several shared tables, always taken
 // in one order, so two workstations never wait for each other in a circle:
-//   counter row (ywdbh) → rooms (kfztk) → orders (zzkrk) → in-house rooms
-//   (krrzk) → history (rzjl) → other stay and bill tables → cash ledger.
+//   a task without rows of its own → counter row (ywdbh) → rooms (kfztk) →
+//   orders (zzkrk) → in-house rooms (krrzk) → history (rzjl) → other stay
+//   and bill tables → cash ledger.
 // Rows of one step are locked in key order. A step taken after a later one
 // is a DbError, so a wrong order fails in tests on either engine rather
 // than as a rare deadlock on PostgreSQL. On PostgreSQL the rows are locked
@@ -24,6 +25,12 @@ class DbSession;
 class LockOrder {
 public:
     explicit LockOrder(DbSession &session);
+
+    // A task that must not run twice at once but has no row that always
+    // exists to lock (the audit of one date): every desk taking the same
+    // name and key waits here for the one before it, before any row lock.
+    // PostgreSQL: an advisory transaction lock; `key` fits 32 bits.
+    void task(const QString &name, qint64 key);
 
     // A counter row (ywdbh unless named); drawing and giving back a number
     // in one transaction take this step again.
@@ -39,7 +46,7 @@ public:
     void cashLedger(const QString &table);
 
 private:
-    enum class Step { None, Counter, Rooms, Orders, InHouseRooms, History, OtherRows, CashLedger };
+    enum class Step { None, Task, Counter, Rooms, Orders, InHouseRooms, History, OtherRows, CashLedger };
     void enter(Step step, const QString &table);
     void lockRows(const QString &table, const QString &keyColumn, const QVariantList &keys);
 

@@ -11,6 +11,7 @@ namespace {
 
 using Step = std::function<void(LockOrder &)>;
 
+const Step kTask = [](LockOrder &l) { l.task("营业审核", 2461394); };
 const Step kCounter = [](LockOrder &l) { l.counterRow(); };
 const Step kRooms = [](LockOrder &l) { l.rooms({"102", "101"}); };
 const Step kOrders = [](LockOrder &l) { l.orders({30002, 30001}); };
@@ -29,7 +30,10 @@ TEST(LockOrder, TakesStepsOnlyInTheOneOrder)
         std::vector<Step> steps;
         int refused;   // index of the step refused, -1 for none
     } cases[] = {
-        {"every step in order", {kCounter, kRooms, kOrders, kInHouse, kHistory, kLogins, kCounts, kLedger}, -1},
+        {"every step in order", {kTask, kCounter, kRooms, kOrders, kInHouse, kHistory, kLogins, kCounts, kLedger}, -1},
+        {"a task after the counter", {kCounter, kTask}, 1},
+        {"a second task", {kTask, [](LockOrder &l) { l.task("营业审核", 2461395); }}, 1},
+        {"a task key beyond 32 bits", {[](LockOrder &l) { l.task("营业审核", qint64(1) << 31); }}, 0},
         {"steps may be left out", {kRooms, kCounts, kLedger}, -1},
         {"rooms after orders", {kOrders, kRooms}, 1},
         {"counter after rooms", {kRooms, kCounter}, 1},
@@ -92,6 +96,33 @@ TEST(LockOrder, HoldsTheRowsItLockedUntilTheTransactionEnds)
     }
     EXPECT_TRUE(writes("kfztk", "客房号", "101"));
     EXPECT_TRUE(writes("zzkrk", "业务单编号", 30001));
+}
+
+// Desks taking one task wait for each other until the transaction ends;
+// on PostgreSQL another key of the task goes on at once.
+TEST(LockOrder, HoldsATaskUntilTheTransactionEnds)
+{
+    TestDatabase db;
+    auto other = db.openSession();
+    // The other workstation gives up at once instead of waiting.
+    other->exec(db.engine() == DbEngine::Postgres ? "SET lock_timeout = '200ms'" : "PRAGMA busy_timeout = 200");
+    auto takes = [&](qint64 key) {
+        try {
+            UnitOfWork work(*other);
+            LockOrder(*other).task("营业审核", key);
+            work.commit();
+            return true;
+        } catch (const DbError &) {
+            return false;
+        }
+    };
+    {
+        UnitOfWork work(db.session());
+        LockOrder(db.session()).task("营业审核", 2461394);
+        EXPECT_FALSE(takes(2461394));
+        EXPECT_EQ(takes(2461395), db.engine() == DbEngine::Postgres);
+    }
+    EXPECT_TRUE(takes(2461394));
 }
 
 // An operation called inside another one locks after its caller: the order

@@ -6,7 +6,6 @@
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/backoffice/cleaning_records.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/supervisor_form.h"
 
@@ -131,9 +130,9 @@ void TForm69::showEvent(QShowEvent *event)
     queried_ = false;
     closePanel();
     ShowingErrors(*context_.messages, [this] {
-        const QStringList names = CleanerNames(session_);
-        fillNames(cleaner_, names);
-        fillNames(panelCleaner_, names);
+        cleanerNames_ = CleanerNames(session_);
+        fillNames(cleaner_, cleanerNames_);
+        fillNames(panelCleaner_, cleanerNames_);
     });
 }
 
@@ -182,28 +181,39 @@ bool TForm69::fillPanel(qint64 id)
         context_.messages->information(kRecordGone);
         return false;
     }
-    panelCleaner_->setCurrentIndex(panelCleaner_->findText(record->cleaner));
-    room_->setText(record->room.trimmed());
-    cleanedAt_->setText(TextFormats::dateTime(record->cleanedAt));
-    ShowAmount(fee_, record->fee);
-    remark_->setText(record->remark);
-    remark_->setCursorPosition(0);
-    boundId_ = id;
+    showInPanel(*record);
     panel_->show();
     return true;
 }
 
+void TForm69::showInPanel(const CleaningRecord &record)
+{
+    // A cleaner who has left is offered too, so the rest of the record can
+    // be corrected without choosing someone else.
+    QStringList names = cleanerNames_;
+    if (!record.cleaner.isEmpty() && !names.contains(record.cleaner))
+        names << record.cleaner;
+    fillNames(panelCleaner_, names);
+    panelCleaner_->setCurrentIndex(panelCleaner_->findText(record.cleaner));
+    room_->setText(record.room.trimmed());
+    cleanedAt_->setText(TextFormats::dateTime(record.cleanedAt));
+    ShowAmount(fee_, record.fee);
+    remark_->setText(record.remark);
+    remark_->setCursorPosition(0);
+    bound_ = record;
+}
+
 void TForm69::closePanel()
 {
-    boundId_ = 0;
+    bound_.reset();
     panel_->hide();
 }
 
 void TForm69::saveCorrection()
 {
-    if (boundId_ == 0)
+    if (!bound_)
         return;
-    const CleaningCorrection correction{boundId_,
+    const CleaningCorrection correction{*bound_,
                                         panelCleaner_->currentIndex() < 0 ? QString() : panelCleaner_->currentText(),
                                         room_->text(),
                                         cleanedAt_->text(),
@@ -216,10 +226,15 @@ void TForm69::saveCorrection()
     if (!result.corrected) {
         if (result.message == kRecordGone)
             closePanel();
+        if (result.current) {
+            // The same approval goes on, from the row as it is now.
+            showInPanel(*result.current);
+            ShowingErrors(*context_.messages, [&] { relist(correction.asRead.id); });
+        }
         return;
     }
     closePanel();
-    ShowingErrors(*context_.messages, [&] { relist(correction.recordId); });
+    ShowingErrors(*context_.messages, [&] { relist(correction.asRead.id); });
 }
 
 void TForm69::relist(qint64 selectId)

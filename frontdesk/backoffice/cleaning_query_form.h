@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/ui/record_query_form.h"
+#include "frontdesk/backoffice/cleaning_records.h"
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -27,7 +29,7 @@ public:
     QWidget *editPanel() const { return panel_; }
     TForm66 &confirmation() const { return *confirmation_; }
     // The bj row a save would write; 0 while the panel is closed.
-    qint64 boundRecord() const { return boundId_; }
+    qint64 boundRecord() const { return bound_ ? bound_->id : 0; }
 
     // The chosen cleaner's cleanings strictly inside the picked days.
     void runQuery() override;
@@ -44,6 +46,7 @@ private:
     int selectedRow() const;
     // False, with its message, when the row cannot be read.
     bool fillPanel(qint64 id);
+    void showInPanel(const CleaningRecord &record);
     void closePanel();
     // Lists the rows the grid showed again, so a corrected row shows its
     // new values and stays listed until the next query.
@@ -59,6 +62,8 @@ private:
     QLineEdit *cleanedAt_;
     QDoubleSpinBox *fee_;
     QLineEdit *remark_;
-    qint64 boundId_ = 0;
+    QStringList cleanerNames_;
+    // The row as the panel was filled from it.
+    std::optional<CleaningRecord> bound_;
     bool queried_ = false;
 };

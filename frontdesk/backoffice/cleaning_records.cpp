@@ -2,6 +2,7 @@
 
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/security/operator_roles.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/backoffice/room_settings.h"
@@ -19,6 +20,16 @@ Table openRecord(DbSession &session, qint64 id)
     return record;
 }
 
+CleaningRecord recordOf(const Table &record)
+{
+    return CleaningRecord{record.id(),
+                          record.text(QStringLiteral("保洁员")),
+                          record.text(QStringLiteral("房间号")),
+                          record.dateTime(QStringLiteral("清洁时间")),
+                          record.amount(QStringLiteral("保洁工费")),
+                          record.text(QStringLiteral("备注"))};
+}
+
 } // namespace
 
 QStringList CleanerNames(DbSession &session)
@@ -31,12 +42,7 @@ std::optional<CleaningRecord> ReadCleaningRecord(DbSession &session, qint64 id)
     Table record = openRecord(session, id);
     if (record.isEmpty())
         return std::nullopt;
-    return CleaningRecord{record.id(),
-                          record.text(QStringLiteral("保洁员")),
-                          record.text(QStringLiteral("房间号")),
-                          record.dateTime(QStringLiteral("清洁时间")),
-                          record.amount(QStringLiteral("保洁工费")),
-                          record.text(QStringLiteral("备注"))};
+    return recordOf(record);
 }
 
 CorrectionResult CorrectCleaningRecord(DbSession &session, const CleaningCorrection &correction)
@@ -47,11 +53,18 @@ CorrectionResult CorrectCleaningRecord(DbSession &session, const CleaningCorrect
     const std::optional<QDateTime> cleanedAt = TextFormats::parseDateTime(correction.cleanedAt);
     if (!cleanedAt)
         return {false, kUnreadableTime};
+    if (auto refusal = RefuseTypedAmount(correction.fee, QStringLiteral("保洁工费"), TypedSign::NotNegative))
+        return {false, *refusal};
 
     UnitOfWork work(session);
-    Table record = openRecord(session, correction.recordId);
+    Table record = openRecord(session, correction.asRead.id);
     if (record.isEmpty())
         return {false, kRecordGone};
+    // What the panel showed is what is corrected: a correction made on
+    // another desk since is shown, not overwritten unseen. The post checks
+    // the row as read here for the rest.
+    if (const CleaningRecord now = recordOf(record); now != correction.asRead)
+        return {false, kRecordChanged, now};
     record.edit();
     record.set(QStringLiteral("保洁员"), correction.cleaner);
     record.set(QStringLiteral("房间号"), PadRoomNumber(correction.room));

@@ -267,8 +267,9 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
 {
     UnitOfWork work(session);
     // Audits of one date wait for each other here, so the date ends with one
-    // set of rows.
-    LockOrder(session).otherRows(kCounts, QStringLiteral("日"), {date.day()});
+    // set of rows: by the date itself, since no row of any table need exist
+    // for it.
+    LockOrder(session).task(QStringLiteral("营业审核"), date.toJulianDay());
 
     const QString auditDate = TextFormats::shortDate(date);
     session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")

@@ -58,6 +58,12 @@ WriteOffResult writeOffAmount(DbSession &session, WriteOffKind kind, qint64 bill
         return refused(work, kind);
 
     const Amount open = bill.amount(WriteOffColumn(kind, QStringLiteral("金额")));
+    // An adjustment on another desk may have taken it to 0 since the form
+    // listed the bill: nothing to mark and nothing to post.
+    if (open <= Amount()) {
+        work.commit();
+        return {WriteOffResult::Outcome::Refused, WriteOffNothingOpen(kind), false};
+    }
     // A bad debt is money still in the till that goes back to the guest.
     const Amount movement = kind == WriteOffKind::BadDebt ? -open : open;
     const qint64 order = bill.integer(kOrder);
@@ -97,6 +103,11 @@ QString WriteOffRefusal(WriteOffKind kind)
         break;
     }
     return QStringLiteral("该业务单的签单已核销");
+}
+
+QString WriteOffNothingOpen(WriteOffKind kind)
+{
+    return QStringLiteral("该业务单的%1金额已为0,没有可核销的%1!").arg(WriteOffKindName(kind));
 }
 
 WriteOffResult WriteOffBadDebt(DbSession &session, qint64 billId, const QString &remark, const CashStamp &stamp)

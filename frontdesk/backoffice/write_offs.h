@@ -33,7 +33,8 @@ struct WriteOffResult {
 };
 
 // Each re-reads the bill (ywdzk row `billId`) inside one unit of work; a bill
-// already written off gets its kind's refusal and nothing is written. The
+// already written off gets its kind's refusal, a bad debt or on-account
+// amount of 0 WriteOffNothingOpen, and nothing is written. The
 // bill is edited (mark, 实收金额, date/time from the stamp, operator, remark)
 // and the movement posted with its 业务单编号. Throws, having written
 // nothing, on a database error or a bill that is gone.
@@ -60,6 +61,10 @@ QString WriteOffKindName(WriteOffKind kind);
 
 // The refusal shown when the bill is already written off.
 QString WriteOffRefusal(WriteOffKind kind);
+
+// The refusal of a bad-debt or on-account write-off whose amount is 0 (an
+// adjustment took it down meanwhile).
+QString WriteOffNothingOpen(WriteOffKind kind);
 
 // The kind's column with this suffix, e.g. 挂账 + 核销日期.
 QString WriteOffColumn(WriteOffKind kind, const QString &suffix);

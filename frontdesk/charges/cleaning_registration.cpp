@@ -71,6 +71,15 @@ QStringList RoomsWaitingForCleaning(DbSession &session)
     return rooms;
 }
 
+QString CleaningSkippedNote(const QStringList &rooms)
+{
+    QStringList numbers;
+    for (const QString &room : rooms)
+        numbers << room.trimmed();
+    return QStringLiteral("房间 %1 已不在清扫中(可能已在其他电脑上登记清洁),本次未作登记!")
+        .arg(numbers.join(QStringLiteral("、")));
+}
+
 QString CleaningRemark(const QString &remark, const QString &operatorCaption)
 {
     return remark + QStringLiteral("   登记人员：") + operatorCaption;
@@ -107,11 +116,16 @@ CleaningResult RegisterRoomCleaning(DbSession &session, CleaningScope scope, con
             appendRecord(records, room, fee, entry);
             result.rooms << room;
         }
+        // The person registered a list of rooms: whichever of them were
+        // left alone are named.
+        const QString skipped = scope == CleaningScope::AllRooms && !result.skipped.isEmpty()
+            ? QStringLiteral("\n") + CleaningSkippedNote(result.skipped)
+            : QString();
         if (result.rooms.isEmpty())
-            return refused(nothingLeft);
+            return refused(nothingLeft + skipped);
         work.commit();
         result.registered = true;
-        result.message = CleaningMessage::kDone;
+        result.message = CleaningMessage::kDone + skipped;
         return result;
     } catch (const DbError &e) {
         qWarning() << "RegisterRoomCleaning:" << e.text();

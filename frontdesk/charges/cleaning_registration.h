@@ -20,6 +20,10 @@ inline const QString kRoomNotOccupied = QStringLiteral("此房间已不是在住
 inline const QString kFailed = QStringLiteral("数据有错,清洁登记失败,请重新登记!      ");
 } // namespace CleaningMessage
 
+// What an all-rooms registration says after its message about the rooms it
+// left alone (registered on another desk meanwhile, or no longer waiting).
+QString CleaningSkippedNote(const QStringList &rooms);
+
 // The role whose operators clean the rooms.
 inline const QString &kCleanerRole = OperatorRoles::kWaiter;
 
@@ -51,8 +55,8 @@ QString CleaningRemark(const QString &remark, const QString &operatorCaption);
 // Registers the cleaning of `rooms` in one transaction: each room that
 // still stands in 清扫中 turns 清洁 (with that state's picture) and gets a
 // bj row with its cleaning fee; a room registered meanwhile on another desk
-// is skipped, so nobody is paid twice. One room no longer waiting writes
-// nothing and says so. The caller refreshes the board afterwards.
+// is skipped, so nobody is paid twice, and the message names the rooms
+// skipped. One room no longer waiting writes nothing and says so. The caller refreshes the board afterwards.
 CleaningResult RegisterRoomCleaning(DbSession &session, CleaningScope scope, const QStringList &rooms,
                                     const CleaningEntry &entry, const StatePictureSource &pictures = {});
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -150,24 +151,71 @@ void writeBoardFlags(DbSession &session, LockOrder &locks, const QSet<QString> &
     updateRows(session, table, {{QStringLiteral("客房号"), kText}}, {{kShort, kText}}, changes);
 }
 
-// An order checked out meanwhile matches no row, which is fine.
-void writeOrderTotals(DbSession &session, LockOrder &locks, const std::vector<OrderRow> &orders,
-                      const std::vector<OrderTotals> &totals)
+// The totals of an order whose rooms are charged `sum`.
+OrderTotals totalsOf(const OrderRow &o, const Amount &sum)
 {
-    std::vector<QStringList> changes;
+    const bool isShort = o.prepaid < sum && o.payment == StayValue::kCash;
+    return {o.order, sum, o.prepaid - sum, isShort};
+}
+
+bool holdsTotals(const OrderRow &o, const OrderTotals &t)
+{
+    return o.flag == (t.isShort ? StayValue::kYes : StayValue::kNo) && holds(o.charge, t.charge)
+        && holds(o.left, t.left);
+}
+
+// Whether the order's prepayment or payment way moved since `before` was read.
+bool moved(const OrderRow &before, const OrderRow &now)
+{
+    return before.prepaid != now.prepaid || before.payment != now.payment;
+}
+
+std::vector<OrderRow> readOrders(DbSession &session, const QList<qint64> *only = nullptr);
+
+enum class OrderWrite { Written, Moved };
+
+// Locks the orders whose totals change and reads them again under the lock,
+// so 剩余款 and 费用不足 follow the prepayment as stored when they are
+// written (a top-up may have been committed since the first read). When
+// one moved or is gone and `readAgain`, nothing is written. `isShort` is
+// updated for every order read again.
+OrderWrite writeOrderTotals(DbSession &session, LockOrder &locks, const std::vector<OrderRow> &orders,
+                            const std::vector<OrderTotals> &totals, bool readAgain,
+                            std::map<qint64, bool> &isShort)
+{
+    std::map<qint64, std::pair<const OrderRow *, Amount>> wanted;
     QList<qint64> numbers;
     for (size_t i = 0; i < totals.size(); ++i) {
-        const OrderTotals &t = totals[i];
-        const OrderRow &was = orders[i];
-        const QString flag = t.isShort ? StayValue::kYes : StayValue::kNo;
-        if (was.flag == flag && holds(was.charge, t.charge) && holds(was.left, t.left))
+        if (holdsTotals(orders[i], totals[i]))
             continue;
-        changes.push_back({QString::number(t.order), flag, t.charge.toSqlText(), t.left.toSqlText()});
-        numbers << t.order;
+        wanted.emplace(totals[i].order, std::make_pair(&orders[i], totals[i].charge));
+        numbers << totals[i].order;
     }
     locks.orders(numbers);
+    if (numbers.isEmpty())
+        return OrderWrite::Written;
+
+    const std::vector<OrderRow> locked = readOrders(session, &numbers);
+    if (readAgain) {
+        bool same = qsizetype(locked.size()) == numbers.size();
+        for (const OrderRow &now : locked)
+            same = same && !moved(*wanted.at(now.order).first, now);
+        if (!same)
+            return OrderWrite::Moved;
+    }
+    // An order checked out meanwhile is not read again and not written.
+    std::vector<QStringList> changes;
+    for (const OrderRow &now : locked) {
+        const OrderTotals t = totalsOf(now, wanted.at(now.order).second);
+        isShort[now.order] = t.isShort;
+        if (holdsTotals(now, t))
+            continue;
+        changes.push_back({QString::number(t.order), t.isShort ? StayValue::kYes : StayValue::kNo,
+                           t.charge.toSqlText(), t.left.toSqlText()});
+    }
     updateRows(session, QStringLiteral("zzkrk"), {{QStringLiteral("业务单编号"), kBigint}},
                {{kShort, kText}, {QStringLiteral("当前房费"), kNumeric}, {QStringLiteral("剩余款"), kNumeric}}, changes);
+    return OrderWrite::Written;
 }
 
 // Rooms keep the flag they have until check-out: only 是 is written here,
@@ -189,13 +237,25 @@ void flagShortStays(DbSession &session, LockOrder &locks, const std::vector<Stay
                changes);
 }
 
-std::vector<OrderRow> readOrders(DbSession &session)
+// Every in-house order, or only the orders `only` names.
+std::vector<OrderRow> readOrders(DbSession &session, const QList<qint64> *only)
 {
     const QString table = QStringLiteral("zzkrk");
     auto column = [&](const char *name) { return SqlColumn(table, QString::fromUtf8(name)); };
-    QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 ORDER BY %1")
+    QString where;
+    QVariantList numbers;
+    if (only) {
+        QStringList marks;
+        for (qint64 order : *only) {
+            marks << QStringLiteral("?");
+            numbers << order;
+        }
+        where = QStringLiteral(" WHERE %1 IN (%2)").arg(column("业务单编号"), marks.join(QStringLiteral(", ")));
+    }
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7%8 ORDER BY %1")
                                        .arg(column("业务单编号"), column("预收款"), column("付款方式"), column("当前房费"),
-                                            column("剩余款"), column("费用不足"), SqlTable(table)));
+                                            column("剩余款"), column("费用不足"), SqlTable(table), where),
+                                   numbers);
     std::vector<OrderRow> rows;
     while (session.next(query)) {
         rows.push_back({query.value(0).toLongLong(), Amount::fromVariant(query.value(1)), query.value(2).toString(),
@@ -222,14 +282,23 @@ std::vector<StayRow> readStays(DbSession &session)
     return rows;
 }
 
-} // namespace
-
-RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now,
-                                     StayChargeWrites writes)
+// The rooms of the orders `isShort` holds short.
+QSet<QString> shortRoomsOf(const std::vector<StayRow> &stays, const std::map<qint64, bool> &isShort)
 {
-    // Not a fault of any stay: said once, without naming one.
-    if (!now.isValid())
-        throw StayDataError(QStringLiteral("计费截止时间无效"));
+    QSet<QString> rooms;
+    for (const StayRow &s : stays) {
+        const auto it = isShort.find(s.order);
+        if (it != isShort.end() && it->second)
+            rooms.insert(s.room);
+    }
+    return rooms;
+}
+
+// One run in one unit of work; nothing when an order's prepayment moved
+// before its lock and `readAgain` (the unit rolls back then).
+std::optional<RecomputeResult> recomputeOnce(DbSession &session, ChargeMode mode, const QDateTime &now,
+                                             StayChargeWrites writes, bool readAgain)
+{
     UnitOfWork work(session);
     const BillingRules rules = LoadBillingRules(session);
 
@@ -239,10 +308,9 @@ RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const 
     for (const StayRow &s : stays)
         staysOfOrder.emplace(s.order, &s);
 
-    RecomputeResult result;
     std::vector<OrderTotals> totals;
     totals.reserve(orders.size());
-    QSet<QString> shortRooms;
+    std::map<qint64, bool> isShort;
     for (const OrderRow &o : orders) {
         const auto [begin, end] = staysOfOrder.equal_range(o.order);
 
@@ -261,26 +329,50 @@ RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const 
             // The projection leaves out the hourly minimum of the next period.
             sum += mode == ChargeMode::Current ? charge.charge : stay.price.times(charge.quantity + Amount::fromInt(1));
         }
-
-        const bool isShort = o.prepaid < sum && o.payment == StayValue::kCash;
-        totals.push_back({o.order, sum, o.prepaid - sum, isShort});
-        if (!isShort)
-            continue;
-        result.shortOrders.push_back(o.order);
-        for (auto it = begin; it != end; ++it)
-            shortRooms.insert(it->second->room);
+        totals.push_back(totalsOf(o, sum));
+        isShort[o.order] = totals.back().isShort;
     }
 
     // Any desk may rewrite these columns at any time, so nothing is locked
     // up front: only the rows whose values change are locked, in the lock
     // order and each table in key order, then written; the last writer wins.
+    // The board's flags are decided before the orders can be locked; an
+    // order read again under its lock with another prepayment sends the
+    // whole run back to read again.
     const bool rooms = writes == StayChargeWrites::OrdersAndRooms;
     LockOrder locks(session);
     if (rooms)
-        writeBoardFlags(session, locks, shortRooms);
-    writeOrderTotals(session, locks, orders, totals);
+        writeBoardFlags(session, locks, shortRoomsOf(stays, isShort));
+    if (writeOrderTotals(session, locks, orders, totals, readAgain, isShort) == OrderWrite::Moved)
+        return std::nullopt;
     if (rooms)
-        flagShortStays(session, locks, stays, shortRooms);
+        flagShortStays(session, locks, stays, shortRoomsOf(stays, isShort));
     work.commit();
+
+    RecomputeResult result;
+    for (const auto &[order, flagged] : isShort) {
+        if (flagged)
+            result.shortOrders.push_back(order);
+    }
     return result;
+}
+
+// Reads of a run whose prepayments keep moving; the last one writes the
+// orders as read under their locks and leaves the board to the next run.
+constexpr int kReads = 3;
+
+} // namespace
+
+RecomputeResult RecomputeStayCharges(DbSession &session, ChargeMode mode, const QDateTime &now,
+                                     StayChargeWrites writes)
+{
+    // Not a fault of any stay: said once, without naming one.
+    if (!now.isValid())
+        throw StayDataError(QStringLiteral("计费截止时间无效"));
+    // Inside a caller's unit of work a run cannot roll back alone.
+    const bool nested = session.transactionDepth() > 0;
+    for (int read = 1;; ++read) {
+        if (auto result = recomputeOnce(session, mode, now, writes, !nested && read < kReads))
+            return *result;
+    }
 }

@@ -117,6 +117,15 @@ protected:
         ASSERT_TRUE(form->editPanel()->isVisible());
     }
 
+    // Types the fee into the open panel and saves; what the form said.
+    QStringList saveWithFee(double fee)
+    {
+        child<QDoubleSpinBox>("FeeBox")->setValue(fee);
+        messages.shown.clear();
+        click("SaveCorrectionButton");
+        return messages.shown;
+    }
+
     std::unique_ptr<TForm69> form;
 };
 
@@ -350,4 +359,66 @@ TEST_F(CleaningQueryFormTest, ARowDeletedBeforeTheApprovalIsReportedWithoutTheAp
     EXPECT_FALSE(form->confirmation().isVisible());
     EXPECT_FALSE(form->editPanel()->isVisible());
     EXPECT_TRUE(form->isEnabled());
+}
+
+// A cleaner who has left the staff is still offered for the records that
+// name him, so the rest of such a record can be corrected; other records
+// offer the staff alone.
+TEST_F(CleaningQueryFormTest, ARecordOfACleanerWhoLeftKeepsItsCleaner)
+{
+    const qint64 id = addCleaning("孙八", at(17, 9, 0, 0), "离职前");
+    addCleaning("张三", at(17, 10, 0, 0), "在职");
+    form->show();
+    approveCorrection(0);
+    auto *cleaners = child<QComboBox>("PanelCleanerBox");
+    EXPECT_EQ(cleaners->currentText(), QStringLiteral("孙八"));
+    EXPECT_EQ(saveWithFee(7), QStringList{kCorrected});
+    EXPECT_EQ(ReadCleaningRecord(db.session(), id)->cleaner, QStringLiteral("孙八"));
+    EXPECT_EQ(ReadCleaningRecord(db.session(), id)->fee, yuan("7"));
+
+    approveCorrection(1);
+    QStringList offered;
+    for (int i = 0; i < cleaners->count(); ++i)
+        offered << cleaners->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("张三"), QStringLiteral("王五")}));
+    EXPECT_EQ(cleaners->currentText(), QStringLiteral("张三"));
+}
+
+// Another desk corrects the row while this panel is open: the save writes
+// nothing, says so and shows the row as it is now; saved again, it lands.
+TEST_F(CleaningQueryFormTest, ACorrectionMadeElsewhereMeanwhileIsShownNotOverwritten)
+{
+    const qint64 id = addCleaning("张三", at(17, 9, 0, 0), "早班");
+    form->show();
+    approveCorrection(0);
+    auto deskB = db.openSession();
+    CleaningCorrection other{*ReadCleaningRecord(*deskB, id), QStringLiteral("王五"), QStringLiteral("102"),
+                             QStringLiteral("2026-12-17 9:00:00"), yuan("6"), QStringLiteral("B 改")};
+    ASSERT_TRUE(CorrectCleaningRecord(*deskB, other).corrected);
+
+    EXPECT_EQ(saveWithFee(9), QStringList{kRecordChanged});
+    EXPECT_EQ(ReadCleaningRecord(db.session(), id)->remark, QStringLiteral("B 改"));
+    EXPECT_EQ(ReadCleaningRecord(db.session(), id)->fee, yuan("6"));
+    ASSERT_TRUE(form->editPanel()->isVisible());
+    EXPECT_EQ(child<QComboBox>("PanelCleanerBox")->currentText(), QStringLiteral("王五"));
+    EXPECT_EQ(child<QLineEdit>("RoomEdit")->text(), QStringLiteral("102"));
+    EXPECT_EQ(child<QDoubleSpinBox>("FeeBox")->value(), 6);
+    EXPECT_EQ(child<QLineEdit>("RemarkEdit")->text(), QStringLiteral("B 改"));
+    EXPECT_EQ(listedRemarks(), QStringList{QStringLiteral("B 改")});
+
+    EXPECT_EQ(saveWithFee(9), QStringList{kCorrected});
+    EXPECT_EQ(ReadCleaningRecord(db.session(), id)->fee, yuan("9"));
+    EXPECT_EQ(ReadCleaningRecord(db.session(), id)->remark, QStringLiteral("B 改"));
+}
+
+TEST_F(CleaningQueryFormTest, ANegativeFeeIsRefusedAndThePanelStays)
+{
+    const qint64 id = addCleaning("张三", at(17, 9, 0, 0), "早班");
+    form->show();
+    approveCorrection(0);
+    const QStringList before = TableRowsAsText(db.session(), QStringLiteral("bj"));
+    EXPECT_EQ(saveWithFee(-1), QStringList{QStringLiteral("保洁工费不能为负数!")});
+    EXPECT_EQ(TableRowsAsText(db.session(), QStringLiteral("bj")), before);
+    EXPECT_TRUE(form->editPanel()->isVisible());
+    EXPECT_EQ(form->boundRecord(), id);
 }

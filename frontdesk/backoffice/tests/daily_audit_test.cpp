@@ -369,6 +369,44 @@ TEST_F(DailyAuditTest, TwoDesksAuditingOneDateLeaveOneSetOfRows)
     EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\"").toInt(), 5);
 }
 
+// Desk A's audit of the 14th is not committed yet when desk B audits the
+// same date: B waits for A and then replaces its rows, whatever rows the
+// chart table holds for the day.
+TEST(DailyAuditOfOneDate, ASecondDeskWaitsForTheFirstWhateverTheChartHolds)
+{
+    const struct {
+        const char *name;
+        const char *prepare;
+        qint64 chart;   // 占用房间数 of the 14th after both
+    } cases[] = {
+        {"the day has its chart row", "", 5},
+        {"the chart has no row for the day", "DELETE FROM \"yzytj\" WHERE \"日\" = 14", 0},
+        {"the chart has no rows", "DELETE FROM \"yzytj\"", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        DbSession &s = db.session();
+        setHours(s, 6, 12, 18);
+        for (int i = 1; i <= 5; ++i)
+            addStay(s, i, QStringLiteral("10%1").arg(i), StayValue::kDaily, "100", at(12, 10 + i), kOpen);
+        if (*c.prepare)
+            s.exec(c.prepare);
+
+        auto deskA = db.openSession();
+        auto held = std::make_unique<UnitOfWork>(*deskA);
+        EXPECT_EQ(RunDailyAudit(*deskA, day(14), kToday).revenueRows, 5);
+        const OtherDeskRun deskB =
+            RunOtherDeskWhileHeld(db, held, [](DbSession &session) { RunDailyAudit(session, day(14), kToday); });
+        ASSERT_TRUE(deskB.finished);
+        EXPECT_TRUE(deskB.waited);
+        EXPECT_EQ(deskB.error, "");
+        EXPECT_EQ(revenueRows(s, day(14)).size(), 5u);
+        EXPECT_EQ(occupied(s, 14), c.chart);
+        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM \"fjsyb\"").toInt(), 5);
+    }
+}
+
 TEST_F(DailyAuditTest, AFailedRunLeavesThePreviousAudit)
 {
     addStay(s(), 1, "101", StayValue::kDaily, "120", at(10, 14), kOpen);

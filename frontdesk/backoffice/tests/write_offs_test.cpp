@@ -1,11 +1,14 @@
 #include "frontdesk/backoffice/write_offs.h"
 
 #include "common/db/table.h"
+#include "common/db/unit_of_work.h"
 #include "common/money/cash_ledger.h"
 #include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/backoffice/settled_adjustments.h"
+#include "frontdesk/backoffice/tests/settled_business.h"
 #include "frontdesk/backoffice/tests/write_off_bill_state.h"
 #include "common/tests/support/test_steps.h"
 
@@ -343,6 +346,55 @@ TEST(WriteOffs, TwoDesksWritingOffOneBillSettleItOnce)
         EXPECT_EQ(done, 1);
         EXPECT_EQ(billState(s, id, c.kind).paid, money(c.paidAfter));
         EXPECT_EQ(TillPostingsAfterOpening(s).size(), 1u);
+    }
+}
+
+// Desk A's adjustment of the settled room fee takes the open amount to 0
+// and holds the bill while desk B writes it off: B, reading the bill under
+// its lock, finds nothing to write off, marks nothing and posts nothing.
+TEST(WriteOffs, AnAmountAnAdjustmentTookToZeroMeanwhileIsRefused)
+{
+    struct Case {
+        const char *label;
+        WriteOffKind kind;
+        Bill bill;
+        const char *adjustment;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"bad debt", WriteOffKind::BadDebt, {.order = 101, .due = "500", .paid = "550", .badDebt = "50"}, "50",
+         "该业务单的呆账金额已为0,没有可核销的呆账!"},
+        {"on account", WriteOffKind::OnAccount, {.order = 101, .due = "500", .paid = "420", .onAccount = "80"}, "-80",
+         "该业务单的挂账金额已为0,没有可核销的挂账!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        OpenTill(s);
+        const qint64 line = AddSettledRoomLine(s, c.bill.order);
+        const qint64 id = addBill(s, c.bill);
+
+        auto deskA = db.openSession();
+        auto adjustment = std::make_unique<UnitOfWork>(*deskA);
+        ASSERT_EQ(AdjustSettledCharge(*deskA, line, SettledCharge::RoomFee, money(c.adjustment), "客人投诉", kFirst)
+                      .outcome,
+                  AdjustmentResult::Outcome::Done);
+        WriteOffResult result;
+        const OtherDeskRun deskB = RunOtherDeskWhileHeld(
+            db, adjustment, [&](DbSession &session) { result = writeOff(session, c.kind, id, "", kSecond); });
+        ASSERT_TRUE(deskB.finished);
+        EXPECT_TRUE(deskB.waited);
+        EXPECT_EQ(deskB.error, "");
+
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_EQ(result.message, c.refusal);
+        EXPECT_FALSE(result.markedDone);
+        const BillState b = billState(s, id, c.kind);
+        EXPECT_EQ(b.mark, "  ?");
+        EXPECT_EQ(b.date + b.time + b.operatorName, "");
+        EXPECT_EQ(b.paid, money(c.bill.paid));
+        EXPECT_TRUE(TillPostingsAfterOpening(s).empty());
     }
 }
 

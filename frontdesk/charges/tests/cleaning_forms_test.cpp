@@ -161,7 +161,8 @@ TEST_F(CleaningFormTest, ConfirmRegistersClosesAndRefreshesTheBoard)
              SetRoomState(db.session(), "103", kClean);          // registered elsewhere
              SetRoomState(db.session(), "104", kBeingCleaned);   // checked out since
          },
-         0, {}, "101, 102, 103", CleaningMessage::kDone, true,
+         0, {}, "101, 102, 103",
+         CleaningMessage::kDone + "\n房间 103 已不在清扫中(可能已在其他电脑上登记清洁),本次未作登记!", true,
          {"赵服务|101|5| " + by, "赵服务|102|6| " + by},
          {"101 清洁+clean picture", "102 清洁+clean picture", "103 清洁", "104 清扫中", "201 有客"}},
         {"occupied room", [this] { return occupiedForm("201"); }, nothing, 0, {}, "201", CleaningMessage::kDone, true,

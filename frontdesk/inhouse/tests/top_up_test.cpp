@@ -1,9 +1,12 @@
 #include "frontdesk/inhouse/prepayment_top_up.h"
 
 #include "common/db/db_error.h"
+#include "common/db/unit_of_work.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/backoffice/in_house_list.h"
+#include "frontdesk/stay/stay_charge_recompute.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QDateTime>
@@ -208,6 +211,51 @@ TEST_F(TopUp, ListsOnlyTheOrdersThatPayInAdvance)
     }
     EXPECT_EQ(listed, (QList<qint64>{2001, 2002, 2003, 2004, 2006}));
     EXPECT_EQ(guests, (QStringList{"王五", "赵六", "刷卡客", "支票客", "会员客"}));
+}
+
+// Desk A's top-up of 900 holds the order while a recompute on desk B, which
+// read the prepayment of 100 before, waits for it: what B writes follows
+// the 1000 stored, not the 100 it read first.
+TEST(TopUpRacingARecompute, TheChargesFollowThePrepaymentAsStored)
+{
+    const QDateTime now(QDate(2026, 3, 5), QTime(11, 0));   // one day at 400
+    struct Case {
+        const char *name;
+        std::function<void(DbSession &)> recompute;
+    };
+    const std::vector<Case> cases = {
+        {"the board's recompute", [&](DbSession &s) { RecomputeStayCharges(s, ChargeMode::Current, now); }},
+        {"the in-house list", [&](DbSession &s) { RecomputeInHouseList(s, now); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        DbSession &s = db.session();
+        AddRow(s, "kfztk", {{"客房号", "101"}, {"客房状态", "有客"}, {"费用不足", "否"}});
+        AddRow(s, "zzkrk", {{"业务单编号", kOrder}, {"客人姓名", "王五"}, {"付款方式", StayValue::kCash}, {"预收款", "100"}});
+        const RowValues stay = {{"业务单编号", kOrder}, {"所开房间号", "101"}, {"客人姓名", "王五"},
+                                {"付款方式", StayValue::kCash}, {"预收款", "100"}, {"开房日期", "2026-3-4"},
+                                {"开房时间", "14:00:00"}, {"计费方式", StayValue::kDaily}, {"开房价", "400"}};
+        AddRow(s, "krrzk", stay);
+        AddRow(s, "rzjl", stay);
+
+        auto deskA = db.openSession();
+        auto topUp = std::make_unique<UnitOfWork>(*deskA);
+        TopUpPrepayment(*deskA, kOrder, money("900"), " ", kStamp);
+        const OtherDeskRun deskB = RunOtherDeskWhileHeld(db, topUp, c.recompute);
+        ASSERT_TRUE(deskB.finished);
+        EXPECT_TRUE(deskB.waited);
+        EXPECT_EQ(deskB.error, "");
+
+        QSqlQuery order = s.exec("SELECT \"预收款\", \"当前房费\", \"剩余款\", \"费用不足\" FROM zzkrk");
+        ASSERT_TRUE(s.next(order));
+        EXPECT_EQ(Amount::fromVariant(order.value(0)), money("1000"));
+        EXPECT_EQ(Amount::fromVariant(order.value(1)), money("400"));
+        EXPECT_EQ(Amount::fromVariant(order.value(2)), money("600"));
+        EXPECT_EQ(order.value(3).toString(), "否");
+        EXPECT_EQ(s.scalar("SELECT \"费用不足\" FROM kfztk").toString(), "否");
+        EXPECT_EQ(s.scalar("SELECT \"费用不足\" FROM krrzk").toString(), "否");
+    }
 }
 
 TEST(TopUpQuestion, ShowsTheAmountInGeneralFormat)
