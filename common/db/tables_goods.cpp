@@ -60,16 +60,19 @@ TableDef goodsLineTable()
 }
 
 // Settled goods, written at check-out and by the later charge forms.
+// 结算房间ID names the settled room line (tfzk) the goods were billed on:
+// an order that took a settled room back holds that room twice. Rows
+// written before it came are found by their order and room.
 TableDef settledGoodsTable()
 {
     TableDef t{QStringLiteral("spxfzk"),
                {key(), integer(QStringLiteral("业务单编号")), text(QStringLiteral("消费房间号")),
                 text(QStringLiteral("商品名称")), decimal(QStringLiteral("消费价格")), integer(QStringLiteral("数量")),
                 decimal(QStringLiteral("消费金额")), text(QStringLiteral("消费日期")), text(QStringLiteral("所属部门")),
-                flag(QStringLiteral("标志")), queryMark()},
+                flag(QStringLiteral("标志")), queryMark(), integer(QStringLiteral("结算房间ID"))},
                {},
                {}};
-    t.indexes = {{QStringLiteral("业务单编号")}};
+    t.indexes = {{QStringLiteral("业务单编号")}, {QStringLiteral("结算房间ID")}};
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 
 bool AdjustmentReasonMissing(const QString &reason)
@@ -31,6 +32,8 @@ CashAdjustmentResult AdjustCash(DbSession &session, const CashLedger &ledger, co
 {
     if (AdjustmentReasonMissing(reason))
         return {CashAdjustmentResult::Outcome::ReasonMissing, AdjustmentLog::kReasonMissing, {}};
+    if (auto refused = RefuseTypedAmount(amount, QStringLiteral("现金调整金额"), TypedSign::Any))
+        return {CashAdjustmentResult::Outcome::Refused, *refused, {}};
 
     UnitOfWork work(session);
     AppendAdjustmentLog(session, logTable, {0, QStringLiteral(" "), AdjustmentLog::kCashItem, amount, reason}, stamp);

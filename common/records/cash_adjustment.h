@@ -39,7 +39,8 @@ void AppendAdjustmentLog(DbSession &session, const QString &logTable, const Adju
                          const CashStamp &stamp);
 
 struct CashAdjustmentResult {
-    enum class Outcome { Done, ReasonMissing };
+    // Refused: an amount beyond the largest either way.
+    enum class Outcome { Done, ReasonMissing, Refused };
     Outcome outcome = Outcome::Done;
     QString message;   // what to show
     Amount balance;    // on Done the till after the adjustment
@@ -47,7 +48,8 @@ struct CashAdjustmentResult {
 
 // Levels the till by `amount` (negative lowers) in one unit of work: the
 // log row "现金调整" (order 0, room one blank) and the ledger posting of the
-// same kind and amount with order 0. A missing reason writes nothing.
+// same kind and amount with order 0. A missing reason or an amount beyond
+// the amount bound writes nothing.
 // Throws, having written nothing, on a database error.
 CashAdjustmentResult AdjustCash(DbSession &session, const CashLedger &ledger, const QString &logTable, Amount amount,
                                 const QString &reason, const CashStamp &stamp);

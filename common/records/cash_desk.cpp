@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/security/operator_account.h"
 #include "common/security/operator_password.h"
 #include "common/text/text_formats.h"
@@ -91,11 +92,6 @@ HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const Q
                            const QString &remark, const CashStamp &stamp)
 {
     HandInResult result;
-    if (amount <= Amount()) {
-        result.outcome = HandInResult::Outcome::BadAmount;
-        result.message = CashDeskMessage::kBadAmount;
-        return result;
-    }
     // Checked before the unit of work, as for the handover.
     const std::optional<OperatorAccount> found = FindOperatorAccount(session, receiver);
     if (!found) {
@@ -111,6 +107,13 @@ HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const Q
     if (!OperatorRoles::IsManager(found->role)) {
         result.outcome = HandInResult::Outcome::NotManager;
         result.message = CashDeskMessage::kReceiverNotManager;
+        return result;
+    }
+    // Once the receiver is known: the person is told first who may take it.
+    if (auto refused =
+            RefuseTypedAmount(amount, QStringLiteral("缴款金额"), TypedSign::Positive, CashDeskMessage::kBadAmount)) {
+        result.outcome = HandInResult::Outcome::BadAmount;
+        result.message = *refused;
         return result;
     }
 

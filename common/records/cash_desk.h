@@ -66,8 +66,10 @@ struct HandInResult {
 
 // Hands `amount` to a manager (管理员 or 系统管理员) in one unit of work:
 // the log row (缴款日期/时间, 交款人员, 收款人员, 缴款金额, 备注) and the ledger
-// posting "财务收款" of −amount. An amount of 0 or less is refused. Throws,
-// having written nothing, on a database error.
+// posting "财务收款" of −amount. The receiver is checked first (user,
+// password, role), then the amount: 0 or less (kBadAmount) and beyond the
+// amount bound are refused. Throws, having written nothing, on a database
+// error.
 HandInResult HandInPayment(DbSession &session, const CashLedger &ledger, const QString &logTable,
                            const QString &receiver, const QString &password, Amount amount,
                            const QString &remark, const CashStamp &stamp);

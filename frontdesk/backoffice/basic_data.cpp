@@ -6,6 +6,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/stay/stay_values.h"
 
@@ -21,6 +22,34 @@ Table openRow(DbSession &session)
     if (!t.first())
         throw DbError(QStringLiteral("表 ywdbh 没有基础运行数据"));
     return t;
+}
+
+// The ranges of the settings, each named by its caption on the form: an
+// hour of the day, a fraction of a day or an hour, a count of hours, and
+// two whole amounts that may be 0.
+std::optional<QString> refuseOutOfRange(const BasicData &data)
+{
+    const Amount tenth = *Amount::parse(QStringLiteral("0.1"));
+    const Amount one = Amount::fromInt(1);
+    const Amount day = Amount::fromInt(24);
+    // Whole yuan in their columns: the largest whole amount.
+    const qint64 largestYuan = TypedLimits::kMaxAmount.units() / Amount::kUnit;
+    const std::optional<QString> checks[] = {
+        RefuseOutsideRange(data.earlyHour, 1, 24, QStringLiteral("凌晨开房时间")),
+        RefuseOutsideRange(data.noonHour, 1, 24, QStringLiteral("中午退房时间")),
+        RefuseOutsideRange(data.lateHour, 1, 24, QStringLiteral("下午退房时间")),
+        RefuseOutsideRange(data.dayFraction, tenth, one, QStringLiteral("加收天数")),
+        RefuseOutsideRange(data.roundingHours, tenth, one, QStringLiteral("取舍界限")),
+        RefuseOutsideRange(data.minimumHours, one, day, QStringLiteral("最低计时")),
+        RefuseOutsideRange(data.maximumHours, one, day, QStringLiteral("按天结算时数")),
+        RefuseOutsideRange(data.hourlyMinimumCharge, 0, largestYuan, QStringLiteral("最低房费")),
+        RefuseOutsideRange(data.defaultDeposit, 0, largestYuan, QStringLiteral("默认押金")),
+    };
+    for (const std::optional<QString> &refused : checks) {
+        if (refused)
+            return refused;
+    }
+    return std::nullopt;
 }
 
 qint64 highestOrderInHistory(DbSession &session)
@@ -59,6 +88,8 @@ BasicDataSaveResult SaveBasicData(DbSession &session, const BasicData &data, qin
 {
     if (!data.auditTime.isValid())
         throw DbError(QStringLiteral("自动审核时间不是有效的时间"));
+    if (auto refused = refuseOutOfRange(data))
+        return {false, *refused};
     UnitOfWork work(session);
     LockOrder locks(session);
     locks.counterRow(kTable);

@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "frontdesk/backoffice/write_offs.h"
 #include "frontdesk/goods/goods_catalogues.h"
 
@@ -23,6 +24,7 @@ const QString kId = QStringLiteral("ID");
 const QString kOrder = QStringLiteral("业务单编号");
 const QString kRoom = QStringLiteral("房间号");
 const QString kGoodsRoom = QStringLiteral("消费房间号");
+const QString kGoodsLine = QStringLiteral("结算房间ID");
 const QString kLineDue = QStringLiteral("应收款");
 const QString kGoodsFee = QStringLiteral("房间消费商品价");
 const QString kName = QStringLiteral("商品名称");
@@ -108,19 +110,68 @@ AdjustmentResult carry(DbSession &session, Table &line, Table &bill, const Item 
 
     const BillAmounts before = BillAmountsOf(bill);
     const BillDifference after = ApplyBillDifference(before, d);
-    bill.edit();
-    bill.set(kDue, after.bill.due);
-    bill.set(kPaid, after.bill.paid);
-    bill.set(kOnAccount, after.bill.onAccount);
-    bill.set(kBadDebt, after.bill.badDebt);
-    bill.set(kSignedMark, after.bill.signedMark);
-    bill.post();
+    PostBillDifference(bill, after);
 
     if (!after.cash.isZero())
         PostCashEntry(session, FrontDeskCashLedger(), CashKind::kDataAdjustment, after.cash, bill.integer(kOrder),
                       stamp);
     const bool signedBill = before.payment == kSigned;
     return {AdjustmentResult::Outcome::Done, confirmation(item, d, newValue, signedBill), newValue};
+}
+
+// The order and room of a settled line, and whether it is the only line
+// of them (then goods lines stored before each was tied to its line are
+// its own too).
+struct LineStay {
+    qint64 id = 0;
+    qint64 order = 0;
+    QString room;
+    bool onlyLineOfRoom = true;
+};
+
+LineStay stayOf(DbSession &session, const Table &line)
+{
+    LineStay stay{line.id(), line.integer(kOrder), line.text(kRoom), true};
+    Table same(session, kLines);
+    same.setColumns({kOrder});
+    same.setFilter(Filter::equals(kOrder, stay.order).andEquals(kRoom, stay.room));
+    same.open();
+    stay.onlyLineOfRoom = same.count() <= 1;
+    return stay;
+}
+
+Table goodsOf(DbSession &session, const LineStay &stay)
+{
+    Table goods(session, kGoodsLines);
+    goods.setFilter(stay.onlyLineOfRoom ? Filter::equals(kOrder, stay.order).andEquals(kGoodsRoom, stay.room)
+                                        : Filter::equals(kGoodsLine, stay.id));
+    goods.setSort({{kId, true}});
+    goods.open();
+    return goods;
+}
+
+// Goods lines of the room not tied to any of its settled lines, where the
+// order settled the room more than once.
+bool hasGoodsOfUnknownStay(DbSession &session, const LineStay &stay)
+{
+    if (stay.onlyLineOfRoom)
+        return false;
+    return !session
+                .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ? AND %4 IS NULL LIMIT 1")
+                            .arg(SqlTable(kGoodsLines), SqlColumn(kGoodsLines, kOrder),
+                                 SqlColumn(kGoodsLines, kGoodsRoom), SqlColumn(kGoodsLines, kGoodsLine)),
+                        {stay.order, stay.room})
+                .isNull();
+}
+
+Table openLine(DbSession &session, qint64 lineId)
+{
+    Table line(session, kLines);
+    line.setFilter(Filter::equals(kId, lineId));
+    line.open();
+    if (!line.first())
+        throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
+    return line;
 }
 
 Amount totalWith(Table &goods, const std::vector<GoodsChange> &changes)
@@ -143,12 +194,7 @@ Amount totalWith(Table &goods, const std::vector<GoodsChange> &changes)
 Table LockedSettledLine(DbSession &session, LockOrder &locks, qint64 lineId)
 {
     locks.otherRows(kLines, kId, {lineId});
-    Table line(session, kLines);
-    line.setFilter(Filter::equals(kId, lineId));
-    line.open();
-    if (!line.first())
-        throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
-    return line;
+    return openLine(session, lineId);
 }
 
 Table LockedOrderBill(DbSession &session, LockOrder &locks, qint64 order)
@@ -200,13 +246,9 @@ std::optional<BillAmounts> BillOfOrder(DbSession &session, qint64 order)
     return BillAmountsOf(bill);
 }
 
-Table RoomGoodsLines(DbSession &session, qint64 order, const QString &room)
+Table SettledGoodsLines(DbSession &session, qint64 lineId)
 {
-    Table goods(session, kGoodsLines);
-    goods.setFilter(Filter::equals(kOrder, order).andEquals(kGoodsRoom, room));
-    goods.setSort({{kId, true}});
-    goods.open();
-    return goods;
+    return goodsOf(session, stayOf(session, openLine(session, lineId)));
 }
 
 QSet<qint64> TakenOutGoods(const std::vector<GoodsChange> &changes)
@@ -232,8 +274,11 @@ BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d)
     BillDifference out{bill, Amount()};
     BillAmounts &b = out.bill;
     b.due += d;
+    // As check-out: a signed bill is owed, every other way goes through
+    // the till.
     if (bill.payment == kSigned) {
         FollowSignedMark(b);
+        out.reopened = bill.signedMark == WriteOffMark::kDone && b.signedMark == WriteOffMark::kOpen;
         return out;
     }
     Amount rest = d;
@@ -255,37 +300,55 @@ BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d)
     return out;
 }
 
+void PostBillDifference(Table &bill, const BillDifference &after)
+{
+    bill.edit();
+    bill.set(kDue, after.bill.due);
+    bill.set(kPaid, after.bill.paid);
+    bill.set(kOnAccount, after.bill.onAccount);
+    bill.set(kBadDebt, after.bill.badDebt);
+    bill.set(kSignedMark, after.bill.signedMark);
+    if (after.reopened) {
+        for (const char *suffix : {"核销日期", "核销时间", "核销操作员", "核销备注"})
+            bill.set(kSigned + QString::fromUtf8(suffix), QStringLiteral(" "));
+    }
+    bill.post();
+}
+
 AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledCharge which, Amount d,
                                      const QString &reason, const CashStamp &stamp)
 {
     if (AdjustmentReasonMissing(reason))
         return refusal(AdjustmentResult::Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing);
-
     const Item &item = itemOf(which);
+    if (auto refused = RefuseTypedAmount(d, item.logName + QStringLiteral("调整金额"), TypedSign::Any))
+        return refusal(AdjustmentResult::Outcome::Refused, *refused);
+
     UnitOfWork work(session);
     LockOrder locks(session);
     Table line = LockedSettledLine(session, locks, lineId);
     Table bill = LockedOrderBill(session, locks, line.integer(kOrder));
-    if (auto refused = billRefusal(bill)) {
+    std::optional<AdjustmentResult> refused = billRefusal(bill);
+    const Amount newValue = line.amount(item.column) + d;
+    // Lowered to 0 at most: below it the guest would be paid for the charge.
+    if (!refused) {
+        if (auto outside = RefuseTypedAmount(newValue, QStringLiteral("调整后") + item.logName, TypedSign::NotNegative))
+            refused = refusal(AdjustmentResult::Outcome::Refused, *outside);
+    }
+    if (refused) {
         // Nothing written; committed so a caller's own unit of work goes on.
         work.commit();
         return *refused;
     }
     bill.first();
-    AdjustmentResult result =
-        carry(session, line, bill, item, d, line.amount(item.column) + d, reason, stamp);
+    AdjustmentResult result = carry(session, line, bill, item, d, newValue, reason, stamp);
     work.commit();
     return result;
 }
 
 Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes)
 {
-    Table line(session, kLines);
-    line.setFilter(Filter::equals(kId, lineId));
-    line.open();
-    if (!line.first())
-        throw DbError(QStringLiteral("已结算房间 ID %1 不存在").arg(lineId));
-    Table goods = RoomGoodsLines(session, line.integer(kOrder), line.text(kRoom));
+    Table goods = SettledGoodsLines(session, lineId);
     return totalWith(goods, changes);
 }
 
@@ -317,6 +380,7 @@ void AddSettledRoomGoods(DbSession &session, const Table &line, const std::vecto
         goods.append();
         goods.set(kOrder, line.integer(kOrder));
         goods.set(kGoodsRoom, line.text(kRoom));
+        goods.set(kGoodsLine, line.id());
         goods.set(QStringLiteral("消费日期"), line.text(QStringLiteral("退房日期")));
         goods.set(kName, c.name);
         goods.set(kDepartment, c.department);
@@ -336,8 +400,8 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
     if (AdjustmentReasonMissing(reason))
         return refusal(AdjustmentResult::Outcome::ReasonMissing, AdjustmentMessage::kReasonMissing);
     for (const GoodsChange &c : changes) {
-        if (c.kind == GoodsChange::Kind::Add && c.quantity < 1)
-            return refusal(AdjustmentResult::Outcome::Refused, AdjustmentMessage::kQuantityBelowOne);
+        if (auto refused = RefuseGoodsChange(c))
+            return refusal(AdjustmentResult::Outcome::Refused, *refused);
     }
 
     UnitOfWork work(session);
@@ -364,32 +428,41 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
     LockRoomStockOfNames(session, locks, names);
     locks.otherRows(kGoodsLines, kId, takenOutIds);
     Table line = LockedSettledLine(session, locks, lineId);
-    const qint64 order = line.integer(kOrder);
-    const QString room = line.text(kRoom);
-    Table bill = LockedOrderBill(session, locks, order);
-    if (auto refused = billRefusal(bill)) {
+    const LineStay stay = stayOf(session, line);
+    Table bill = LockedOrderBill(session, locks, stay.order);
+    std::optional<AdjustmentResult> refused = billRefusal(bill);
+    if (!refused && hasGoodsOfUnknownStay(session, stay))
+        refused = refusal(AdjustmentResult::Outcome::Refused, AdjustmentMessage::kGoodsOfUnknownStay);
+    Table goods = goodsOf(session, stay);
+    const Amount total = totalWith(goods, changes);
+    if (!refused) {
+        if (auto outside = RefuseTypedAmount(total, QStringLiteral("调整后商品费"), TypedSign::NotNegative))
+            refused = refusal(AdjustmentResult::Outcome::Refused, *outside);
+    }
+    if (refused) {
         work.commit();
         return *refused;
     }
     bill.first();
 
+    QSet<qint64> lineGoods;
+    for (bool more = goods.first(); more; more = goods.next())
+        lineGoods.insert(goods.id());
     for (const GoodsChange &c : changes) {
         if (c.kind != GoodsChange::Kind::TakeOut)
             continue;
-        Table goods(session, kGoodsLines);
-        goods.setFilter(Filter::equals(kId, c.goodsLineId));
-        goods.open();
-        // Gone, or never this room's: the list no longer matches the data.
-        if (!goods.first() || goods.integer(kOrder) != order || goods.text(kGoodsRoom) != room)
+        Table taken(session, kGoodsLines);
+        taken.setFilter(Filter::equals(kId, c.goodsLineId));
+        taken.open();
+        // Gone, or never this line's: the list no longer matches the data.
+        if (!lineGoods.contains(c.goodsLineId) || !taken.first())
             throw DbError(QStringLiteral("商品消费记录 ID %1 已不属于该房间").arg(c.goodsLineId));
-        if (auto stock = RoomCatalogueRow(session, goods.text(kName), goods.text(kDepartment)))
-            ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, int(goods.integer(kQuantity)));
-        goods.remove();
+        if (auto stock = RoomCatalogueRow(session, taken.text(kName), taken.text(kDepartment)))
+            ChangeGoodsStock(session, GoodsCatalogue::Room, *stock, taken.integer(kQuantity));
+        taken.remove();
     }
     AddSettledRoomGoods(session, line, changes);
 
-    Table goods = RoomGoodsLines(session, order, room);
-    const Amount total = totalWith(goods, {});
     const Amount d = total - line.amount(kGoodsFee);
     AdjustmentResult result = carry(session, line, bill, goodsItem(), d, total, reason, stamp);
     work.commit();

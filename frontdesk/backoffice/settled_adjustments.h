@@ -26,6 +26,10 @@ inline const QString kSignedWrittenOff = QStringLiteral("该笔业务单属签�
 // later would sit in a bill nobody collects.
 inline const QString kNoBill = QStringLiteral("该业务单尚有房间未结算,没有业务单账目,不能调整!");
 inline const QString &kQuantityBelowOne = StayLineMessages::kGoodsQuantity;
+// Goods lines stored before each was tied to its settled line, of a room
+// the order settled more than once: which stay they belong to is unknown.
+inline const QString kGoodsOfUnknownStay =
+    QStringLiteral("该房间在本业务单中结算过多次,早先的商品记录无法区分属于哪一次结算,不能调整商品费!");
 inline const QString &kFailed = AdjustmentLog::kFailed;
 } // namespace AdjustmentMessage
 
@@ -42,8 +46,9 @@ struct BillAmounts {
 };
 
 struct BillDifference {
-    BillAmounts bill;  // the bill after the difference
-    Amount cash;       // what moves through the till as "数据调整"; 0: no posting
+    BillAmounts bill;       // the bill after the difference
+    Amount cash;            // what moves through the till; 0: no posting
+    bool reopened = false;  // a written-off signed bill is owed again
 };
 
 bool IsWrittenOffSignedBill(const BillAmounts &bill);
@@ -70,8 +75,9 @@ std::optional<qint64> RoomCatalogueRow(DbSession &session, const QString &name, 
 // comes before the line's and the bill's.
 void LockRoomStockOfNames(DbSession &session, LockOrder &locks, const QStringList &names);
 
-// Writes the Adds of `changes` as spxfzk rows of the settled `line`'s order
-// and room, each taking its quantity from the room catalogue's stock.
+// Writes the Adds of `changes` as spxfzk rows of the settled `line` (its
+// order, room and ID), each taking its quantity from the room catalogue's
+// stock.
 // Runs inside the caller's unit of work, which holds the locks.
 void AddSettledRoomGoods(DbSession &session, const Table &line, const std::vector<GoodsChange> &changes);
 
@@ -79,25 +85,35 @@ void AddSettledRoomGoods(DbSession &session, const Table &line, const std::vecto
 // the person gathers changes; none while the order has no bill yet.
 std::optional<BillAmounts> BillOfOrder(DbSession &session, qint64 order);
 
-// The goods lines (spxfzk) of an order's room, in ID order.
-Table RoomGoodsLines(DbSession &session, qint64 order, const QString &room);
+// The goods lines (spxfzk) billed on the settled line `lineId`, in ID
+// order: those tied to it, and, where the line is the only one of its
+// order and room, the lines stored before goods were tied to their line.
+Table SettledGoodsLines(DbSession &session, qint64 lineId);
 // The goods lines that `changes` take out.
 QSet<qint64> TakenOutGoods(const std::vector<GoodsChange> &changes);
 
 // The one rule for carrying a difference `d` of a settled line into its
-// bill. A signed bill still open takes it into 应收金额 and is marked
-// written off once 实收金额 covers it; no cash moves (a written-off signed
-// bill is refused before this). Any other bill: 应收金额 + d; an open
-// ("  ?") on-account amount absorbs d, then an open bad-debt amount absorbs
-// −d, neither going below 0; whatever is left, and all of it where those
-// amounts are written off or 0, is cash, with 实收金额 following it. A
-// written-off amount is history and is never edited.
+// bill, for an adjustment and an extra charge alike, by the bill's payment
+// way as check-out settles it. A signed bill takes it into 应收金额 (the
+// amount owed) and is marked written off while 实收金额 covers it, open
+// ("reopened") when it no longer does; no cash moves. Any other bill:
+// 应收金额 + d; an open ("  ?") on-account amount absorbs d, then an open
+// bad-debt amount absorbs −d, neither going below 0; whatever is left, and
+// all of it where those amounts are written off or 0, is cash, with
+// 实收金额 following it. A written-off amount is history and is never
+// edited.
 BillDifference ApplyBillDifference(const BillAmounts &bill, Amount d);
+
+// Writes the bill after ApplyBillDifference into the opened, locked bill
+// row. A reopened signed bill loses its write-off date, time, operator and
+// remark: they told of a write-off that no longer holds.
+void PostBillDifference(Table &bill, const BillDifference &after);
 
 // Which amount of the line an adjustment changes.
 enum class SettledCharge { RoomFee, PhoneFee, Damage };
 
 struct AdjustmentResult {
+    // Refused: a typed value or the charge it leaves is out of bounds.
     enum class Outcome { Done, ReasonMissing, SignedWrittenOff, NoBill, Refused };
     Outcome outcome = Outcome::Done;
     QString message;   // the confirmation, or the refusal to show
@@ -106,7 +122,8 @@ struct AdjustmentResult {
 
 // Adds `d` (negative lowers it) to the line's 房费, 电话费 or 房间设施损坏赔偿
 // and its 应收款, logs it and carries it into the bill, in one unit of work.
-// Refusals write nothing. Throws, having written nothing, on a database
+// `d` must lie within the amount bound and may lower the charge to 0, not
+// below. Refusals write nothing. Throws, having written nothing, on a database
 // error or a line that is gone. `stamp` gives the log's and the till's date,
 // time and operator.
 AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledCharge which, Amount d,
@@ -122,9 +139,10 @@ Amount PendingGoodsTotal(DbSession &session, qint64 lineId, const std::vector<Go
 
 // Writes `changes` with their stock (a line taken out gives its 数量 back to
 // the kfspk row of the same name and department and is deleted; an added
-// line takes it), sets the line's 房间消费商品价 to the room's new goods total
-// and carries the difference like AdjustSettledCharge ("商品费"). One unit
-// of work; refusals write nothing; throws, having written nothing, on a
-// database error or a goods line that is gone or not the line's.
+// line takes it), sets the line's 房间消费商品价 to its new goods total and
+// carries the difference like AdjustSettledCharge ("商品费"). Each added
+// line passes RefuseGoodsChange. One unit of work; refusals write nothing;
+// throws, having written nothing, on a database error or a goods line that
+// is gone or not the line's.
 AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const std::vector<GoodsChange> &changes,
                                        const QString &reason, const CashStamp &stamp);

@@ -260,7 +260,7 @@ void SettledChargePage::showGoods()
     if (row < 0)
         return;
     const QSet<qint64> takenOut = TakenOutGoods(pending_);
-    Table goods = RoomGoodsLines(session_, rows_->text(row, kOrder).toLongLong(), rows_->text(row, kRoom));
+    Table goods = SettledGoodsLines(session_, line_);
     for (bool more = goods.first(); more; more = goods.next()) {
         if (takenOut.contains(goods.id()))
             continue;

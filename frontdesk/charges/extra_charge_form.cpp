@@ -256,7 +256,7 @@ void TForm48::showWaitingGoods()
     // What the current line already holds comes first.
     if (currentLine() != 0) {
         ShowingErrors(*context_.messages, [&] {
-            Table stored = RoomGoodsLines(session_, cell(kOrder).toLongLong(), cell(kRoom));
+            Table stored = SettledGoodsLines(session_, currentLine());
             for (bool more = stored.first(); more; more = stored.next())
                 append({stored.text(kGoodsColumns[0]), QString::number(stored.integer(kGoodsColumns[1])),
                         stored.text(kGoodsColumns[2]), stored.amount(kGoodsColumns[3]).toGeneralText(),
@@ -283,9 +283,10 @@ void TForm48::confirm()
         return;
     const ExtraChargeType type = ExtraChargeTypeOf(type_->currentText());
     const Amount amount = type == ExtraChargeType::Goods ? ExtraGoodsTotal(waiting_) : AmountIn(amount_);
-    if (amount < Amount()) {
-        context_.messages->information(ExtraChargeMessage::kNegative);
-        ShowAmount(amount_, Amount());
+    if (const std::optional<QString> refused = RefuseExtraChargeAmount(amount)) {
+        context_.messages->information(*refused);
+        if (type != ExtraChargeType::Goods)
+            ShowAmount(amount_, Amount());
         return;
     }
     if (context_.messages->question(ExtraChargeQuestion(*found_, cell(kRoom), type, amount))

@@ -4,6 +4,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 
 #include <stdexcept>
@@ -17,10 +18,6 @@ const QString kOrder = QStringLiteral("业务单编号");
 const QString kRoom = QStringLiteral("房间号");
 const QString kPayment = QStringLiteral("付款方式");
 const QString kLineDue = QStringLiteral("应收款");
-const QString kDue = QStringLiteral("应收金额");
-const QString kPaid = QStringLiteral("实收金额");
-const QString kSignedMark = QStringLiteral("签单核销");
-const QString kCash = QStringLiteral("现金");
 
 // The line's column each type raises.
 QString columnOf(ExtraChargeType type)
@@ -108,6 +105,11 @@ Amount ExtraGoodsTotal(const std::vector<GoodsChange> &goods)
     return total;
 }
 
+std::optional<QString> RefuseExtraChargeAmount(Amount amount)
+{
+    return RefuseTypedAmount(amount, QStringLiteral("追加金额"), TypedSign::NotNegative, ExtraChargeMessage::kNegative);
+}
+
 ExtraChargeResult AddExtraCharge(DbSession &session, const ExtraChargeInput &input, const CashStamp &stamp)
 {
     const bool goodsType = input.type == ExtraChargeType::Goods;
@@ -115,12 +117,12 @@ ExtraChargeResult AddExtraCharge(DbSession &session, const ExtraChargeInput &inp
     for (const GoodsChange &c : goods) {
         if (c.kind != GoodsChange::Kind::Add)
             throw std::invalid_argument("an extra charge only adds goods");
-        if (c.quantity < 1)
-            return refusal(ExtraChargeResult::Outcome::QuantityBelowOne, ExtraChargeMessage::kQuantityBelowOne);
+        if (auto refused = RefuseGoodsChange(c))
+            return refusal(ExtraChargeResult::Outcome::Refused, *refused);
     }
     const Amount amount = goodsType ? ExtraGoodsTotal(goods) : input.amount;
-    if (amount < Amount())
-        return refusal(ExtraChargeResult::Outcome::Negative, ExtraChargeMessage::kNegative);
+    if (auto refused = RefuseExtraChargeAmount(amount))
+        return refusal(ExtraChargeResult::Outcome::Refused, *refused);
 
     UnitOfWork work(session);
     LockOrder locks(session);
@@ -149,22 +151,16 @@ ExtraChargeResult AddExtraCharge(DbSession &session, const ExtraChargeInput &inp
     line.set(kLineDue, line.amount(kLineDue) + amount);
     line.post();
 
-    const bool cashLine = line.text(kPayment) == kCash;
-    BillAmounts after = BillAmountsOf(bill);
-    after.due += amount;
-    if (cashLine)
-        after.paid += amount;
-    FollowSignedMark(after);
-    bill.edit();
-    bill.set(kDue, after.due);
-    bill.set(kPaid, after.paid);
-    bill.set(kSignedMark, after.signedMark);
-    bill.post();
+    // The same rule as an adjustment of the line: the bill's payment way
+    // decides whether the till takes the amount or the guest owes it.
+    const BillDifference after = ApplyBillDifference(BillAmountsOf(bill), amount);
+    PostBillDifference(bill, after);
 
     appendLog(session, line, input.type, amount, input.remark, stamp);
     // The ledger's lock comes last.
-    if (cashLine)
-        PostCashEntry(session, FrontDeskCashLedger(), CashKind::kExtraCharge, amount, line.integer(kOrder), stamp);
+    if (!after.cash.isZero())
+        PostCashEntry(session, FrontDeskCashLedger(), CashKind::kExtraCharge, after.cash, line.integer(kOrder),
+                      stamp);
     work.commit();
     return {ExtraChargeResult::Outcome::Done, ExtraChargeMessage::kDone, amount};
 }

@@ -22,7 +22,6 @@ inline const QString kNotSettled = QStringLiteral("在已结算业务单中无�
 // Rooms still in house: the later check-out would book the amount as paid.
 inline const QString kNoBill = QStringLiteral("该业务单尚有房间未结算,没有业务单账目,不能追加!");
 inline const QString &kSignedWrittenOff = AdjustmentMessage::kSignedWrittenOff;
-inline const QString &kQuantityBelowOne = AdjustmentMessage::kQuantityBelowOne;
 inline const QString kDone = QStringLiteral("追加数据已成功更新至数据库!!");
 // Shown by the form when the operation throws.
 inline const QString kFailed = QStringLiteral("数据有错,追加失败,请检查所进行的操作是否有误并重新选择费用追加!");
@@ -49,7 +48,8 @@ struct ExtraChargeInput {
 };
 
 struct ExtraChargeResult {
-    enum class Outcome { Done, Negative, NoBill, SignedWrittenOff, QuantityBelowOne };
+    // Refused: the amount, or a goods line, is not one that may be charged.
+    enum class Outcome { Done, Refused, NoBill, SignedWrittenOff };
     Outcome outcome = Outcome::Done;
     QString message;  // kDone, or the refusal to show
     Amount amount;    // what was added
@@ -58,12 +58,17 @@ struct ExtraChargeResult {
 // The goods total of `goods` (数量 × 消费价格 of each Add).
 Amount ExtraGoodsTotal(const std::vector<GoodsChange> &goods);
 
+// Why `amount` cannot be added: below 0 (kNegative) or beyond the largest
+// amount. The form asks before its question, the operation again.
+std::optional<QString> RefuseExtraChargeAmount(Amount amount);
+
 // In one unit of work: re-reads the line and its bill under their locks,
 // writes the goods lines (标志 false, 消费日期 the line's 退房日期) taking
-// their stock, raises the type's column and 应收款 of the line, 应收金额
-// of the bill (and 实收金额 with a "费用追加" posting for a 现金 line; a
-// signed bill's mark follows), and appends the fyzj row. Refusals write
-// nothing. Throws, having written nothing, on a database error or a line
+// their stock, raises the type's column and 应收款 of the line, carries the
+// amount into the bill by ApplyBillDifference (what the till does not take
+// is posted as "费用追加"; a signed bill is owed it and reopened when it was
+// written off), and appends the fyzj row. The amount (or each goods line,
+// by RefuseGoodsChange) is checked first; refusals write nothing. Throws, having written nothing, on a database error or a line
 // that is gone. `stamp` gives the date, time and operator of the log and
 // the till.
 ExtraChargeResult AddExtraCharge(DbSession &session, const ExtraChargeInput &input, const CashStamp &stamp);

@@ -103,8 +103,8 @@ std::optional<qint64> closeHistoryRow(DbSession &session, const CheckOutRoom &ro
     return position;
 }
 
-void appendSettledLine(DbSession &session, const CheckOutInput &in, const CheckOutRoom &room, const Table &stay,
-                       const ProposedCharge &system, std::optional<qint64> printPosition, const CashStamp &stamp)
+qint64 appendSettledLine(DbSession &session, const CheckOutInput &in, const CheckOutRoom &room, const Table &stay,
+                         const ProposedCharge &system, std::optional<qint64> printPosition, const CashStamp &stamp)
 {
     const InHouseStay &s = room.stay;
     Table line(session, kSettled);
@@ -145,10 +145,12 @@ void appendSettledLine(DbSession &session, const CheckOutInput &in, const CheckO
     if (printPosition)
         line.set(kPrintPosition, *printPosition);
     line.post();
+    return line.id();
 }
 
-// The stay's goods lines go to the goods history, dated by the check-out.
-void moveGoodsLines(DbSession &session, const CheckOutRoom &room)
+// The stay's goods lines go to the goods history, dated by the check-out
+// and tied to the stay's settled line.
+void moveGoodsLines(DbSession &session, const CheckOutRoom &room, qint64 settledLine)
 {
     Table lines(session, kGoodsLines);
     lines.setFilter(Filter::equals(kOrder, room.stay.order).andEquals(kRoom, room.stay.room));
@@ -166,6 +168,7 @@ void moveGoodsLines(DbSession &session, const CheckOutRoom &room)
         history.set(QStringLiteral("数量"), lines.integer(QStringLiteral("数量")));
         history.set(QStringLiteral("所属部门"), lines.text(QStringLiteral("所属部门")));
         history.set(kOrder, lines.integer(kOrder));
+        history.set(QStringLiteral("结算房间ID"), settledLine);
         history.post();
         lines.remove();
     }
@@ -370,8 +373,8 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
             const std::optional<qint64> position = closeHistoryRow(session, room, clockNow);
             CheckOutRoom settled = room;
             settled.stay.prepayment = prepayment;
-            appendSettledLine(session, in, settled, stays, system, position, stamp);
-            moveGoodsLines(session, room);
+            const qint64 line = appendSettledLine(session, in, settled, stays, system, position, stamp);
+            moveGoodsLines(session, room, line);
             removeDamageLines(session, room);
         }
         // A room the board no longer shows as occupied keeps its state.

@@ -51,7 +51,7 @@ std::vector<GoodsItem> ReadGoods(Table &t)
     const int name = t.field(kName), price = t.field(kPrice), stock = t.field(kStock), department = t.field(kDepartment);
     for (t.first(); !t.atEnd(); t.next()) {
         items.push_back({t.id(), t.value(name).toString(), Amount::fromVariant(t.value(price)),
-                         int(t.value(stock).toLongLong()), t.value(department).toString()});
+                         t.value(stock).toLongLong(), t.value(department).toString()});
     }
     return items;
 }
@@ -136,7 +136,7 @@ std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qin
     return std::nullopt;
 }
 
-void ChangeGoodsStock(DbSession &session, GoodsCatalogue catalogue, qint64 id, int by)
+void ChangeGoodsStock(DbSession &session, GoodsCatalogue catalogue, qint64 id, qint64 by)
 {
     const QString table = tableOf(catalogue);
     session.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE %3 = ?")

@@ -19,7 +19,7 @@ struct GoodsItem {
     qint64 id = 0;
     QString name;        // 商品名称
     Amount price;        // 价格, never 0
-    int stock = 0;       // 数量
+    qint64 stock = 0;    // 数量: stock-ins may take it past 32 bits
     QString department;  // 所属部门
 };
 
@@ -71,7 +71,7 @@ std::optional<QString> StockIn(DbSession &session, GoodsCatalogue catalogue, qin
 // caller's transaction. Counted in the database, so movements on two desks
 // at once both count; the stock may go below zero, and a row deleted
 // meanwhile changes nothing.
-void ChangeGoodsStock(DbSession &session, GoodsCatalogue catalogue, qint64 id, int by);
+void ChangeGoodsStock(DbSession &session, GoodsCatalogue catalogue, qint64 id, qint64 by);
 
 // Deletes the row; refused with kGoodsInUse while open goods lines name it.
 // Nothing happens for a row already gone.

@@ -5,7 +5,6 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "frontdesk/goods/goods_catalogues.h"
-#include "frontdesk/goods/stay_lines.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -110,19 +109,19 @@ void RoomGoodsPicker::chooseRow(int row)
 
 void RoomGoodsPicker::addToList()
 {
-    if (quantity_->value() < 1) {
-        messages_.information(StayLineMessages::kGoodsQuantity);
-        return;
-    }
     const int row = grid_->currentIndex().row();
-    if (row < 0 || row >= rows_->rowCount())
-        return;
     GoodsChange change;
     change.kind = GoodsChange::Kind::Add;
-    change.name = rows_->item(row, kNameColumn)->text();
-    change.department = rows_->item(row, kDepartmentColumn)->text();
     change.unitPrice = AmountIn(unitPrice_);
     change.quantity = quantity_->value();
+    if (const std::optional<QString> refused = RefuseGoodsChange(change)) {
+        messages_.information(*refused);
+        return;
+    }
+    if (row < 0 || row >= rows_->rowCount())
+        return;
+    change.name = rows_->item(row, kNameColumn)->text();
+    change.department = rows_->item(row, kDepartmentColumn)->text();
     emit goodsChosen(change);
 }
 

@@ -112,3 +112,39 @@ TEST(CashAdjustment, MissingReasonOrFailureWritesNothing)
         EXPECT_EQ(snapshot(s), before);
     }
 }
+
+// The amount typed, checked by the operation: either sign within the
+// largest amount; 0 levels by nothing. A refusal writes nothing.
+TEST(CashAdjustment, TypedAmountWithinTheBound)
+{
+    struct Case {
+        const char *label;
+        const char *amount;
+        const char *refusal;   // nullptr: adjusted
+    };
+    const Case cases[] = {
+        {"-1 lowers", "-1", nullptr},
+        {"0", "0", nullptr},
+        {"the largest amount", "99999999.99", nullptr},
+        {"one fen beyond", "100000000", "现金调整金额不能大于99999999.99!"},
+        {"the largest lowering", "-99999999.99", nullptr},
+        {"one fen beyond lowering", "-100000000", "现金调整金额不能小于-99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        openTill(s, "1000");
+        const QStringList before = snapshot(s);
+        const CashAdjustmentResult r =
+            AdjustCash(s, FrontDeskCashLedger(), "sjtzjl", money(c.amount), "盘点长短款", kStamp);
+        if (c.refusal) {
+            EXPECT_EQ(r.outcome, CashAdjustmentResult::Outcome::Refused);
+            EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(snapshot(s), before);
+        } else {
+            EXPECT_EQ(r.outcome, CashAdjustmentResult::Outcome::Done);
+            EXPECT_EQ(r.balance, money("1000") + money(c.amount));
+        }
+    }
+}

@@ -305,6 +305,13 @@ TEST_F(CashDeskTest, RefusedHandInWritesNothing)
          CashDeskMessage::kWrongPassword},
         {"empty password", "boss", "", yuan(100), HandInResult::Outcome::WrongPassword,
          CashDeskMessage::kWrongPassword},
+        // The receiver comes first, whatever the amount.
+        {"unknown user, amount 0", "nobody", "boss-pw", Amount(), HandInResult::Outcome::NoSuchUser,
+         CashDeskMessage::kNoSuchUser},
+        {"wrong password, amount 0", "boss", "op-pw", Amount(), HandInResult::Outcome::WrongPassword,
+         CashDeskMessage::kWrongPassword},
+        {"an operator, amount -5", "op", "op-pw", yuan(-5), HandInResult::Outcome::NotManager,
+         CashDeskMessage::kReceiverNotManager},
     };
     const QStringList before = everyTable();
     for (const Case &c : cases) {
@@ -313,6 +320,40 @@ TEST_F(CashDeskTest, RefusedHandInWritesNothing)
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(everyTable(), before);
+    }
+}
+
+// The amount typed: above 0 and within the largest amount.
+TEST_F(CashDeskTest, HandInAmountWithinItsBounds)
+{
+    addStaff();
+    struct Case {
+        const char *label;
+        const char *amount;
+        const char *refusal;   // nullptr: handed in
+    };
+    const std::vector<Case> cases{
+        {"-1", "-1", "缴款金额必须大于0!"},
+        {"0", "0", "缴款金额必须大于0!"},
+        {"the largest amount", "99999999.99", nullptr},
+        {"one fen beyond", "100000000", "缴款金额不能大于99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        db.session().exec("DELETE FROM \"dqxjk\"");
+        db.session().exec("DELETE FROM \"jkjl\"");
+        post(db.session(), yuan(1500));
+        const QStringList before = everyTable();
+        const Amount amount = Amount::parse(QString::fromUtf8(c.amount)).value();
+        const HandInResult result = handIn("boss", "boss-pw", amount);
+        if (c.refusal) {
+            EXPECT_EQ(result.outcome, HandInResult::Outcome::BadAmount);
+            EXPECT_EQ(result.message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(everyTable(), before);
+        } else {
+            EXPECT_EQ(result.outcome, HandInResult::Outcome::Done) << result.message.toStdString();
+            EXPECT_EQ(ledgerRows().back().after, yuan(1500) - amount);
+        }
     }
 }
 

@@ -240,6 +240,10 @@ TEST_F(BasicDataFormTest, RefusalsKeepTheFormOpenAndWriteNothing)
         {"a typed hour that is no number", [](TForm53 &f) { f.minimumHoursList()->setEditText("三"); }, "“三”不是有效的数值!"},
         {"an order number below one in use", [](TForm53 &f) { f.orderNumberEdit()->setValue(10003); },
          "业务单号不能小于数据库中已有的业务单号!"},
+        {"a minimum of -3 hours", [](TForm53 &f) { f.minimumHoursList()->setEditText("-3"); },
+         "最低计时必须在1到24之间!"},
+        {"a rounding of 1.5 hours", [](TForm53 &f) { f.roundingHoursList()->setEditText("1.5"); },
+         "取舍界限必须在0.1到1之间!"},
     };
     AddRow(db.session(), "rzjl", {{"业务单编号", 10004}, {"所开房间号", "101"}});
     const QStringList before = ywdbh();

@@ -202,3 +202,68 @@ TEST(BasicData, AFailedWriteLeavesTheRowAsItWas)
     EXPECT_EQ(TableRowsAsText(db.session(), kCounterTable), before);
     EXPECT_EQ(db.session().transactionDepth(), 0);
 }
+
+// Each setting within its range, at both ends and one step beyond; a value
+// outside is refused with its caption and nothing is written.
+TEST(BasicData, SettingsOutsideTheirRangesAreRefused)
+{
+    struct Case {
+        const char *label;
+        std::function<void(BasicData &)> change;
+        const char *refusal;   // nullptr: saved
+    };
+    const auto hours = [](int BasicData::*field, int value) {
+        return [field, value](BasicData &d) { d.*field = value; };
+    };
+    const auto decimal = [](Amount BasicData::*field, const char *value) {
+        return [field, value](BasicData &d) { d.*field = number(value); };
+    };
+    const auto yuan = [](qint64 BasicData::*field, qint64 value) {
+        return [field, value](BasicData &d) { d.*field = value; };
+    };
+    const Case cases[] = {
+        {"时间一 -1", hours(&BasicData::earlyHour, -1), "凌晨开房时间必须在1到24之间!"},
+        {"时间一 0", hours(&BasicData::earlyHour, 0), "凌晨开房时间必须在1到24之间!"},
+        {"时间一 1", hours(&BasicData::earlyHour, 1), nullptr},
+        {"时间二 24", hours(&BasicData::noonHour, 24), nullptr},
+        {"时间二 25", hours(&BasicData::noonHour, 25), "中午退房时间必须在1到24之间!"},
+        {"时间三 0", hours(&BasicData::lateHour, 0), "下午退房时间必须在1到24之间!"},
+        {"计费天数 -1", decimal(&BasicData::dayFraction, "-1"), "加收天数必须在0.1到1之间!"},
+        {"计费天数 0", decimal(&BasicData::dayFraction, "0"), "加收天数必须在0.1到1之间!"},
+        {"计费天数 1", decimal(&BasicData::dayFraction, "1"), nullptr},
+        {"计费天数 1.1", decimal(&BasicData::dayFraction, "1.1"), "加收天数必须在0.1到1之间!"},
+        {"取舍时数 0", decimal(&BasicData::roundingHours, "0"), "取舍界限必须在0.1到1之间!"},
+        {"取舍时数 0.1", decimal(&BasicData::roundingHours, "0.1"), nullptr},
+        {"取舍时数 1.1", decimal(&BasicData::roundingHours, "1.1"), "取舍界限必须在0.1到1之间!"},
+        {"最低时数 -3", decimal(&BasicData::minimumHours, "-3"), "最低计时必须在1到24之间!"},
+        {"最低时数 0", decimal(&BasicData::minimumHours, "0"), "最低计时必须在1到24之间!"},
+        {"最低时数 24", decimal(&BasicData::minimumHours, "24"), nullptr},
+        {"最低时数 24.5", decimal(&BasicData::minimumHours, "24.5"), "最低计时必须在1到24之间!"},
+        {"最高时数 -1", decimal(&BasicData::maximumHours, "-1"), "按天结算时数必须在1到24之间!"},
+        {"最高时数 25", decimal(&BasicData::maximumHours, "25"), "按天结算时数必须在1到24之间!"},
+        {"钟点最低房费 -1", yuan(&BasicData::hourlyMinimumCharge, -1), "最低房费必须在0到99999999之间!"},
+        {"钟点最低房费 0", yuan(&BasicData::hourlyMinimumCharge, 0), nullptr},
+        {"钟点最低房费 largest", yuan(&BasicData::hourlyMinimumCharge, 99999999), nullptr},
+        {"钟点最低房费 beyond", yuan(&BasicData::hourlyMinimumCharge, 100000000), "最低房费必须在0到99999999之间!"},
+        {"默认押金 -1", yuan(&BasicData::defaultDeposit, -1), "默认押金必须在0到99999999之间!"},
+        {"默认押金 0", yuan(&BasicData::defaultDeposit, 0), nullptr},
+        {"默认押金 largest", yuan(&BasicData::defaultDeposit, 99999999), nullptr},
+        {"默认押金 beyond", yuan(&BasicData::defaultDeposit, 100000000), "默认押金必须在0到99999999之间!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        BasicData data = LoadBasicData(db.session());
+        c.change(data);
+        const QStringList before = TableRowsAsText(db.session(), kCounterTable);
+        const BasicDataSaveResult result = SaveBasicData(db.session(), data, data.orderNumber);
+        if (c.refusal) {
+            EXPECT_FALSE(result.saved);
+            EXPECT_EQ(result.message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(TableRowsAsText(db.session(), kCounterTable), before);
+        } else {
+            EXPECT_TRUE(result.saved) << result.message.toStdString();
+            EXPECT_EQ(LoadBasicData(db.session()), data);
+        }
+    }
+}

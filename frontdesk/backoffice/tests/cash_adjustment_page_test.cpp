@@ -112,10 +112,14 @@ TEST_F(CashAdjustmentPageTest, RefusedOrFailedAdjustmentWritesNothing)
         const char *reason;
         bool failInsert;
         QString message;
+        int amount = -30;
     };
     const Case cases[] = {
         {"no reason", "", false, AdjustmentMessage::kReasonMissing},
         {"a reason of blanks", "   ", false, AdjustmentMessage::kReasonMissing},
+        // The box takes more than an amount may be.
+        {"beyond the largest amount", "盘点差额", false, QStringLiteral("现金调整金额不能大于99999999.99!"),
+         100000000},
         {"the ledger refuses the row", "盘点差额", true,
          QStringLiteral("数据有错,调整失败,请检查所进行的操作是否有误并重新选择数据调整!")},
     };
@@ -126,13 +130,13 @@ TEST_F(CashAdjustmentPageTest, RefusedOrFailedAdjustmentWritesNothing)
         messages.shown.clear();
         page.reset();
         const QStringList before = written();
-        page.amountBox()->setValue(-30);
+        page.amountBox()->setValue(c.amount);
         page.reasonEdit()->setText(QString::fromUtf8(c.reason));
         clickAdjust();
         EXPECT_EQ(messages.shown, QStringList{c.message});
         EXPECT_EQ(written(), before);
         EXPECT_EQ(page.balanceLabel()->text(), QStringLiteral("1000"));
-        EXPECT_EQ(page.amountBox()->value(), -30);
+        EXPECT_EQ(page.amountBox()->value(), c.amount);
     }
 }
 

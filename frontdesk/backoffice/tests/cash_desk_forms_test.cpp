@@ -176,6 +176,8 @@ TEST_F(CashDeskFormsTest, HandInStopsKeepTheFormAndItsValues)
         {"wrong password", "1000", "boss", "op-pw", CashDeskMessage::kWrongPassword},
         {"unknown user", "1000", "nobody", "boss-pw", CashDeskMessage::kNoSuchUser},
         {"nothing to hand in", "0", "boss", "boss-pw", CashDeskMessage::kBadAmount},
+        // Who is to receive it is told first.
+        {"unknown user, nothing to hand in", "0", "nobody", "boss-pw", CashDeskMessage::kNoSuchUser},
     };
     TForm20 form(context);
     form.show();

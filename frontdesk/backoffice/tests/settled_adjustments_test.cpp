@@ -7,8 +7,15 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/backoffice/tests/settled_business.h"
 #include "frontdesk/backoffice/write_offs.h"
+#include "frontdesk/checkin/check_in.h"
+#include "frontdesk/checkout/check_out.h"
+#include "frontdesk/goods/stay_lines.h"
+#include "frontdesk/inhouse/add_rooms.h"
+#include "frontdesk/shell/room_holds.h"
+#include "frontdesk/shell/room_states.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +36,10 @@ const QString kOpen = WriteOffMark::kOpen;
 
 using Bill = SettledBill;
 
+// A settled goods line; `settledLine` ties it to its tfzk row (none: as
+// stored before lines were tied to their settled line).
 qint64 addGoodsLine(DbSession &s, qint64 order, const QString &room, const QString &name, const char *price,
-                    int quantity)
+                    int quantity, std::optional<qint64> settledLine = std::nullopt)
 {
     Table t(s, "spxfzk");
     t.openForAppend({"业务单编号"});
@@ -44,8 +53,18 @@ qint64 addGoodsLine(DbSession &s, qint64 order, const QString &room, const QStri
     t.set("消费金额", money(price).times(quantity));
     t.set("消费日期", QStringLiteral("2026-3-2"));
     t.set("标志", false);
+    if (settledLine)
+        t.set("结算房间ID", *settledLine);
     t.post();
     return t.id();
+}
+
+GoodsChange takeOut(qint64 goodsLine)
+{
+    GoodsChange c;
+    c.kind = GoodsChange::Kind::TakeOut;
+    c.goodsLineId = goodsLine;
+    return c;
 }
 
 QStringList snapshot(DbSession &s)
@@ -244,9 +263,7 @@ TEST(SettledAdjustments, GoodsCommitWritesLinesStockAndDifference)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        OpenTill(s);
-        const qint64 line = AddSettledRoomLine(s);
-        AddSettledBill(s, 101, {});
+        const qint64 line = AddSettledCashOrder(s);
         const qint64 cola = AddRoomGoods(s, "可乐", "10", 10);
         const qint64 beer = AddRoomGoods(s, "啤酒", "12", 5);
         const qint64 colaLine = addGoodsLine(s, 101, "8101", "可乐", "10", 2);
@@ -255,7 +272,7 @@ TEST(SettledAdjustments, GoodsCommitWritesLinesStockAndDifference)
 
         std::vector<GoodsChange> changes;
         if (c.takeOutCola)
-            changes.push_back({GoodsChange::Kind::TakeOut, colaLine});
+            changes.push_back(takeOut(colaLine));
         if (c.beers > 0)
             changes.push_back({GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("15"), c.beers});
         EXPECT_EQ(PendingGoodsTotal(s, line, changes), money(c.total));
@@ -366,14 +383,12 @@ TEST(SettledAdjustments, GoodsLineOfAnotherRoomOrGoneFailsWithNothingWritten)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        OpenTill(s);
-        const qint64 line = AddSettledRoomLine(s);
-        AddSettledBill(s, 101, {});
+        const qint64 line = AddSettledCashOrder(s);
         AddRoomGoods(s, "可乐", "10", 10);
         const qint64 other = addGoodsLine(s, 101, "8102", "可乐", "10", 1);
         const std::vector<GoodsChange> changes = {
             {GoodsChange::Kind::Add, 0, "可乐", "客房部", money("10"), 1},
-            {GoodsChange::Kind::TakeOut, c.otherRoom ? other : other + 100}};
+            takeOut(c.otherRoom ? other : other + 100)};
         const QStringList before = snapshot(s);
         EXPECT_NE(DbErrorText([&] { CommitGoodsAdjustment(s, line, changes, kReason, kStamp); }), "");
         EXPECT_EQ(snapshot(s), before);
@@ -401,9 +416,7 @@ TEST(SettledAdjustments, ForcedFailureLeavesEveryTable)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        OpenTill(s);
-        const qint64 line = AddSettledRoomLine(s);
-        AddSettledBill(s, 101, {});
+        const qint64 line = AddSettledCashOrder(s);
         AddRoomGoods(s, "可乐", "10", 10);
         const qint64 colaLine = addGoodsLine(s, 101, "8101", "可乐", "10", 2);
         FailEvery(db, c.table, c.event);
@@ -411,7 +424,7 @@ TEST(SettledAdjustments, ForcedFailureLeavesEveryTable)
         const std::string error = DbErrorText([&] {
             if (c.goods)
                 CommitGoodsAdjustment(s, line,
-                                      {{GoodsChange::Kind::TakeOut, colaLine},
+                                      {takeOut(colaLine),
                                        {GoodsChange::Kind::Add, 0, "可乐", "客房部", money("12"), 3}},
                                       kReason, kStamp);
             else
@@ -528,22 +541,244 @@ TEST(SettledAdjustments, GoodsRefusalBeforeGatheringMatchesTheCommit)
     }
 }
 
-// A room's goods lines are those of its order and room only, in ID order.
-TEST(SettledAdjustments, RoomGoodsLinesTakeTheOrderAndTheRoom)
+// A settled line's goods lines, in ID order: those of its order and room
+// while it is the only line of them (lines stored before they were tied
+// to a line included); those tied to it once the order settled the room
+// again.
+TEST(SettledAdjustments, SettledGoodsLinesBelongToTheirLine)
 {
     TestDatabase db;
     DbSession &s = db.session();
+    const qint64 first = AddSettledRoomLine(s, 101, "8101");
+    AddSettledRoomLine(s, 101, "8102");
     const qint64 towel = addGoodsLine(s, 101, "8101", QStringLiteral("毛巾"), "5", 1);
     addGoodsLine(s, 101, "8102", QStringLiteral("可乐"), "8", 1);
     addGoodsLine(s, 102, "8101", QStringLiteral("香烟"), "20", 1);
-    const qint64 beer = addGoodsLine(s, 101, "8101", QStringLiteral("啤酒"), "12", 2);
-    QList<qint64> ids;
-    Table goods = RoomGoodsLines(s, 101, "8101");
-    for (bool more = goods.first(); more; more = goods.next())
-        ids << goods.id();
-    EXPECT_EQ(ids, (QList<qint64>{towel, beer}));
+    const qint64 beer = addGoodsLine(s, 101, "8101", QStringLiteral("啤酒"), "12", 2, first);
+    const auto idsOf = [&](qint64 line) {
+        QList<qint64> ids;
+        Table goods = SettledGoodsLines(s, line);
+        for (bool more = goods.first(); more; more = goods.next())
+            ids << goods.id();
+        return ids;
+    };
+    EXPECT_EQ(idsOf(first), (QList<qint64>{towel, beer}));
 
-    const std::vector<GoodsChange> changes = {{GoodsChange::Kind::TakeOut, beer, {}, {}, {}, 1},
+    // 8101 back in the order and settled again, with a line of its own.
+    const qint64 again = AddSettledRoomLine(s, 101, "8101");
+    const qint64 water = addGoodsLine(s, 101, "8101", QStringLiteral("矿泉水"), "3", 1, again);
+    EXPECT_EQ(idsOf(first), (QList<qint64>{beer}));
+    EXPECT_EQ(idsOf(again), (QList<qint64>{water}));
+    // The towel, stored untied, could be either stay's: no goods total of
+    // the room can be trusted.
+    AddSettledBill(s, 101, {});
+    const QStringList before = snapshot(s);
+    const AdjustmentResult r = CommitGoodsAdjustment(s, again, {}, kReason, kStamp);
+    EXPECT_EQ(r.outcome, Outcome::Refused);
+    EXPECT_EQ(r.message, AdjustmentMessage::kGoodsOfUnknownStay);
+    EXPECT_EQ(snapshot(s), before);
+
+    const std::vector<GoodsChange> changes = {takeOut(beer),
                                               {GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("15"), 1}};
     EXPECT_EQ(TakenOutGoods(changes), (QSet<qint64>{beer}));
+}
+
+// What a person types, checked by the operation: an amount within the
+// amount bound either way, lowering the charge to 0 at most and raising it
+// to the largest amount at most; an added goods line with a quantity of 1
+// to the largest count, a unit price from 0, the line and the room's goods
+// total within the largest amount. A refusal writes nothing.
+TEST(SettledAdjustments, TypedValuesWithinTheirBounds)
+{
+    struct Case {
+        const char *label;
+        std::function<AdjustmentResult(DbSession &, qint64)> run;
+        const char *refusal;   // nullptr: done
+        const char *column = nullptr;
+        const char *newValue = nullptr;
+    };
+    const auto amount = [](SettledCharge which, const char *d) {
+        return [which, d](DbSession &s, qint64 line) {
+            return AdjustSettledCharge(s, line, which, money(d), kReason, kStamp);
+        };
+    };
+    const auto goods = [](const char *price, int quantity) {
+        return [price, quantity](DbSession &s, qint64 line) {
+            return CommitGoodsAdjustment(s, line, {{GoodsChange::Kind::Add, 0, "啤酒", "客房部", money(price), quantity}},
+                                         kReason, kStamp);
+        };
+    };
+    // The line holds 房费 200, 电话费 30, 赔偿费 50 and goods of 20.
+    const std::vector<Case> cases = {
+        {"-1 lowers the fee", amount(SettledCharge::RoomFee, "-1"), nullptr, "房费", "199"},
+        {"0 changes nothing", amount(SettledCharge::RoomFee, "0"), nullptr, "房费", "200"},
+        {"down to 0", amount(SettledCharge::RoomFee, "-200"), nullptr, "房费", "0"},
+        {"200 lowered by 500", amount(SettledCharge::RoomFee, "-500"), "调整后房费不能为负数!"},
+        {"a fen below 0", amount(SettledCharge::Damage, "-50.01"), "调整后赔偿费不能为负数!"},
+        {"up to the largest amount", amount(SettledCharge::PhoneFee, "99999969.99"), nullptr, "电话费",
+         "99999999.99"},
+        {"a fen beyond the largest amount", amount(SettledCharge::PhoneFee, "99999970"),
+         "调整后电话费不能大于99999999.99!"},
+        {"typed beyond the largest amount", amount(SettledCharge::RoomFee, "100000000"),
+         "房费调整金额不能大于99999999.99!"},
+        {"typed below the largest refund", amount(SettledCharge::Damage, "-100000000"),
+         "赔偿费调整金额不能小于-99999999.99!"},
+        {"goods at -1", goods("-1", 1), "商品单价不能为负数!"},
+        {"goods given away at 0", goods("0", 1), nullptr, "房间消费商品价", "20"},
+        {"goods quantity -1", goods("12", -1), "商品的数量不能小于1!"},
+        {"the largest quantity", goods("1", 9999), nullptr, "房间消费商品价", "10019"},
+        {"a quantity beyond", goods("1", 10000), "商品数量不能大于9999!"},
+        {"a line beyond", goods("10002", 9999), "消费金额不能大于99999999.99!"},
+        {"a goods total beyond", goods("99999999.99", 1), "调整后商品费不能大于99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        const qint64 line = AddSettledCashOrder(s);
+        AddRoomGoods(s, "啤酒", "12", 50000);
+        addGoodsLine(s, 101, "8101", "可乐", "10", 2);
+        const QStringList before = snapshot(s);
+        const AdjustmentResult r = c.run(s, line);
+        if (c.refusal) {
+            EXPECT_EQ(r.outcome, Outcome::Refused);
+            EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(snapshot(s), before);
+        } else {
+            ASSERT_EQ(r.outcome, Outcome::Done) << r.message.toStdString();
+            EXPECT_EQ(OneRowById(s, "tfzk", line).amount(c.column), money(c.newValue));
+        }
+    }
+}
+
+namespace {
+
+// The desk's steps for the stays of one order, through the operations.
+class TwoStaysOfOneRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *room : {"8101", "8102"})
+            AddRow(db.session(), "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+        water = AddRoomGoods(db.session(), "矿泉水", "5", 100);
+    }
+
+    qint64 checkIn(const QStringList &rooms)
+    {
+        CheckInInput in;
+        in.name = "王五";
+        in.idType = "身份证";
+        in.idNumber = "110101199001011234";
+        in.paymentWay = "现金";
+        in.prepayment = Amount::fromInt(2000);
+        for (const QString &room : rooms) {
+            in.rooms.push_back({room, "标准间", Amount::fromInt(200), false, 1});
+            EXPECT_TRUE(HoldRoom(db.session(), room, kHolder));
+        }
+        const CheckInResult r = ConfirmCheckIn(db.session(), in, kHolder, {"2026-3-5", "14:00:00", "前台"});
+        EXPECT_TRUE(r.confirmed) << r.message.toStdString();
+        return r.order;
+    }
+
+    // The room cleaned after its check-out and added to the order again.
+    void addRoomAgain(qint64 order, const QString &room)
+    {
+        db.session().exec("UPDATE kfztk SET \"客房状态\" = ? WHERE \"客房号\" = ?", {RoomState::kClean, room});
+        ASSERT_TRUE(HoldRoom(db.session(), room, kHolder));
+        const AddRoomsResult r = AddRoomsToOrder(db.session(), order, {{room, "标准间", Amount::fromInt(200), false, 1}},
+                                                 kHolder, {"2026-3-6", "12:00:00", "前台"});
+        ASSERT_TRUE(r.confirmed) << r.message.toStdString();
+    }
+
+    void checkOut(qint64 order, const QStringList &rooms, const QString &date)
+    {
+        const CashStamp at{date, "11:00:00", "前台"};
+        BillingRules rules;
+        CheckOutInput in;
+        in.order = order;
+        for (const InHouseStay &stay : InHouseStaysOf(db.session(), order)) {
+            if (!rooms.contains(stay.room))
+                continue;
+            CheckOutRoom r;
+            r.stay = stay;
+            const ProposedCharge proposed =
+                ProposeRoomCharge(stay, *TextFormats::parseDateTime(at.date, at.time), rules);
+            r.quantity = proposed.quantity;
+            r.roomCharge = proposed.charge;
+            r.goods = GoodsTotal(db.session(), {order, stay.room});
+            r.endDate = at.date;
+            r.endTime = at.time;
+            in.rooms.push_back(r);
+        }
+        ASSERT_EQ(in.rooms.size(), size_t(rooms.size()));
+        const CheckOutResult r = SettleCheckOut(db.session(), in, at, *TextFormats::parseDateTime(at.date, at.time),
+                                                rules, {});
+        ASSERT_TRUE(r.settled) << r.message.toStdString();
+    }
+
+    // The order's settled lines of the room, oldest first.
+    QList<qint64> linesOf(qint64 order, const QString &room)
+    {
+        Table t(db.session(), "tfzk");
+        t.setFilter(Filter::equals("业务单编号", order).andEquals("房间号", room));
+        t.setSort({{"ID", true}});
+        t.open();
+        QList<qint64> ids;
+        for (bool more = t.first(); more; more = t.next())
+            ids << t.id();
+        return ids;
+    }
+
+    const QString kHolder = RoomHolder("WS01", "TForm5");
+    TestDatabase db;
+    qint64 water = 0;
+};
+
+} // namespace
+
+// An order checks 8101 out, takes it back through add room and settles it
+// again: the goods of the first stay are not the second stay's. Adjusting
+// the second stay's goods by nothing adds nothing; by 1 × 矿泉水 at 5 adds 5.
+TEST_F(TwoStaysOfOneRoom, GoodsAdjustmentCountsOnlyTheStaysOwnGoods)
+{
+    DbSession &s = db.session();
+    OpenTill(s);
+    const qint64 order = checkIn({"8101", "8102"});
+    ASSERT_FALSE(AddGoodsLine(s, {order, "8101"}, water, money("5"), 4));
+    checkOut(order, {"8101"}, "2026-3-6");
+    addRoomAgain(order, "8101");
+    checkOut(order, {"8101", "8102"}, "2026-3-7");
+
+    const QList<qint64> lines = linesOf(order, "8101");
+    ASSERT_EQ(lines.size(), 2);
+    const qint64 firstStay = lines[0], secondStay = lines[1];
+    EXPECT_EQ(OneRowById(s, "tfzk", firstStay).amount("房间消费商品价"), money("20"));
+    EXPECT_EQ(OneRowById(s, "tfzk", secondStay).amount("房间消费商品价"), money("0"));
+    EXPECT_EQ(SettledGoodsLines(s, firstStay).count(), 1);
+    EXPECT_EQ(SettledGoodsLines(s, secondStay).count(), 0);
+    const Amount billDue = OneRowWhere(s, "ywdzk", "业务单编号", order).amount("应收金额");
+
+    struct Step {
+        const char *label;
+        std::vector<GoodsChange> changes;
+        const char *d;
+        const char *goodsFee;   // of the second stay after it
+    };
+    const std::vector<Step> steps = {
+        {"no change", {}, "0", "0"},
+        {"1 × 矿泉水 at 5", {{GoodsChange::Kind::Add, 0, "矿泉水", "客房部", money("5"), 1}}, "5", "5"},
+    };
+    Amount added;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        const AdjustmentResult r = CommitGoodsAdjustment(s, secondStay, step.changes, kReason, kStamp);
+        ASSERT_EQ(r.outcome, Outcome::Done) << r.message.toStdString();
+        EXPECT_EQ(logRows(s).back().amount, money(step.d));
+        EXPECT_EQ(OneRowById(s, "tfzk", secondStay).amount("房间消费商品价"), money(step.goodsFee));
+        EXPECT_EQ(OneRowById(s, "tfzk", firstStay).amount("房间消费商品价"), money("20"));
+        added += money(step.d);
+        EXPECT_EQ(OneRowWhere(s, "ywdzk", "业务单编号", order).amount("应收金额"), billDue + added);
+    }
+    EXPECT_EQ(SettledGoodsLines(s, firstStay).count(), 1);
+    EXPECT_EQ(SettledGoodsLines(s, secondStay).count(), 1);
 }

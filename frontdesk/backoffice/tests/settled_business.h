@@ -2,6 +2,7 @@
 
 #include "common/db/table.h"
 #include "common/money/amount.h"
+#include "common/tests/support/cash_postings.h"
 #include "frontdesk/backoffice/write_offs.h"
 
 #include <QString>
@@ -61,6 +62,16 @@ inline qint64 AddSettledRoomLine(DbSession &s, qint64 order = 101, const QString
     t.set("应收款", TestMoney("300"));
     t.post();
     return t.id();
+}
+
+// The usual start: 1000 in the till and order 101, a cash bill (due and
+// paid 500) with its room line 8101. Returns the line.
+inline qint64 AddSettledCashOrder(DbSession &s)
+{
+    OpenTill(s);
+    const qint64 line = AddSettledRoomLine(s);
+    AddSettledBill(s, 101, {});
+    return line;
 }
 
 inline qint64 AddRoomGoods(DbSession &s, const QString &name, const char *price, int stock)

@@ -549,16 +549,31 @@ TEST_F(SettledChargePageTest, CataloguePriceFollowsTheChosenRow)
     EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), TestMoney("8"));
 }
 
-TEST_F(SettledChargePageTest, CataloguePanelTakesWholeQuantitiesOfOneOrMore)
+// The panel gathers only lines the commit would take: a quantity of 1 to
+// the largest count, a unit price from 0, a line within the largest amount.
+TEST_F(SettledChargePageTest, CataloguePanelTakesOnlyLinesThatCanBeCharged)
 {
     select(mainLine());
     click(QStringLiteral("AddGoodsButton"));
-    for (int quantity : {0, -2}) {
-        SCOPED_TRACE(quantity);
+    struct Case {
+        int quantity;
+        const char *unitPrice;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {0, "15", AdjustmentMessage::kQuantityBelowOne},
+        {-2, "15", AdjustmentMessage::kQuantityBelowOne},
+        {10000, "15", "商品数量不能大于9999!"},
+        {1, "-1", "商品单价不能为负数!"},
+        {9999, "10002", "消费金额不能大于99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.quantity) + " at " + c.unitPrice);
         messages.shown.clear();
-        page.cataloguePanel()->quantityBox()->setValue(quantity);
+        page.cataloguePanel()->quantityBox()->setValue(c.quantity);
+        ShowAmount(page.cataloguePanel()->unitPriceBox(), TestMoney(c.unitPrice));
         click(QStringLiteral("AddToListButton"));
-        EXPECT_EQ(messages.shown, QStringList{AdjustmentMessage::kQuantityBelowOne});
+        EXPECT_EQ(messages.shown, QStringList{c.message});
         EXPECT_TRUE(page.pendingGoods().empty());
         EXPECT_EQ(goodsShown(), QStringList{QStringLiteral("香烟×1")});
     }
@@ -567,6 +582,33 @@ TEST_F(SettledChargePageTest, CataloguePanelTakesWholeQuantitiesOfOneOrMore)
     click(QStringLiteral("CloseCatalogueButton"));
     EXPECT_FALSE(page.cataloguePanel()->isVisibleTo(&page));
     EXPECT_EQ(AmountIn(page.cataloguePanel()->unitPriceBox()), TestMoney("1"));
+}
+
+// A charge lowered below 0 is refused through the page, with nothing
+// written and the amount kept for correcting.
+TEST_F(SettledChargePageTest, AnAdjustmentBelowZeroIsRefused)
+{
+    select(mainLine());
+    const QStringList before = snapshot(db.session());
+    page.reasonEdit()->setText(kReason);
+    ShowAmount(page.amountBox(SettledCharge::RoomFee), TestMoney("-500"));
+    click(QStringLiteral("RoomFeeAdjustButton"));
+    EXPECT_EQ(messages.shown, QStringList{"调整后房费不能为负数!"});
+    EXPECT_EQ(snapshot(db.session()), before);
+    EXPECT_EQ(AmountIn(page.amountBox(SettledCharge::RoomFee)), TestMoney("-500"));
+    EXPECT_EQ(page.originalBox(SettledCharge::RoomFee)->text(), "200");
+}
+
+// The catalogue lists a stock past 32 bits as stored.
+TEST_F(SettledChargePageTest, CatalogueShowsALargeStockAsStored)
+{
+    db.session().exec("UPDATE kfspk SET \"数量\" = 2147483742 WHERE \"商品名称\" = '可乐'");
+    select(mainLine());
+    click(QStringLiteral("AddGoodsButton"));
+    QStandardItemModel *rows = page.cataloguePanel()->catalogueRows();
+    const QList<QStandardItem *> found = rows->findItems(QStringLiteral("可乐"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(rows->item(found.first()->row(), 3)->text(), "2147483742");
 }
 
 TEST_F(SettledChargePageTest, AFailedOperationShowsTheFailureMessage)

@@ -216,7 +216,8 @@ TEST_F(ExtraChargeFormTest, TheConfirmIsRefusedUntilAnOrderIsFound)
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(ExtraChargeFormTest, PhoneFeeLandsOnTheLineTheBillAndTheTillOfACashOrderOnly)
+// Every payment way but 签单 goes through the till, as at check-out.
+TEST_F(ExtraChargeFormTest, PhoneFeeLandsOnTheLineTheBillAndTheTillByPaymentWay)
 {
     struct Case {
         const char *name;
@@ -224,11 +225,12 @@ TEST_F(ExtraChargeFormTest, PhoneFeeLandsOnTheLineTheBillAndTheTillOfACashOrderO
         qint64 line;
         const char *room;
         const char *dueAfter, *paidAfter;
-        bool cashRow;
+        const char *tillAfter;   // nullptr: no till row
     };
     const Case cases[] = {
-        {"现金", 10001, lineIds[0], "8101", "430", "430", true},
-        {"信用卡", 10002, lineIds[1], "8201", "230", "200", false},
+        {"现金", 10001, lineIds[0], "8101", "430", "430", "1030"},
+        {"信用卡", 10002, lineIds[1], "8201", "230", "230", "1060"},
+        {"签单, reopened", 10003, lineIds[3], "8301", "230", "200", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,11 +260,11 @@ TEST_F(ExtraChargeFormTest, PhoneFeeLandsOnTheLineTheBillAndTheTillOfACashOrderO
         EXPECT_EQ(log.text(QStringLiteral("追加日期")), QStringLiteral("2026-12-17"));
         EXPECT_EQ(log.text(QStringLiteral("备注")), QStringLiteral(" "));
         const std::vector<TillPosting> till = TillPostingsAfterOpening(db.session());
-        ASSERT_EQ(till.size(), tillRows + (c.cashRow ? 1 : 0));
-        if (c.cashRow) {
+        ASSERT_EQ(till.size(), tillRows + (c.tillAfter ? 1 : 0));
+        if (c.tillAfter) {
             EXPECT_EQ(till.back().kind, CashKind::kExtraCharge);
             EXPECT_EQ(till.back().movement, money("30"));
-            EXPECT_EQ(till.back().after, money("1030"));
+            EXPECT_EQ(till.back().after, money(c.tillAfter));
         }
     }
 }

@@ -52,8 +52,8 @@ Table logRows(DbSession &s)
 } // namespace
 
 // Each type raises its own column of the line; the payment way decides
-// whether 实收金额 and the till follow, and a signed bill's mark follows
-// the bill.
+// whether 实收金额 and the till follow (every way but 签单, as at check-out),
+// and a signed bill's mark follows the bill.
 TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
 {
     struct Case {
@@ -79,19 +79,19 @@ TEST(ExtraCharges, AddsToLineBillTillAndLogByTypeAndPaymentWay)
     const std::vector<Case> cases = {
         {"房费, 现金", cash, Type::RoomFee, "30", {}, "补收一晚", "230", "330", "530", "530", kOpen, "30", "30",
          "房费"},
-        {"电话费, 信用卡: only 应收金额", card, Type::PhoneFee, "30", {}, "", "60", "330", "530", "500", kOpen,
-         std::nullopt, "30", "电话费"},
+        {"电话费, 信用卡: the till takes it", card, Type::PhoneFee, "30", {}, "", "60", "330", "530", "530", kOpen,
+         "30", "30", "电话费"},
         {"赔偿费, 签单 still open", signedOpen, Type::Damage, "80", {}, "", "130", "380", "580", "200", kOpen,
          std::nullopt, "80", "赔偿费"},
         {"电话费, 签单 written off: open again", signedPaid, Type::PhoneFee, "15.5", {}, "", "45.5", "315.5",
          "515.5", "500", kOpen, std::nullopt, "15.5", "电话费"},
-        {"amount 0 is accepted", cash, Type::PhoneFee, "0", {}, "", "30", "300", "500", "500", kOpen, "0", "0",
-         "电话费"},
+        {"amount 0 is accepted, nothing moves", cash, Type::PhoneFee, "0", {}, "", "30", "300", "500", "500", kOpen,
+         std::nullopt, "0", "电话费"},
         {"商品费, 现金: the goods total, whatever amount is given", cash, Type::Goods, "999",
          {goodsAdd("可乐", "12", 2), goodsAdd("矿泉水", "3.5", 1)}, "", "47.5", "327.5", "527.5", "527.5", kOpen,
          "27.5", "27.5", "商品费", {"24", "3.5"}},
-        {"商品费, 信用卡", card, Type::Goods, "0", {goodsAdd("可乐", "12", 2)}, "", "44", "324", "524", "500",
-         kOpen, std::nullopt, "24", "商品费", {"24"}},
+        {"商品费, 信用卡", card, Type::Goods, "0", {goodsAdd("可乐", "12", 2)}, "", "44", "324", "524", "524",
+         kOpen, "24", "24", "商品费", {"24"}},
         {"商品费, 签单 open", signedOpen, Type::Goods, "0", {goodsAdd("可乐", "12", 2)}, "", "44", "324", "524",
          "200", kOpen, std::nullopt, "24", "商品费", {"24"}},
         {"a type that is not goods drops the goods", cash, Type::RoomFee, "10", {goodsAdd("可乐", "12", 2)}, "",
@@ -195,13 +195,13 @@ TEST(ExtraCharges, RefusalsWriteNothing)
     };
     const Bill signedPaid{.payment = "签单", .due = "500", .paid = "500", .signedMark = kTick};
     const std::vector<Case> cases = {
-        {"negative amount", Bill{}, Type::PhoneFee, "-0.01", {}, Outcome::Negative,
+        {"negative amount", Bill{}, Type::PhoneFee, "-0.01", {}, Outcome::Refused,
          "追加金额不能小于0元,请更正后重新追加!"},
         {"no bill yet", std::nullopt, Type::PhoneFee, "30", {}, Outcome::NoBill,
          "该业务单尚有房间未结算,没有业务单账目,不能追加!"},
         {"goods on a written-off signed bill", signedPaid, Type::Goods, "0", {goodsAdd("可乐", "12", 2)},
          Outcome::SignedWrittenOff, "该笔业务单属签单客户并已核销完成,不能再进行调整!"},
-        {"goods quantity 0", Bill{}, Type::Goods, "0", {goodsAdd("可乐", "12", 0)}, Outcome::QuantityBelowOne,
+        {"goods quantity 0", Bill{}, Type::Goods, "0", {goodsAdd("可乐", "12", 0)}, Outcome::Refused,
          "商品的数量不能小于1!"},
     };
     for (const Case &c : cases) {
@@ -221,6 +221,131 @@ TEST(ExtraCharges, RefusalsWriteNothing)
     }
 }
 
+// What a person types into the form, checked by the operation itself: the
+// amount from 0 to the largest amount, each goods line's quantity from 1 to
+// the largest count and its unit price from 0, the line and the goods total
+// within the largest amount. A refusal writes nothing.
+TEST(ExtraCharges, TypedAmountsAndGoodsWithinTheirBounds)
+{
+    struct Case {
+        const char *label;
+        Type type;
+        const char *amount;
+        std::vector<GoodsChange> goods;
+        const char *refusal;   // nullptr: added
+    };
+    const std::vector<Case> cases = {
+        {"amount -1", Type::RoomFee, "-1", {}, "追加金额不能小于0元,请更正后重新追加!"},
+        {"amount 0", Type::RoomFee, "0", {}, nullptr},
+        {"largest amount", Type::PhoneFee, "99999999.99", {}, nullptr},
+        {"one fen beyond", Type::Damage, "100000000", {}, "追加金额不能大于99999999.99!"},
+        {"unit price -1", Type::Goods, "0", {goodsAdd("可乐", "-1", 1)}, "商品单价不能为负数!"},
+        {"unit price 0: given away", Type::Goods, "0", {goodsAdd("可乐", "0", 1)}, nullptr},
+        {"largest unit price", Type::Goods, "0", {goodsAdd("可乐", "99999999.99", 1)}, nullptr},
+        {"unit price beyond", Type::Goods, "0", {goodsAdd("可乐", "100000000", 1)}, "商品单价不能大于99999999.99!"},
+        {"quantity -1", Type::Goods, "0", {goodsAdd("可乐", "12", -1)}, "商品的数量不能小于1!"},
+        {"largest quantity", Type::Goods, "0", {goodsAdd("可乐", "12", 9999)}, nullptr},
+        {"quantity beyond", Type::Goods, "0", {goodsAdd("可乐", "12", 10000)}, "商品数量不能大于9999!"},
+        {"a line beyond", Type::Goods, "0", {goodsAdd("可乐", "10002", 9999)}, "消费金额不能大于99999999.99!"},
+        {"lines that add up beyond", Type::Goods, "0",
+         {goodsAdd("可乐", "60000000", 1), goodsAdd("可乐", "40000000", 1)}, "追加金额不能大于99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        const qint64 line = AddSettledCashOrder(s);
+        AddRoomGoods(s, "可乐", "10", 5);
+        const QStringList before = snapshot(s);
+        const ExtraChargeResult r = AddExtraCharge(s, {line, c.type, money(c.amount), "", c.goods}, kStamp);
+        if (c.refusal) {
+            EXPECT_EQ(r.outcome, Outcome::Refused);
+            EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(snapshot(s), before);
+        } else {
+            EXPECT_EQ(r.outcome, Outcome::Done) << r.message.toStdString();
+            EXPECT_EQ(logRows(s).count(), 1);
+        }
+    }
+}
+
+// One cash rule for every change of a settled bill, the check-out's: the
+// till takes the difference for every payment way but 签单, whose bill owes
+// it instead. An extra charge and an adjustment of the same amount leave
+// the bill and the till alike.
+TEST(ExtraCharges, ExtraChargeAndAdjustmentMoveTheTillAlike)
+{
+    struct Case {
+        QString payment;
+        const char *paid;                 // 实收金额 after +30
+        std::optional<const char *> cash; // the till's movement
+    };
+    const std::vector<Case> cases = {
+        {"现金", "530", "30"}, {"信用卡", "530", "30"}, {"支票", "530", "30"},
+        {"会员卡", "530", "30"}, {"签单", "500", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        for (const bool extra : {true, false}) {
+            SCOPED_TRACE(c.payment.toStdString() + (extra ? " extra charge" : " adjustment"));
+            TestDatabase db;
+            DbSession &s = db.session();
+            OpenTill(s);
+            const qint64 line = AddSettledRoomLine(s, 101, "8101", c.payment);
+            AddSettledBill(s, 101, {.payment = c.payment, .due = "500", .paid = "500", .signedMark = kOpen});
+            if (extra)
+                ASSERT_EQ(AddExtraCharge(s, {line, Type::RoomFee, money("30"), "", {}}, kStamp).outcome, Outcome::Done);
+            else
+                ASSERT_EQ(AdjustSettledCharge(s, line, SettledCharge::RoomFee, money("30"), "漏收", kStamp).outcome,
+                          AdjustmentResult::Outcome::Done);
+
+            const Table b = OneRowWhere(s, "ywdzk", "业务单编号", 101);
+            EXPECT_EQ(b.amount("应收金额"), money("530"));
+            EXPECT_EQ(b.amount("实收金额"), money(c.paid));
+            const auto rows = TillPostingsAfterOpening(s);
+            ASSERT_EQ(rows.size(), c.cash ? 1u : 0u);
+            if (c.cash) {
+                EXPECT_EQ(rows[0].kind, extra ? CashKind::kExtraCharge : CashKind::kDataAdjustment);
+                EXPECT_EQ(rows[0].movement, money(*c.cash));
+            }
+        }
+    }
+}
+
+// A signed bill written off, then charged again, is owed again: its mark
+// opens and its write-off stamps go, as they told of a write-off that no
+// longer holds. A charge it still covers keeps them.
+TEST(ExtraCharges, ReopenedSignedBillLosesItsWriteOff)
+{
+    struct Case {
+        const char *label;
+        const char *amount;
+        QString mark;
+        bool stampsKept;
+    };
+    const std::vector<Case> cases = {
+        {"owed again", "30", kOpen, false},
+        {"0 keeps it written off", "0", kTick, true},
+    };
+    const CashStamp writeOff{"2026-3-3", "16:20:00", "财务赵六"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        const qint64 line = AddSettledRoomLine(s, 101, "8101", "签单");
+        AddSettledBill(s, 101, {.payment = "签单", .due = "500", .paid = "300", .signedMark = kOpen});
+        const qint64 billId = OneRowWhere(s, "ywdzk", "业务单编号", 101).id();
+        ASSERT_TRUE(WriteOffSignedBill(s, billId, money("200"), "月结付清", false, writeOff).markedDone);
+
+        ASSERT_EQ(AddExtraCharge(s, {line, Type::PhoneFee, money(c.amount), "", {}}, kStamp).outcome, Outcome::Done);
+        const Table b = OneRowWhere(s, "ywdzk", "业务单编号", 101);
+        EXPECT_EQ(b.text("签单核销"), c.mark);
+        const QStringList stamps = {b.text("签单核销日期"), b.text("签单核销时间"), b.text("签单核销操作员"),
+                                    b.text("签单核销备注")};
+        EXPECT_EQ(stamps, c.stampsKept ? QStringList({"2026-3-3", "16:20:00", "财务赵六", "月结付清"})
+                                       : QStringList({" ", " ", " ", " "}));
+    }
+}
+
 // A database failure at any step leaves every table as it was.
 TEST(ExtraCharges, ForcedFailureLeavesEveryTable)
 {
@@ -236,9 +361,7 @@ TEST(ExtraCharges, ForcedFailureLeavesEveryTable)
         SCOPED_TRACE(std::string(c.table) + " " + c.event);
         TestDatabase db;
         DbSession &s = db.session();
-        OpenTill(s);
-        const qint64 line = AddSettledRoomLine(s);
-        AddSettledBill(s, 101, {});
+        const qint64 line = AddSettledCashOrder(s);
         AddRoomGoods(s, "可乐", "10", 5);
         FailEvery(db, c.table, c.event);
         const QStringList before = snapshot(s);

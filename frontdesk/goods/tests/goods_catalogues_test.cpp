@@ -194,6 +194,28 @@ TEST(GoodsCatalogues, StockInMovesTheStockAndLogsItWithItsSign)
     }
 }
 
+// Two stock-ins of the largest count a box takes pass 32 bits: the lists
+// read the stock as stored, and a later movement goes on from it.
+TEST(GoodsCatalogues, StockBeyond32BitsReadsAsStored)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    for (const GoodsCatalogue catalogue : {GoodsCatalogue::Room, GoodsCatalogue::Desk}) {
+        SCOPED_TRACE(catalogue == GoodsCatalogue::Room ? "room goods" : "desk goods");
+        const qint64 id = addGoods(s, catalogue, "矿泉水", "2", "客房部");
+        ASSERT_EQ(StockIn(s, catalogue, id, 2147483647, kStamp), std::nullopt);
+        ASSERT_EQ(StockIn(s, catalogue, id, 95, kStamp), std::nullopt);
+        EXPECT_EQ(goodsById(s, catalogue, id)->stock, Q_INT64_C(2147483742));
+        EXPECT_EQ(FindGoods(s, catalogue, id)->stock, Q_INT64_C(2147483742));
+        {
+            UnitOfWork work(s);
+            ChangeGoodsStock(s, catalogue, id, -Q_INT64_C(4294967296));
+            work.commit();
+        }
+        EXPECT_EQ(FindGoods(s, catalogue, id)->stock, Q_INT64_C(2147483742) - Q_INT64_C(4294967296));
+    }
+}
+
 TEST(GoodsCatalogues, RefusedStockInWritesNothing)
 {
     TestDatabase db;
