@@ -3,6 +3,7 @@
 #include "common/money/amount.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -47,4 +48,8 @@ std::optional<QString> RefuseOutsideRange(qint64 value, qint64 low, qint64 high,
 
 // A period that ends before it begins.
 std::optional<QString> RefuseReversedPeriod(const QDate &from, const QDate &to, const QString &fromField,
+                                            const QString &toField);
+// The same for two moments (an arrival and a departure); ending at the
+// moment it begins is not reversed.
+std::optional<QString> RefuseReversedPeriod(const QDateTime &from, const QDateTime &to, const QString &fromField,
                                             const QString &toField);

@@ -75,6 +75,16 @@ TEST(TypedValues, RangesAndPeriods)
     EXPECT_EQ(RefuseReversedPeriod(d, d.addDays(-1), QStringLiteral("抵店日期"), QStringLiteral("离店日期")),
               QStringLiteral("离店日期不能早于抵店日期!"));
     EXPECT_TRUE(RefuseReversedPeriod(QDate(), d, QStringLiteral("抵店日期"), QStringLiteral("离店日期")));
+
+    // Moments: an earlier hour of the same day is reversed too.
+    const QDateTime arrival(d, QTime(14, 0));
+    const QString in = QStringLiteral("预计入住时间");
+    const QString out = QStringLiteral("预计退房时间");
+    EXPECT_FALSE(RefuseReversedPeriod(arrival, arrival, in, out));
+    EXPECT_EQ(RefuseReversedPeriod(arrival, arrival.addSecs(-60), in, out),
+              QStringLiteral("预计退房时间不能早于预计入住时间!"));
+    EXPECT_EQ(RefuseReversedPeriod(QDateTime(), arrival, in, out), QStringLiteral("预计入住时间不是有效的日期时间!"));
+    EXPECT_EQ(RefuseReversedPeriod(arrival, QDateTime(), in, out), QStringLiteral("预计退房时间不是有效的日期时间!"));
 }
 
 } // namespace

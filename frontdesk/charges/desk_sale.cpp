@@ -6,6 +6,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "frontdesk/goods/goods_catalogues.h"
 
 namespace {
@@ -24,11 +25,14 @@ QString DeskSaleMessages::Question(const QString &goodsName, int quantity)
 
 std::optional<QString> CheckDeskSale(const DeskSale &sale)
 {
-    if (sale.quantity <= 0)
-        return DeskSaleMessages::kQuantity;
+    if (const auto refused = RefuseTypedQuantity(sale.quantity, QStringLiteral("商品数量"), 1, DeskSaleMessages::kQuantity))
+        return refused;
     if (sale.goodsId == 0 || sale.goodsName.isEmpty())
         return DeskSaleMessages::kNoGoods;
-    return std::nullopt;
+    // A negative price would pay cash out of the till for goods handed over.
+    if (const auto refused = RefuseTypedAmount(sale.price, QStringLiteral("销售单价"), TypedSign::NotNegative))
+        return refused;
+    return RefuseTypedLine(sale.price, sale.quantity, QStringLiteral("合计"));
 }
 
 Amount DeskSaleTotal(Amount price, int quantity)

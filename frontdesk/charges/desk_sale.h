@@ -26,7 +26,9 @@ struct DeskSale {
     QString note;         // as typed
 };
 
-// The message of the first check the sale fails, or nothing.
+// The message of the first check the sale fails (a quantity outside 1 to
+// 9999, no goods, a negative price, a total beyond what an amount box
+// holds), or nothing.
 std::optional<QString> CheckDeskSale(const DeskSale &sale);
 
 // The sale's total: quantity × the price to two decimals, as the sale row

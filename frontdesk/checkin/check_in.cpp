@@ -6,6 +6,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/records/members.h"
 #include "common/records/signing_units.h"
 #include "common/text/text_formats.h"
@@ -79,6 +80,19 @@ QString CheckInPayerProblem(DbSession &session, const CheckInInput &in)
     return {};
 }
 
+QString CheckInRoomProblem(const CheckInRoom &room)
+{
+    // A free room is allowed; a negative price would lower the guest's bill.
+    if (const auto refused = RefuseTypedAmount(room.agreedPrice, QStringLiteral("开房价"), TypedSign::NotNegative,
+                                               CheckInMessage::kNegativeRate))
+        return *refused;
+    if (const auto refused = RefuseTypedQuantity(room.plannedStay, QStringLiteral("预住时间")))
+        return *refused;
+    if (const auto refused = RefuseTypedLine(room.agreedPrice, room.plannedStay, QStringLiteral("预计房费")))
+        return *refused;
+    return {};
+}
+
 QString CheckInInputProblem(const CheckInInput &in)
 {
     if (in.name.isEmpty())
@@ -94,6 +108,16 @@ QString CheckInInputProblem(const CheckInInput &in)
         return CheckInMessage::kNoCheque;
     if (in.paymentWay == StayValue::kMemberCard && in.number.isEmpty())
         return CheckInMessage::kNoMemberCard;
+    // A signed bill takes no prepayment: the field is not stored.
+    if (in.paymentWay != StayValue::kSigned) {
+        if (const auto refused = RefuseTypedAmount(in.prepayment, QStringLiteral("预收款"), TypedSign::NotNegative))
+            return *refused;
+    }
+    for (const CheckInRoom &room : in.rooms) {
+        const QString problem = CheckInRoomProblem(room);
+        if (!problem.isEmpty())
+            return problem;
+    }
     return {};
 }
 

@@ -25,6 +25,8 @@ inline const QString kFailed =
     QStringLiteral("数据有错,登记入住失败,请检查所录入的数据是否有误并重新登记入住!");
 // The signing-unit list's text before a unit is chosen.
 inline const QString kSigningUnitPrompt = QStringLiteral("请选择签单单位名称");
+// A negative agreed price (or rate) typed on the price panel.
+inline const QString kNegativeRate = QStringLiteral("折扣率不能为负数！    ");
 } // namespace CheckInMessage
 
 // One picked room of the work list.
@@ -64,8 +66,14 @@ struct CheckInInput {
     std::vector<CheckInRoom> rooms;   // work-list order
 };
 
+// Why a room cannot go on the work list at the terms typed: a negative
+// agreed price, a planned stay outside 1 to 9999, or a price × stay that
+// no amount box could settle; empty when it can.
+QString CheckInRoomProblem(const CheckInRoom &room);
+
 // The first of the form's checks that fails, in the order the operator
-// meets them; empty when the input may be confirmed.
+// meets them, then the typed amounts (the prepayment unless the guest signs,
+// each room's terms); empty when the input may be confirmed.
 QString CheckInInputProblem(const CheckInInput &input);
 
 // The signing unit or member card the payment names must be on file: the

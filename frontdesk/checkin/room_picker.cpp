@@ -366,14 +366,19 @@ void RoomPicker::moveIn()
             setHourly(false);
             return;
         }
+        CheckInRoom picked;
+        picked.room = room.room;
+        picked.roomType = room.roomType;
+        picked.hourly = hourly_->isChecked();
+        picked.agreedPrice = AmountIn(agreedPrice_);
+        picked.plannedStay = plannedStay_->value();
+        // Terms the confirmation would refuse are not held at all.
+        if (const QString terms = CheckInRoomProblem(picked); !terms.isEmpty()) {
+            context_.messages->information(terms);
+            return;
+        }
         const QString refusal = hooks_.moveInRefusal ? hooks_.moveInRefusal() : QString();
         if (refusal.isEmpty() && !workList_.isFull() && HoldRoom(*session, room.room, hooks_.holder(), &RoomStatePictures::png)) {
-            CheckInRoom picked;
-            picked.room = room.room;
-            picked.roomType = room.roomType;
-            picked.hourly = hourly_->isChecked();
-            picked.agreedPrice = AmountIn(agreedPrice_);
-            picked.plannedStay = plannedStay_->value();
             workList_.add(picked, paymentWay);
             showPickedRooms();
             // The cursor goes on to the next room, or back to the one before at the end.

@@ -25,7 +25,7 @@ class TileGrid;
 class RoomPicker : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kNegativeRate = QStringLiteral("折扣率不能为负数！    ");
+    static inline const QString &kNegativeRate = CheckInMessage::kNegativeRate;
     static inline const QString kPickedAlready = QStringLiteral("此房间已在右边的开房列表中!");
     static inline const QString kHeldElsewhere = QStringLiteral("此房间正在其他窗口开房中!");
 

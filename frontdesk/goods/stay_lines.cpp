@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "frontdesk/goods/goods_catalogues.h"
 
 #include <QSqlQuery>
@@ -112,8 +113,13 @@ Amount GoodsTotal(DbSession &session, const StayKey &stay)
 std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qint64 goodsId, Amount unitPrice,
                                     int quantity)
 {
-    if (quantity < 1)
-        return StayLineMessages::kGoodsQuantity;
+    if (const auto refused = RefuseTypedQuantity(quantity, QStringLiteral("数量"), 1, StayLineMessages::kGoodsQuantity))
+        return refused;
+    // A line given away is allowed; a negative price would lower the bill.
+    if (const auto refused = RefuseTypedAmount(unitPrice, QStringLiteral("商品单价"), TypedSign::NotNegative))
+        return refused;
+    if (const auto refused = RefuseTypedLine(unitPrice, quantity, QStringLiteral("商品消费合计")))
+        return refused;
     UnitOfWork work(session);
     LockOrder locks(session);
     const std::optional<StayStart> start = lockInHouseStay(session, locks, stay);
@@ -187,10 +193,16 @@ qint64 DamageTotal(DbSession &session, const StayKey &stay)
 std::optional<QString> AddDamageLine(DbSession &session, const StayKey &stay, const QString &damage, int amount,
                                      int quantity)
 {
-    if (amount < 0)
-        return StayLineMessages::kDamageAmount;
-    if (quantity < 1)
-        return StayLineMessages::kDamageQuantity;
+    const Amount each = Amount::fromInt(amount);
+    if (const auto refused = RefuseTypedAmount(each, QStringLiteral("赔偿金额"), TypedSign::NotNegative,
+                                               StayLineMessages::kDamageAmount))
+        return refused;
+    if (const auto refused =
+            RefuseTypedQuantity(quantity, QStringLiteral("损坏数量"), 1, StayLineMessages::kDamageQuantity))
+        return refused;
+    // Every line accepted must still be settled at check-out.
+    if (const auto refused = RefuseTypedLine(each, quantity, QStringLiteral("赔偿合计")))
+        return refused;
     UnitOfWork work(session);
     LockOrder locks(session);
     const std::optional<StayStart> start = lockInHouseStay(session, locks, stay);

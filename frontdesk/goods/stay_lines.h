@@ -53,7 +53,8 @@ Amount GoodsTotal(DbSession &session, const StayKey &stay);
 
 // Adds a goods line for the in-house stay, with the guest and start of its
 // krrzk row, and takes the quantity from the kfspk row's stock, in one
-// transaction. The message when refused (quantity below 1, the stay not in
+// transaction. The message when refused (quantity outside 1 to 9999, a
+// negative unit price, a line beyond what an amount holds, the stay not in
 // the house, the goods gone: GoodsMessages::kGoodsGone); nothing is
 // written then.
 std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qint64 goodsId, Amount unitPrice,
@@ -67,7 +68,8 @@ std::vector<DamageLine> DamageLinesOf(DbSession &session, const StayKey &stay);
 qint64 DamageTotal(DbSession &session, const StayKey &stay);
 
 // Adds a damage line for the in-house stay. Amount below 0 is refused
-// first, then quantity below 1.
+// first, then quantity below 1; then an amount, quantity or line beyond
+// what an amount holds, so whatever is accepted can be settled.
 std::optional<QString> AddDamageLine(DbSession &session, const StayKey &stay, const QString &damage, int amount,
                                      int quantity);
 bool RemoveDamageLine(DbSession &session, qint64 lineId);

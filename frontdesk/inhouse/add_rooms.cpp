@@ -57,6 +57,11 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         result.message = AddRoomMessage::kNoRooms;
         return result;
     }
+    for (const CheckInRoom &room : rooms) {
+        result.message = CheckInRoomProblem(room);
+        if (!result.message.isEmpty())
+            return result;
+    }
     try {
         UnitOfWork work(session);
         QStringList sorted;

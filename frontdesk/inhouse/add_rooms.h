@@ -34,7 +34,8 @@ struct AddRoomsResult {
 };
 
 // Adds the picked rooms to an in-house order after the operator said yes:
-// the checks (no rooms; more than seven rooms with the history), then one
+// the checks (no rooms; a room's terms, as at check-in; more than seven
+// rooms with the history), then one
 // transaction that turns exactly these rooms held by `holder` into 有客 and
 // writes, per room k, the in-house row and the history row (打印位置 = n + k)
 // with the order's guest and payment values and its prepayment. A room not

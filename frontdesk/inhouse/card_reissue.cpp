@@ -79,6 +79,14 @@ std::optional<OccupiedStay> OccupiedStayOf(DbSession &session, const QString &ro
     return stays.front();
 }
 
+std::optional<OccupiedStay> OccupiedStayOf(DbSession &session, qint64 order, const QString &room)
+{
+    std::vector<OccupiedStay> stays = StaysWhere(session, Filter::equals(kOrder, order).andEquals(kStayRoom, room));
+    if (stays.empty())
+        return std::nullopt;
+    return stays.front();
+}
+
 std::vector<OccupiedStay> OccupiedStaysOf(DbSession &session, const QStringList &rooms)
 {
     return StaysWhere(session, Filter().andIn(kStayRoom, QVariantList(rooms.begin(), rooms.end())));
@@ -90,11 +98,10 @@ CardReissueResult ReissueGuestCard(DbSession &session, const LocalSettings &sett
 {
     // The form listed the stay a while ago; another desk may have extended,
     // moved or closed it since.
-    const std::vector<OccupiedStay> current =
-        StaysWhere(session, Filter::equals(kOrder, listed.order).andEquals(kStayRoom, listed.room));
-    if (current.empty())
+    const std::optional<OccupiedStay> current = OccupiedStayOf(session, listed.order, listed.room);
+    if (!current)
         throw DbError(NotInHouse(listed.room));
-    const OccupiedStay &stay = current.front();
+    const OccupiedStay &stay = *current;
 
     CardReissueResult result;
     Validity validity;

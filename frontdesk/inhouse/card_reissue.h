@@ -26,6 +26,9 @@ struct OccupiedStay {
 };
 // The in-house stay of an occupied room; nothing when the room has none.
 std::optional<OccupiedStay> OccupiedStayOf(DbSession &session, const QString &room);
+// The in-house stay of this order in this room as stored now; nothing when
+// it left the house (or the room) meanwhile.
+std::optional<OccupiedStay> OccupiedStayOf(DbSession &session, qint64 order, const QString &room);
 // The in-house stays of these rooms in one read, sorted by room; a room
 // without an in-house row has none.
 std::vector<OccupiedStay> OccupiedStaysOf(DbSession &session, const QStringList &rooms);

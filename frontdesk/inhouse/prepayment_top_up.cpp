@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/stay/stay_records.h"
 #include "frontdesk/stay/stay_values.h"
@@ -51,6 +52,8 @@ std::vector<TopUpOrderDetails> ListTopUpOrderDetails(DbSession &session)
 Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QString &remark,
                        const CashStamp &stamp)
 {
+    if (const auto refused = RefuseTypedAmount(amount, QStringLiteral("续费金额"), TypedSign::Any))
+        throw TopUpRefused(*refused);
     UnitOfWork work(session);
     LockOrder locks(session);
     locks.orders({order});

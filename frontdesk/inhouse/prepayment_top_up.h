@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/db_error.h"
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
 #include "frontdesk/inhouse/in_house_orders.h"
@@ -39,10 +40,19 @@ struct TopUpOrderDetails {
 // The details of ListTopUpOrders, in its order.
 std::vector<TopUpOrderDetails> ListTopUpOrderDetails(DbSession &session);
 
+// An amount the top-up refuses, with the text to show. A DbError, so a
+// caller that shows every failure alike still does.
+class TopUpRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Raises the order's prepayment by `amount` (zero and negative amounts are
-// taken as entered) in one transaction: every in-house room row of the
-// order, the order row, the open history row of each of those rooms, the
-// cash-ledger posting "续费收款" and the xfjlk record (remark as entered).
-// Throws on any failure, having written nothing; the new prepayment on success.
+// taken as entered: a negative one returns part of a deposit) in one
+// transaction: every in-house room row of the order, the order row, the
+// open history row of each of those rooms, the cash-ledger posting
+// "续费收款" and the xfjlk record (remark as entered). An amount beyond
+// what an amount box holds, either way, throws TopUpRefused. Throws on any
+// failure, having written nothing; the new prepayment on success.
 Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QString &remark,
                        const CashStamp &stamp);

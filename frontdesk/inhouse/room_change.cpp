@@ -6,6 +6,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/checkin/check_in_draft.h"
 #include "frontdesk/stay/stay_records.h"
@@ -58,9 +59,12 @@ void MoveLines(DbSession &session, const QString &table, const RoomChangeInput &
 
 } // namespace
 
-RoomChangeOutcome ChangeRoom(DbSession &session, const RoomChangeInput &in, const CashStamp &stamp,
-                             const StatePictureSource &pictures)
+RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &in, const CashStamp &stamp,
+                            const StatePictureSource &pictures)
 {
+    // A free room is allowed; a negative price would lower the guest's bill.
+    if (const auto refused = RefuseTypedAmount(in.newPrice, QStringLiteral("新换房间房价"), TypedSign::NotNegative))
+        return {RoomChangeOutcome::Refused, *refused};
     try {
         UnitOfWork work(session);
         QStringList rooms = {in.oldRoom, in.newRoom};
@@ -77,7 +81,7 @@ RoomChangeOutcome ChangeRoom(DbSession &session, const RoomChangeInput &in, cons
         history.setFilter(OpenStayFilter(in.order, in.oldRoom));
         history.open();
         if (history.isEmpty())
-            return RoomChangeOutcome::NoOpenStay;
+            return {RoomChangeOutcome::NoOpenStay, RoomChangeMessage::kNoOpenStay};
 
         Table stay(session, kInHouse);
         stay.setFilter(Filter::equals(kOrder, in.order).andEquals(kStayRoom, in.oldRoom));
@@ -124,10 +128,10 @@ RoomChangeOutcome ChangeRoom(DbSession &session, const RoomChangeInput &in, cons
         log.set(QStringLiteral("操作员"), operatorStamp);
         log.post();
         work.commit();
-        return RoomChangeOutcome::Changed;
+        return {RoomChangeOutcome::Changed, {}};
     } catch (const DbError &e) {
         qWarning() << "ChangeRoom:" << e.text();
-        return RoomChangeOutcome::Failed;
+        return {RoomChangeOutcome::Failed, RoomChangeMessage::kFailed};
     }
 }
 

@@ -29,19 +29,26 @@ struct RoomChangeInput {
 
 enum class RoomChangeOutcome {
     Changed,
+    Refused,       // the new price typed is refused: nothing written
     NoOpenStay,    // no open history row of this order and room: nothing written
     Failed,        // the transaction failed (the new room no longer clean, …): nothing written
 };
 
-// Moves one in-house stay to a clean room in one transaction: the old room
+struct RoomChangeResult {
+    RoomChangeOutcome outcome = RoomChangeOutcome::Failed;
+    QString message;   // the text to show unless changed
+};
+
+// Moves one in-house stay to a clean room in one transaction (a new price
+// below 0 or beyond what an amount box holds is refused first): the old room
 // to 清洁 or 清扫中, the new one (still 清洁 inside the transaction) to 有客,
 // the stay's in-house row and open history row to the new room, type and
 // price with "  (换房)" behind the remark and the operator, the goods and
 // damage lines not yet billed under the old room to the new room, and one
 // hflsk row. Stamped with the date and time captions and the operator.
 // The key card comes after, from the caller.
-RoomChangeOutcome ChangeRoom(DbSession &session, const RoomChangeInput &input, const CashStamp &stamp,
-                             const StatePictureSource &pictures = {});
+RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &input, const CashStamp &stamp,
+                            const StatePictureSource &pictures = {});
 
 // An in-house room stay (krrzk row) as the room-change form lists it.
 struct InHouseRoomStay {

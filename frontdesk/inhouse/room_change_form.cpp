@@ -8,6 +8,7 @@
 #include "common/ui/writing_fields.h"
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
+#include "frontdesk/inhouse/card_reissue.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/stay/stay_values.h"
@@ -97,6 +98,9 @@ TForm12::TForm12(FrontDeskContext &context, QWidget *parent) : QWidget(parent), 
     cleanTiles_->setDefaultPicture(RoomStatePictures::room(RoomState::kClean));
     keepInStep(occupiedGrid_, occupiedTiles_);
     keepInStep(cleanGrid_, cleanTiles_);
+    // A room chosen by mouse or keys, on the tiles or the grid, proposes its
+    // own price: a change never takes the price of the room shown before.
+    connect(cleanTiles_, &TileGrid::currentRowChanged, this, &TForm12::cleanRoomPicked);
     connect(cleanTiles_, &TileGrid::tileClicked, this, &TForm12::cleanRoomPicked);
     // Another stay may be billed by the hour rather than the day.
     connect(occupiedTiles_, &TileGrid::currentRowChanged, this, [this] {
@@ -260,19 +264,21 @@ void TForm12::changeRoom()
     const QString newRoom = target->room;
     const CashStamp stamp = context_.captions->stamp();
     const RoomChangeInput input{stay.order, stay.room, newRoom, AmountIn(newPrice_), toCleaning_->isChecked()};
-    switch (ChangeRoom(*session, input, stamp, &RoomStatePictures::png)) {
+    const RoomChangeResult result = ChangeRoom(*session, input, stamp, &RoomStatePictures::png);
+    switch (result.outcome) {
+    case RoomChangeOutcome::Refused:
     case RoomChangeOutcome::NoOpenStay:
-        messages.information(RoomChangeMessage::kNoOpenStay);
+        messages.information(result.message);
         return;
     case RoomChangeOutcome::Failed:
-        messages.information(RoomChangeMessage::kFailed);
+        messages.information(result.message);
         close();
         return;
     case RoomChangeOutcome::Changed:
         break;
     }
     // The change stands; a card that fails is only reported.
-    issueCard(*session, stay, newRoom);
+    issueCard(*session, stay.order, newRoom);
     listRooms(newRoom, {});
     proposePrice(kDailyUnit, kHourlyUnit);
     if (boardReload_)
@@ -280,12 +286,17 @@ void TForm12::changeRoom()
     messages.information(RoomChangeMessage::kDone);
 }
 
-void TForm12::issueCard(DbSession &session, const InHouseRoomStay &stay, const QString &newRoom)
+void TForm12::issueCard(DbSession &session, qint64 order, const QString &newRoom)
 {
     if (!context_.localSettings)
         return;
     ShowingErrors(*context_.messages, [&] {
-        const GuestCardRoom room{newRoom, stay.startDate, stay.startTime, stay.billingMode, stay.plannedStay,
+        // As stored now, not as listed: another desk may have extended the
+        // stay since the form opened.
+        const std::optional<OccupiedStay> stay = OccupiedStayOf(session, order, newRoom);
+        if (!stay)
+            return;
+        const GuestCardRoom room{newRoom, stay->startDate, stay->startTime, stay->billingMode, stay->plannedStay,
                                  RoomCardParameter(session, newRoom)};
         IssueGuestCard(*context_.localSettings, cardMachine_.get(), *context_.messages, {room});
     });

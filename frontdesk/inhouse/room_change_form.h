@@ -67,7 +67,7 @@ private:
     void listRooms(const QString &occupied, const QString &clean);
     void proposePrice(const QString &dailyUnit, const QString &hourlyUnit);
     void cleanRoomPicked();
-    void issueCard(DbSession &session, const InHouseRoomStay &stay, const QString &newRoom);
+    void issueCard(DbSession &session, qint64 order, const QString &newRoom);
 
     FrontDeskContext &context_;
     std::function<QString()> boardOccupied_;

@@ -155,6 +155,9 @@ void TForm14::confirm()
     const CashStamp stamp = context_.captions->stamp();
     try {
         TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp);
+    } catch (const TopUpRefused &e) {
+        messages.information(e.text());
+        return;
     } catch (const DbError &e) {
         qWarning() << "TForm14::confirm:" << e.text();
         messages.information(TopUpMessage::kFailed);

@@ -6,6 +6,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 
 #include <QSqlQuery>
@@ -155,14 +156,15 @@ std::optional<QString> AddReservedRoomType(DbSession &session, qint64 number, co
 {
     if (row.roomType.trimmed().isEmpty())
         return ReservationMessages::kNoRoomType;
-    if (row.count < 1)
-        return ReservationMessages::kCountBelowOne;
-    if (row.price < Amount())
-        return ReservationMessages::kNegativePrice;
-    if (!row.arrival.isValid())
-        return ReservationMessages::kBadArrival;
-    if (!row.departure.isValid())
-        return ReservationMessages::kBadDeparture;
+    if (const auto refused =
+            RefuseTypedQuantity(row.count, QStringLiteral("预订房间数量"), 1, ReservationMessages::kCountBelowOne))
+        return refused;
+    if (const auto refused = RefuseTypedAmount(row.price, QStringLiteral("预订房间单价"), TypedSign::NotNegative,
+                                               ReservationMessages::kNegativePrice))
+        return refused;
+    if (const auto refused = RefuseReversedPeriod(row.arrival, row.departure, QStringLiteral("预计入住时间"),
+                                                  QStringLiteral("预计退房时间")))
+        return refused;
 
     UnitOfWork work(session);
     if (!lockValid(session, number))

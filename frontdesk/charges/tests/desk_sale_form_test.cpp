@@ -156,6 +156,10 @@ TEST_F(DeskSaleFormTest, ConfirmChecksAsksAndSellsKeepingTheEntries)
         {"quantity 0", 0, 2.5, 0, MessageService::kYes, {}, {kQuantity}, false},
         {"quantity 0 and no item", -1, 2.5, 0, MessageService::kYes, {}, {kQuantity}, false},
         {"answered No", 0, 2.5, 3, MessageService::kNo, {question}, {}, false},
+        // Refused before the question: a price that pays the till out, a
+        // count beyond the largest.
+        {"price -50", 0, -50, 2, MessageService::kYes, {}, {"销售单价不能为负数!"}, false},
+        {"quantity beyond", 0, 2.5, 10000, MessageService::kYes, {}, {"商品数量不能大于9999!"}, false},
         {"sold at the typed price", 0, 2.2, 3, MessageService::kYes, {question}, {kSold}, true},
     };
     for (const Case &c : cases) {

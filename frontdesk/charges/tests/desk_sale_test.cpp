@@ -120,6 +120,19 @@ TEST(DeskSale, SaleRecordsPostsAndLowersStockOrRefusesWithoutWriting)
         {"negative quantity", true, true, "2.5", -1, " ", kQuantity, nullptr},
         {"no item", true, false, "2.5", 1, " ", kNoGoods, nullptr},
         {"no item and quantity 0", true, false, "2.5", 0, " ", kQuantity, nullptr},
+        // What a person may type: a price that would pay the till out, and
+        // figures beyond what an amount box holds.
+        {"price -50", true, true, "-50", 2, " ", QString("销售单价不能为负数!"), nullptr},
+        {"price -1", true, true, "-1", 1, " ", QString("销售单价不能为负数!"), nullptr},
+        {"price 0: given away", true, true, "0", 1, " ", std::nullopt, "0"},
+        {"the largest price", true, true, "99999999.99", 1, " ", std::nullopt, "99999999.99"},
+        {"one fen beyond", true, true, "100000000", 1, " ", QString("销售单价不能大于99999999.99!"), nullptr},
+        {"the largest quantity", true, true, "2.5", 9999, " ", std::nullopt, "24997.5"},
+        {"one beyond", true, true, "2.5", 10000, " ", QString("商品数量不能大于9999!"), nullptr},
+        {"the largest total", true, true, "10001", 9999, " ", std::nullopt, "99999999"},
+        {"a total beyond", true, true, "10002", 9999, " ", QString("合计不能大于99999999.99!"), nullptr},
+        {"a total no amount column holds", true, true, "99999999.99", 999999999, " ",
+         QString("商品数量不能大于9999!"), nullptr},
     };
     TestDatabase db;
     DbSession &s = db.session();
@@ -170,9 +183,11 @@ TEST(DeskSale, SaleRecordsPostsAndLowersStockOrRefusesWithoutWriting)
 
         EXPECT_EQ(itemAfter.stock, item.stock - c.quantity);
     }
-    EXPECT_EQ(goods(s, shop.water)->stock, 1);
+    // 10 矿泉水 less 3 + 3 + 3 + 1 + 1 + 9999 + 9999 sold; 86.45 in the drawer
+    // plus every total taken.
+    EXPECT_EQ(goods(s, shop.water)->stock, -19999);
     EXPECT_EQ(goods(s, shop.cigarettes)->stock, -1);
-    EXPECT_EQ(ledger(s).back().after, money("131.6"));
+    EXPECT_EQ(ledger(s).back().after, money("200025128.09"));
 }
 
 // The goods row was deleted on another desk after the list was read: the
@@ -187,20 +202,6 @@ TEST(DeskSale, GoodsDeletedMeanwhileStillSells)
     ASSERT_EQ(sales(s).size(), 1u);
     EXPECT_EQ(ledger(s).back().movement, money("5"));
     EXPECT_EQ(goods(s, shop.cigarettes)->stock, 1);
-}
-
-TEST(DeskSale, TotalBeyondTheAmountColumnsWritesNothing)
-{
-    TestDatabase db;
-    DbSession &s = db.session();
-    const Shop shop(s);
-    const QStringList before = TableRowsAsText(s, "dqxjk") + TableRowsAsText(s, "qtspk");
-    EXPECT_NE(DbErrorText([&] {
-                  SellDeskGoods(s, {shop.water, "矿泉水", money("99999999.99"), 999999999, " "}, kSoldAt, kStamp);
-              }),
-              "");
-    EXPECT_TRUE(sales(s).empty());
-    EXPECT_EQ(TableRowsAsText(s, "dqxjk") + TableRowsAsText(s, "qtspk"), before);
 }
 
 TEST(DeskSale, FailureAtAnyStepLeavesEveryTableAsBefore)

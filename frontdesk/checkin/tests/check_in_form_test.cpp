@@ -315,6 +315,42 @@ TEST_F(CheckInForm, AnUnknownSigningUnitIsRefusedBeforeTheQuestion)
     EXPECT_EQ(count("krrzk"), 0);
 }
 
+TEST_F(CheckInForm, ANegativeDepositIsRefusedBeforeTheQuestionAndNothingIsWritten)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    type("NameEdit", "王五");
+    moveIn("101");
+    auto *deposit = child<QDoubleSpinBox>("PrepaymentBox");
+    deposit->setFocus();
+    deposit->selectAll();
+    QTest::keyClicks(deposit, "-300");
+    ASSERT_EQ(prepayment(), "-300.00");
+    click("ConfirmButton");
+    EXPECT_EQ(messages.shown, QStringList{"预收款不能为负数!"});
+    EXPECT_TRUE(messages.asked.isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(child<QPushButton>("ConfirmButton")->isEnabled());
+    for (const char *table : {"krrzk", "rzjl", "zzkrk", "dqxjk"})
+        EXPECT_EQ(count(table), 0) << table;
+    EXPECT_EQ(stateOf("101"), RoomState::kHeld);
+}
+
+// The price panel says so when the price is typed; the room is not moved
+// in at that price either.
+TEST_F(CheckInForm, ARoomIsNotMovedInAtANegativePrice)
+{
+    form->show();
+    ASSERT_TRUE(pick("101"));
+    child<QDoubleSpinBox>("AgreedPriceBox")->setValue(-50);
+    click("MoveInButton");
+    EXPECT_EQ(messages.shown, QStringList{TForm5::kNegativeRate});
+    EXPECT_TRUE(form->workList().rooms().empty());
+    EXPECT_EQ(stateOf("101"), RoomState::kClean);
+    EXPECT_EQ(prepayment(), "200.00");
+}
+
 TEST_F(CheckInForm, MovingOutKeepsHourlyBillingTicked)
 {
     form->show();

@@ -157,6 +157,74 @@ TEST_F(CheckIn, ChecksInTheFormsOrderAndWritesNothingOnAProblem)
     }
 }
 
+// What a person types for the deposit and each room's terms, through the
+// confirmation: a refusal writes no stay, no cash and moves no room.
+TEST_F(CheckIn, TypedAmountsAreCheckedBeforeAnythingIsWritten)
+{
+    const QString negativePrice = CheckInMessage::kNegativeRate;
+    struct Case {
+        const char *name;
+        std::function<void(CheckInInput &)> change;
+        QString message;   // empty: checked in
+    };
+    const std::vector<Case> cases = {
+        {"deposit -300", [](CheckInInput &in) { in.prepayment = Amount::fromInt(-300); }, "预收款不能为负数!"},
+        {"deposit -1", [](CheckInInput &in) { in.prepayment = Amount::fromInt(-1); }, "预收款不能为负数!"},
+        {"deposit 0", [](CheckInInput &in) { in.prepayment = Amount(); }, {}},
+        {"the largest deposit", [](CheckInInput &in) { in.prepayment = *Amount::parse("99999999.99"); }, {}},
+        {"deposit one fen beyond", [](CheckInInput &in) { in.prepayment = *Amount::parse("100000000"); },
+         "预收款不能大于99999999.99!"},
+        // Not stored for a signed bill: whatever the hidden field holds.
+        {"signed bill, deposit -300",
+         [](CheckInInput &in) {
+             in.paymentWay = StayValue::kSigned;
+             in.signingUnit = "东方公司";
+             in.prepayment = Amount::fromInt(-300);
+         },
+         {}},
+        {"price -1", [](CheckInInput &in) { in.rooms[0].agreedPrice = Amount::fromInt(-1); }, negativePrice},
+        {"price 0: a free room", [](CheckInInput &in) { in.rooms[0].agreedPrice = Amount(); }, {}},
+        {"the largest price", [](CheckInInput &in) { in.rooms[0].agreedPrice = *Amount::parse("99999999.99"); }, {}},
+        {"price one fen beyond", [](CheckInInput &in) { in.rooms[0].agreedPrice = *Amount::parse("100000000"); },
+         "开房价不能大于99999999.99!"},
+        {"stay -1", [](CheckInInput &in) { in.rooms[0].plannedStay = -1; }, "预住时间不能小于1!"},
+        {"stay 0", [](CheckInInput &in) { in.rooms[0].plannedStay = 0; }, "预住时间不能小于1!"},
+        {"the longest stay", [](CheckInInput &in) { in.rooms[0].plannedStay = 9999; }, {}},
+        {"stay one beyond", [](CheckInInput &in) { in.rooms[0].plannedStay = 10000; }, "预住时间不能大于9999!"},
+        {"the largest price × stay",
+         [](CheckInInput &in) { in.rooms[0] = {"101", "标准间", Amount::fromInt(10001), false, 9999}; }, {}},
+        {"price × stay beyond",
+         [](CheckInInput &in) { in.rooms[0] = {"101", "标准间", Amount::fromInt(10002), false, 9999}; },
+         "预计房费不能大于99999999.99!"},
+        {"a later room's price",
+         [](CheckInInput &in) {
+             in.rooms.push_back({"102", "标准间", Amount::fromInt(-180), false, 1});
+         },
+         negativePrice},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase();
+        CheckInInput in = input(1);
+        in.rooms[0].room = "101";
+        c.change(in);
+        holdAll(in);
+        EXPECT_EQ(CheckInInputProblem(in), c.message);
+        const auto before = snapshot();
+
+        const CheckInResult r = ConfirmCheckIn(db->session(), in, kDesk, kStamp);
+
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(r.confirmed) << r.message.toStdString();
+            EXPECT_EQ(count("krrzk"), 1);
+            continue;
+        }
+        EXPECT_FALSE(r.confirmed);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_F(CheckIn, WritesTheRowsOfEveryTableForEachPaymentWay)
 {
     struct Case {

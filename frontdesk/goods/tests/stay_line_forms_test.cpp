@@ -1,4 +1,3 @@
-#include "frontdesk/goods/breakables_form.h"
 #include "frontdesk/goods/damage_form.h"
 #include "frontdesk/goods/goods_order_form.h"
 #include "frontdesk/goods/room_goods_form.h"
@@ -14,7 +13,6 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -395,32 +393,39 @@ TEST_F(DamageFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
     }
 }
 
-TEST_F(DamageFormTest, TheLargestAmountTheBreakablesFormTakesIsChargedWhole)
+// A line check-out could not settle is refused where it is typed; the
+// largest line that passes is charged whole.
+TEST_F(DamageFormTest, ALineBeyondTheLargestAmountIsRefusedAndTheLargestChargedWhole)
 {
-    BreakablesForm breakables(db.session(), messages);
-    breakables.show();
-    auto *amount = breakables.findChild<QSpinBox *>("AmountSpin");
-    ASSERT_NE(amount, nullptr);
-    const int largest = amount->maximum();
-    breakables.findChild<QLineEdit *>("DamageEdit")->setText("砸坏电视");
-    amount->setValue(largest);
-    QTest::mouseClick(breakables.findChild<QPushButton *>("AddButton"), Qt::LeftButton);
-    breakables.close();
-    ASSERT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
-
-    form->close();
-    form->show();
-    clickRow(prices(), rowOf(prices(), "砸坏电视"));
-    EXPECT_EQ(child<QSpinBox>("AmountSpin")->value(), largest);
-    child<QSpinBox>("QuantitySpin")->setValue(9999);
-    click("AddButton");
-    const qint64 total = qint64(largest) * 9999;
-    ASSERT_EQ(lines()->rowCount(), 1);
-    EXPECT_EQ(cell(lines(), 0, 2), QString::number(largest));
-    EXPECT_EQ(cell(lines(), 0, 4), QString::number(total));
-    EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:" + QString::number(total) + "元");
+    struct Case {
+        const char *name;
+        int amount;
+        int quantity;
+        QString message;   // empty: stored
+    };
+    const Case cases[] = {
+        {"the largest whole number", 2147483647, 9999, "赔偿金额不能大于99999999.99!"},
+        {"a line one beyond", 10002, 9999, "赔偿合计不能大于99999999.99!"},
+        {"the largest line", 10001, 9999, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        child<QSpinBox>("AmountSpin")->setValue(c.amount);
+        child<QSpinBox>("QuantitySpin")->setValue(c.quantity);
+        click("AddButton");
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messages.shown, QStringList{c.message});
+            EXPECT_EQ(count("shlsk"), 0);
+            EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:0元");
+            continue;
+        }
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+        ASSERT_EQ(lines()->rowCount(), 1);
+        EXPECT_EQ(cell(lines(), 0, 4), "99999999");
+    }
     click("ConfirmButton");
-    EXPECT_EQ(handedBack, total);
+    EXPECT_EQ(handedBack, 99999999);
 }
 
 class GoodsOrderFormTest : public StayLineForms, protected FormDriver {

@@ -193,33 +193,93 @@ TEST_F(StayLines, DamageLinesPostedAndRemoved)
 
 TEST_F(StayLines, LargeDamageTotalsDoNotWrap)
 {
-    // 9 998 990 001 each: beyond a 32-bit whole number.
-    ASSERT_EQ(AddDamageLine(s(), kStay, "地毯烧毁", 999999, 9999), std::nullopt);
-    ASSERT_EQ(AddDamageLine(s(), kStay, "电视损坏", 999999, 9999), std::nullopt);
+    // 22 of the largest line: beyond a 32-bit whole number together.
+    for (int i = 0; i < 22; ++i)
+        ASSERT_EQ(AddDamageLine(s(), kStay, "电视损坏", 99999999, 1), std::nullopt);
     const std::vector<DamageLine> lines = DamageLinesOf(s(), kStay);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].total, Q_INT64_C(9998990001));
-    EXPECT_EQ(DamageTotal(s(), kStay), Q_INT64_C(19997980002));
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[0].total, 99999999);
+    EXPECT_EQ(DamageTotal(s(), kStay), Q_INT64_C(2199999978));
 }
 
-TEST_F(StayLines, RefusedDamageLineWritesNothing)
+// What a person may type on a goods line: each case through the operation,
+// on a stay without lines; a refusal writes no line and moves no stock.
+TEST_F(StayLines, GoodsLinePriceQuantityAndLineAreBounded)
+{
+    struct Case {
+        const char *label;
+        const char *price;
+        int quantity;
+        Message message;     // nothing: the line is stored
+    };
+    const Case cases[] = {
+        {"price -50", "-50", 1, QString("商品单价不能为负数!")},
+        {"price -1", "-1", 2, QString("商品单价不能为负数!")},
+        {"price 0: given away", "0", 1, std::nullopt},
+        {"the largest price", "99999999.99", 1, std::nullopt},
+        {"price one fen beyond", "100000000", 1, QString("商品单价不能大于99999999.99!")},
+        {"quantity -1", "3.5", -1, StayLineMessages::kGoodsQuantity},
+        {"the largest quantity", "3.5", 9999, std::nullopt},
+        {"quantity one beyond", "3.5", 10000, QString("数量不能大于9999!")},
+        {"the largest line", "10001", 9999, std::nullopt},
+        {"a line one beyond", "10002", 9999, QString("商品消费合计不能大于99999999.99!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        s().exec("DELETE FROM splsk");
+        s().exec("UPDATE kfspk SET \"数量\" = 10");
+        const QStringList goodsBefore = TableRowsAsText(s(), "kfspk");
+
+        EXPECT_EQ(AddGoodsLine(s(), kStay, cola, money(c.price), c.quantity), c.message);
+
+        if (c.message) {
+            EXPECT_TRUE(TableRowsAsText(s(), "splsk").isEmpty());
+            EXPECT_EQ(TableRowsAsText(s(), "kfspk"), goodsBefore);
+            continue;
+        }
+        EXPECT_EQ(GoodsTotal(s(), kStay), money(c.price).times(c.quantity));
+        EXPECT_EQ(stock(), 10 - c.quantity);
+    }
+}
+
+// Each case through the operation on a stay without lines: the form's own
+// messages first, then the bounds of what a person may type.
+TEST_F(StayLines, DamageLinesAreCheckedBeforeAnythingIsWritten)
 {
     struct Case {
         const char *label;
         StayKey stay;
         int amount;
         int quantity;
-        QString message;
+        QString message;   // empty: stored
     };
     const Case cases[] = {
         {"negative amount", kStay, -5, 1, StayLineMessages::kDamageAmount},
+        {"amount -1", kStay, -1, 1, StayLineMessages::kDamageAmount},
         {"negative amount before quantity", kStay, -5, 0, StayLineMessages::kDamageAmount},
+        {"amount 0", kStay, 0, 1, {}},
+        {"the largest amount", kStay, 99999999, 1, {}},
+        {"amount one beyond the largest", kStay, 100000000, 1, "赔偿金额不能大于99999999.99!"},
         {"quantity 0", kStay, 5, 0, StayLineMessages::kDamageQuantity},
+        {"quantity -1", kStay, 5, -1, StayLineMessages::kDamageQuantity},
+        {"the largest quantity", kStay, 5, 9999, {}},
+        {"quantity one beyond the largest", kStay, 5, 10000, "损坏数量不能大于9999!"},
+        {"the largest line", kStay, 10001, 9999, {}},
+        {"a line one beyond the largest", kStay, 10002, 9999, "赔偿合计不能大于99999999.99!"},
+        // What the whole-number box holds, which no check-out could settle.
+        {"2147483647 × 9999", kStay, 2147483647, 9999, "赔偿金额不能大于99999999.99!"},
         {"room's earlier stay", kEarlierStay, 5, 1, StayLineMessages::kNotInHouse},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(AddDamageLine(s(), c.stay, "台灯损坏", c.amount, c.quantity), Message(c.message));
-        EXPECT_TRUE(TableRowsAsText(s(), "shlsk").isEmpty());
+        s().exec("DELETE FROM shlsk");
+        const Message refused = AddDamageLine(s(), c.stay, "台灯损坏", c.amount, c.quantity);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(refused, Message(c.message));
+            EXPECT_TRUE(TableRowsAsText(s(), "shlsk").isEmpty());
+            continue;
+        }
+        EXPECT_EQ(refused, std::nullopt);
+        EXPECT_EQ(DamageTotal(s(), kStay), qint64(c.amount) * c.quantity);
     }
 }

@@ -174,6 +174,46 @@ TEST_F(AddRooms, TheOrdersHistoryCountsTowardsTheSevenRooms)
     EXPECT_EQ(count("krrzk", "\"业务单编号\" = ?", {order}), 5);
 }
 
+// Each room's terms as typed, checked as at check-in before anything of
+// the addition is written.
+TEST_F(AddRooms, TypedPricesAndStaysAreCheckedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *name;
+        const char *price;
+        int plannedStay;
+        QString message;   // empty: added
+    };
+    const std::vector<Case> cases = {
+        {"price -1", "-1", 1, CheckInMessage::kNegativeRate},
+        {"price 0: a free room", "0", 1, {}},
+        {"the largest price", "99999999.99", 1, {}},
+        {"price one fen beyond", "100000000", 1, "开房价不能大于99999999.99!"},
+        {"stay 0", "150", 0, "预住时间不能小于1!"},
+        {"the longest stay", "150", 9999, {}},
+        {"stay one beyond", "150", 10000, "预住时间不能大于9999!"},
+        {"price × stay beyond", "10002", 9999, "预计房费不能大于99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase();
+        std::vector<CheckInRoom> picked = pick({"106", "107"});
+        // The second room is the one refused: the first must not be written either.
+        picked[1].agreedPrice = *Amount::parse(c.price);
+        picked[1].plannedStay = c.plannedStay;
+        const auto before = snapshot();
+
+        const AddRoomsResult r = AddRoomsToOrder(s(), order, picked, kDesk, kStamp);
+
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.confirmed, c.message.isEmpty());
+        if (r.confirmed)
+            EXPECT_EQ(count("krrzk", "\"业务单编号\" = ?", {order}), 5);
+        else
+            EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_F(AddRooms, AddedRoomsRepeatTheOrdersGuestAndPaymentAndTouchNothingElse)
 {
     struct Case {

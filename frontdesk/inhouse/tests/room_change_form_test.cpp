@@ -11,6 +11,7 @@
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
 #include "frontdesk/checkin/check_in.h"
+#include "frontdesk/inhouse/card_reissue.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
@@ -88,11 +89,39 @@ public:
     QString unit() { return child<QLabel>("PriceUnit")->text(); }
     QString stateOf(const QString &room) { return RoomStateNow(db.session(), room); }
 
+    // This desk writes cards, with the encoder that logs the data of each.
+    void useEncoder()
+    {
+        LocalSettingsRow row;
+        row.serverName = "(local)";
+        row.databaseName = "hotel";
+        row.hasCardWriter = 1;
+        LocalSettings::create(encoderDir.filePath("sj.mdb"), row);
+        settings = std::make_unique<LocalSettings>(encoderDir.filePath("sj.mdb"));
+        context.localSettings = settings.get();
+        qputenv("FAKE_ENCODER_LOG", QFile::encodeName(encoderDir.filePath("encoder.log")));
+        qunsetenv("FAKE_ENCODER_RESULTS");
+        qunsetenv("FAKE_ENCODER_CARD");
+        machine = std::make_unique<TRWMachine>(QStringLiteral(FAKE_ENCODER_PATH));
+        form->setCardMachine(machine.get());
+    }
+    // The card data the encoder was given, one entry per card.
+    QList<QByteArray> cardsWritten()
+    {
+        QFile log(encoderDir.filePath("encoder.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return log.readAll().trimmed().split('\n');
+    }
+
     qint64 dailyOrder = 0;
     qint64 hourlyOrder = 0;
     QString boardOccupied;
     QString boardClean;
     int boardReloads = 0;
+    QTemporaryDir encoderDir;
+    std::unique_ptr<LocalSettings> settings;
+    std::unique_ptr<TRWMachine> machine;
     std::unique_ptr<TForm12> form;
 };
 
@@ -157,6 +186,64 @@ TEST_F(RoomChangeForm, ClickingACleanRoomProposesItsPrice)
         EXPECT_EQ(unit(), c.unit);
         form->hide();
     }
+}
+
+// A room reached with the keys proposes its own price, as a click does.
+TEST_F(RoomChangeForm, ACleanRoomChosenWithTheKeysProposesItsPrice)
+{
+    struct Case {
+        const char *name;
+        QString stay;
+        bool onTheGrid;
+        QString price;   // of 105, the room after 106
+        QString unit;
+    };
+    const Case cases[] = {
+        {"daily stay, tiles", "101", false, "105.00", "元/天  "},
+        {"hourly stay, tiles", "102", false, "35.00", "元/小时 "},
+        {"daily stay, grid", "101", true, "105.00", "元/天  "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boardOccupied = c.stay;
+        boardClean = "106";
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_EQ(firstLine(clean()), "106");
+        QWidget *keys = c.onTheGrid ? static_cast<QWidget *>(child<QTableView>("CleanGrid")) : clean()->view();
+        keys->setFocus();
+        QTest::keyClick(keys, c.onTheGrid ? Qt::Key_Down : Qt::Key_Right);
+        EXPECT_EQ(firstLine(clean()), "105");
+        EXPECT_EQ(price(), c.price);
+        EXPECT_EQ(unit(), c.unit);
+        form->hide();
+    }
+}
+
+TEST_F(RoomChangeForm, ANegativeNewPriceIsRefusedAndNothingChanges)
+{
+    boardOccupied = "101";
+    boardClean = "105";
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *box = child<QDoubleSpinBox>("NewPriceBox");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "-180");
+    ASSERT_EQ(price(), "-180.00");
+    const QStringList before = TableRowsAsText(db.session(), "kfztk") + TableRowsAsText(db.session(), "krrzk")
+        + TableRowsAsText(db.session(), "rzjl");
+    messages.answers = {MessageService::kYes};
+    click("ChangeButton");
+
+    EXPECT_EQ(messages.shown, QStringList{"新换房间房价不能为负数!"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(TableRowsAsText(db.session(), "kfztk") + TableRowsAsText(db.session(), "krrzk")
+                  + TableRowsAsText(db.session(), "rzjl"),
+              before);
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM hflsk").toInt(), 0);
 }
 
 TEST_F(RoomChangeForm, PickingAnotherStayProposesItsPriceAgain)
@@ -291,20 +378,7 @@ TEST_F(RoomChangeForm, ShowsWhyAChangeDidNotHappen)
 
 TEST_F(RoomChangeForm, WritesTheNewRoomsCardAfterTheChangeWhenTheDeskHasAnEncoder)
 {
-    QTemporaryDir dir;
-    LocalSettingsRow row;
-    row.serverName = "(local)";
-    row.databaseName = "hotel";
-    row.hasCardWriter = 1;
-    LocalSettings::create(dir.filePath("sj.mdb"), row);
-    LocalSettings settings(dir.filePath("sj.mdb"));
-    context.localSettings = &settings;
-    qputenv("FAKE_ENCODER_LOG", QFile::encodeName(dir.filePath("encoder.log")));
-    qunsetenv("FAKE_ENCODER_RESULTS");
-    qunsetenv("FAKE_ENCODER_CARD");
-    TRWMachine machine{QStringLiteral(FAKE_ENCODER_PATH)};
-    form->setCardMachine(&machine);
-
+    useEncoder();
     boardOccupied = "102";
     boardClean = "106";
     form->show();
@@ -314,13 +388,31 @@ TEST_F(RoomChangeForm, WritesTheNewRoomsCardAfterTheChangeWhenTheDeskHasAnEncode
     EXPECT_EQ(messages.asked, QStringList({RoomChangeMessage::kQuestion, kCardQuestion}));
     EXPECT_TRUE(messages.shown.contains(kCardIssued));
     EXPECT_EQ(messages.shown.last(), RoomChangeMessage::kDone);
-    QFile log(dir.filePath("encoder.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QList<QByteArray> calls = log.readAll().trimmed().split('\n');
+    const QList<QByteArray> calls = cardsWritten();
     ASSERT_EQ(calls.size(), 1);
     // The stay's start and its two hours, with the new room's card parameter.
     EXPECT_TRUE(calls[0].endsWith("P106000")) << calls[0].constData();
     EXPECT_TRUE(calls[0].contains("12-16-26-10:0012-16-26-12:00")) << calls[0].constData();
+}
+
+// Another desk extends the stay while the form is open: the new room's
+// card carries the stay as it is when the card is written.
+TEST_F(RoomChangeForm, TheCardCarriesAnExtensionMadeOnAnotherDeskMeanwhile)
+{
+    useEncoder();
+    boardOccupied = "101";
+    boardClean = "106";
+    form->show();
+    auto otherDesk = db.openSession();
+    ASSERT_EQ(ExtendStay(*otherDesk, dailyOrder, "101", 3), 5);
+    messages.answers = {MessageService::kYes, MessageService::kYes};
+    click("ChangeButton");
+
+    ASSERT_EQ(messages.shown.last(), RoomChangeMessage::kDone);
+    const QList<QByteArray> calls = cardsWritten();
+    ASSERT_EQ(calls.size(), 1);
+    // From 12-16 10:00 for five days, not the two listed when the form opened.
+    EXPECT_TRUE(calls[0].contains("12-16-26-10:0012-21-26-12:00")) << calls[0].constData();
 }
 
 TEST_F(RoomChangeForm, Screenshot)

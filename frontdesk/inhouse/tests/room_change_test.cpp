@@ -136,7 +136,7 @@ TEST_F(RoomChange, MovesTheStayAndLeavesTheOldRoomAsChosen)
         const auto ordersBefore = TableRowsAsText(db->session(), "zzkrk");
         const auto ledgerBefore = TableRowsAsText(db->session(), "dqxjk");
 
-        EXPECT_EQ(ChangeRoom(db->session(), change(order, "101", "105", 260, c.toCleaning), kStamp),
+        EXPECT_EQ(ChangeRoom(db->session(), change(order, "101", "105", 260, c.toCleaning), kStamp).outcome,
                   RoomChangeOutcome::Changed);
 
         EXPECT_EQ(roomState("101"), c.oldRoomState);
@@ -165,8 +165,8 @@ TEST_F(RoomChange, MovesTheStayAndLeavesTheOldRoomAsChosen)
 TEST_F(RoomChange, TwoChangesInARowLeaveOneStayInTheLastRoom)
 {
     const qint64 order = checkIn({"101"});
-    ASSERT_EQ(ChangeRoom(db->session(), change(order, "101", "102", 130), kStamp), RoomChangeOutcome::Changed);
-    ASSERT_EQ(ChangeRoom(db->session(), change(order, "102", "104", 300), kStamp), RoomChangeOutcome::Changed);
+    ASSERT_EQ(ChangeRoom(db->session(), change(order, "101", "102", 130), kStamp).outcome, RoomChangeOutcome::Changed);
+    ASSERT_EQ(ChangeRoom(db->session(), change(order, "102", "104", 300), kStamp).outcome, RoomChangeOutcome::Changed);
 
     EXPECT_EQ(count("krrzk"), 1);
     EXPECT_EQ(count("rzjl"), 1);
@@ -234,7 +234,45 @@ TEST_F(RoomChange, WritesNothingWhenTheChangeCannotHold)
         c.arrange(*this, order);
         const auto before = snapshot();
 
-        EXPECT_EQ(ChangeRoom(db->session(), change(order, "101", "105"), kStamp), c.outcome);
+        const RoomChangeResult result = ChangeRoom(db->session(), change(order, "101", "105"), kStamp);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.message, c.outcome == RoomChangeOutcome::NoOpenStay ? RoomChangeMessage::kNoOpenStay
+                                                                            : RoomChangeMessage::kFailed);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(RoomChange, TheNewPriceIsRefusedBelowZeroAndBeyondTheLargestAmount)
+{
+    struct Case {
+        const char *name;
+        const char *price;
+        QString message;   // empty: changed
+    };
+    const Case cases[] = {
+        {"-180", "-180", "新换房间房价不能为负数!"},
+        {"-1", "-1", "新换房间房价不能为负数!"},
+        {"0: a free room", "0", {}},
+        {"the largest amount", "99999999.99", {}},
+        {"one fen beyond", "100000000", "新换房间房价不能大于99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase();
+        const qint64 order = checkIn({"101"});
+        const auto before = snapshot();
+        RoomChangeInput in = change(order, "101", "105");
+        in.newPrice = *Amount::parse(c.price);
+
+        const RoomChangeResult result = ChangeRoom(db->session(), in, kStamp);
+
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(result.outcome, RoomChangeOutcome::Changed);
+            EXPECT_EQ(row("krrzk", {"所开房间号", "开房价"}, "1 = 1", {}), QString("105|") + c.price);
+            continue;
+        }
+        EXPECT_EQ(result.outcome, RoomChangeOutcome::Refused);
+        EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -247,7 +285,7 @@ TEST_F(RoomChange, UnbilledLinesFollowTheStayToTheNewRoom)
     ASSERT_FALSE(AddGoodsLine(db->session(), {order, "102"}, 1, *Amount::parse("3.5"), 1));
     ASSERT_FALSE(AddDamageLine(db->session(), {order, "102"}, "毛巾丢失", 10, 2));
 
-    ASSERT_EQ(ChangeRoom(db->session(), change(order, "101", "105"), kStamp), RoomChangeOutcome::Changed);
+    ASSERT_EQ(ChangeRoom(db->session(), change(order, "101", "105"), kStamp).outcome, RoomChangeOutcome::Changed);
 
     EXPECT_TRUE(GoodsLinesOf(db->session(), {order, "101"}).empty());
     EXPECT_TRUE(DamageLinesOf(db->session(), {order, "101"}).empty());
@@ -268,8 +306,9 @@ TEST_F(RoomChange, TwoDesksChangingIntoOneCleanRoomOneWins)
     const qint64 second = checkIn({"102"});
     std::array<RoomChangeOutcome, 2> outcomes{};
     const auto errors = RunTwoDesksAtOnce(*db, [&](int desk, DbSession &session) {
-        outcomes[size_t(desk)] = desk == 0 ? ChangeRoom(session, change(first, "101", "105"), kStamp)
-                                           : ChangeRoom(session, change(second, "102", "105"), kStamp);
+        outcomes[size_t(desk)] = (desk == 0 ? ChangeRoom(session, change(first, "101", "105"), kStamp)
+                                            : ChangeRoom(session, change(second, "102", "105"), kStamp))
+                                     .outcome;
     });
     EXPECT_EQ(errors[0], "");
     EXPECT_EQ(errors[1], "");

@@ -136,7 +136,10 @@ TEST_F(TopUp, TakesTheAmountAsEnteredOnTheLedgersExactBalance)
         {"a top-up", "200", "500", "1450.5", "续住两天"},
         {"zero posts a zero entry", "0", "300", "1250.5", " "},
         {"negative lowers the prepayment", "-50", "250", "1200.5", "退回"},
+        {"-1 returns one yuan", "-1", "299", "1249.5", "退回"},
         {"fraction", "0.1", "300.1", "1250.6", ""},
+        {"the largest amount", "99999999.99", "100000299.99", "100001250.49", " "},
+        {"the largest return", "-99999999.99", "-99999699.99", "-99998749.49", " "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +162,30 @@ TEST_F(TopUp, TakesTheAmountAsEnteredOnTheLedgersExactBalance)
         EXPECT_EQ(Amount::fromVariant(record.value(0)), money(c.amount));
         EXPECT_EQ(record.value(1).toString(), QString(c.remark));
         EXPECT_FALSE(s().next(record));
+    }
+}
+
+// No bound of its own, either way; only what an amount box holds.
+TEST_F(TopUp, AnAmountBeyondTheLargestIsRefusedWritingNothing)
+{
+    struct Case {
+        const char *amount;
+        QString message;
+    };
+    const Case cases[] = {
+        {"100000000", "续费金额不能大于99999999.99!"},
+        {"-100000000", "续费金额不能小于-99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        const auto before = snapshot();
+        try {
+            TopUpPrepayment(s(), kOrder, money(c.amount), " ", kStamp);
+            ADD_FAILURE() << "taken";
+        } catch (const TopUpRefused &e) {
+            EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_EQ(snapshot(), before);
     }
 }
 

@@ -211,6 +211,41 @@ TEST_F(Reservations, RoomTypeChecksComeInOrderAndOnlyAGoodRowIsAdded)
     EXPECT_EQ(rows[1].departure, roomType().departure);
 }
 
+// What a person types for a reserved room type, each case through the
+// operation; a refusal adds no row.
+TEST_F(Reservations, RoomCountsPricesAndDatesAreBounded)
+{
+    const qint64 number = create("孙八");
+    const auto with = [](int count, const char *price, int departureMinutes = 22 * 60) {
+        ReservedRoomType row = roomType("标准间", count, *Amount::parse(price));
+        row.departure = row.arrival.addSecs(60 * departureMinutes);
+        return row;
+    };
+    const struct {
+        const char *name;
+        ReservedRoomType row;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"count -1", with(-1, "180"), ReservationMessages::kCountBelowOne},
+        {"count 0", with(0, "180"), ReservationMessages::kCountBelowOne},
+        {"the largest count", with(9999, "180"), std::nullopt},
+        {"count one beyond", with(10000, "180"), QString("预订房间数量不能大于9999!")},
+        {"price -1", with(1, "-1"), ReservationMessages::kNegativePrice},
+        {"price 0", with(1, "0"), std::nullopt},
+        {"the largest price", with(1, "99999999.99"), std::nullopt},
+        {"price one fen beyond", with(1, "100000000"), QString("预订房间单价不能大于99999999.99!")},
+        {"departing a day before arriving", with(1, "180", -24 * 60), QString("预计退房时间不能早于预计入住时间!")},
+        {"departing a minute before arriving", with(1, "180", -1), QString("预计退房时间不能早于预计入住时间!")},
+        {"departing as it arrives", with(1, "180", 0), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = typeRows(number);
+        EXPECT_EQ(AddReservedRoomType(db.session(), number, c.row), c.refusal);
+        EXPECT_EQ(typeRows(number), before + (c.refusal ? 0 : 1));
+    }
+}
+
 TEST_F(Reservations, DeletingARoomTypeTakesOnlyThatRowOfItsReservation)
 {
     const qint64 a = create("吴十");
