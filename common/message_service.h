@@ -15,6 +15,12 @@ public:
     virtual void information(const QString &text) = 0;
     // Returns kYes or kNo.
     virtual int question(const QString &text) = 0;
+    // A line read without answering it (the main window's status bar); a
+    // box where the program has no such line.
+    virtual void notice(const QString &text) { information(text); }
+    // The platform's plain box, for the few texts kept out of the program's
+    // own message boxes.
+    virtual void plainInformation(const QString &text) { information(text); }
 };
 
 // Runs a form's step; an error it throws (a failed statement, a lost
@@ -35,6 +41,8 @@ bool ShowingErrors(MessageService &messages, Step &&step)
 class ScriptedMessages : public MessageService {
 public:
     void information(const QString &text) override { shown.append(text); }
+    void notice(const QString &text) override { notices.append(text); }
+    void plainInformation(const QString &text) override { plain.append(text); }
     int question(const QString &text) override
     {
         asked.append(text);
@@ -46,6 +54,8 @@ public:
     }
 
     QStringList shown;
+    QStringList notices;
+    QStringList plain;
     QStringList asked;
     std::deque<int> answers;
 };

@@ -3,16 +3,20 @@
 #include "common/tests/support/printed_pages.h"
 #include "common/ui/grid_print.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -22,6 +26,9 @@ QDateTime printTime()
 {
     return QDateTime(QDate(2024, 3, 5), QTime(9, 5, 7));
 }
+
+const QString kSettlementTitle =
+    QStringLiteral("〖 签单 〗 客 户 结 算 报 表  (按退房时间)    2026-12-17 0:00:01----2026-12-17 23:59:59");
 
 // Rows "R0", "R1", ... of one guest and an amount of 1 each.
 void fillGuestRows(QStandardItemModel &model, int rows)
@@ -408,4 +415,72 @@ TEST(GridPrint, APdfNeverOverwritesAnEarlierPrint)
               QStringLiteral("营业审核-3.pdf"));
     EXPECT_EQ(QFileInfo(FreePdfPath(folder.path(), QStringLiteral("留言板 记录"))).fileName(),
               QStringLiteral("留言板 记录.pdf"));
+}
+
+// A print without a printer is named after its title and time in characters
+// every file system takes, and never after an earlier print.
+TEST(GridPrint, PdfNamesAreSafeAndTheirOwn)
+{
+    struct Case {
+        const char *name;
+        QString title;
+        QDateTime at;
+        QString file;
+    };
+    const Case cases[] = {
+        {"audit", QStringLiteral("营业审核"), printTime(), QStringLiteral("营业审核-20240305-090507.pdf")},
+        {"settlement report", kSettlementTitle, printTime(),
+         QStringLiteral("签单_客户结算报表_(按退房时间)_2026-12-17_0_00_01----2026-12-17_23_59_59-20240305-090507.pdf")},
+        {"marks no system takes", QStringLiteral("a/b\\c:*?\"<>|d."), printTime(), QStringLiteral("a_b_c_d-20240305-090507.pdf")},
+        {"nothing but marks", QStringLiteral("〖 〗"), printTime(), QStringLiteral("print-20240305-090507.pdf")},
+        {"no time", QStringLiteral("入住 登记单"), QDateTime(), QStringLiteral("入住登记单.pdf")},
+    };
+    QTemporaryDir folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = NewPdfPath(folder.path(), c.title, c.at);
+        EXPECT_EQ(QFileInfo(first).fileName(), c.file);
+        EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+        QFile written(first);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.close();
+        const QString second = NewPdfPath(folder.path(), c.title, c.at);
+        EXPECT_NE(second, first) << "the same print a second later in the same second";
+        EXPECT_TRUE(second.endsWith(QStringLiteral("-2.pdf"))) << second.toStdString();
+    }
+    EXPECT_EQ(SafeFileName(QString(300, QLatin1Char('x'))).size(), 100);
+}
+
+// The preview of a grid without a printer offers the safe name of its own
+// print, in the print folder.
+TEST(GridPrint, PreviewWithoutAPrinterOffersTheNameOfItsOwnPrint)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the preview prints to it";
+    QStandardItemModel model;
+    fillGuestRows(model, 2);
+    GridPrint::Options options;
+    options.title = kSettlementTitle;
+    GridPrint print(&model, {80, 80, 80}, options);
+    print.setPrintTime(printTime());
+    QTemporaryDir folder;
+
+    QString offered;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(window);
+            if (dialog && dialog->isVisible()) {
+                look.stop();
+                offered = dialog->printer()->outputFileName();
+                dialog->reject();
+            }
+        }
+    });
+    look.start();
+    print.preview(nullptr, folder.path());
+    EXPECT_EQ(QFileInfo(offered).fileName(),
+              QStringLiteral("签单_客户结算报表_(按退房时间)_2026-12-17_0_00_01----2026-12-17_23_59_59-20240305-090507.pdf"));
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
 }

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -50,6 +52,7 @@ struct SeenBox {
     bool active = false;
     bool modal = false;
     bool onTop = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     BoxCounts counts;   // as they stood when the box was answered
 };
 
@@ -79,6 +82,7 @@ void AnswerBox(QTimer &look, const QString &answer, SeenBox &seen, const BoxEven
         seen.active = QApplication::activeWindow() == box;
         seen.modal = QApplication::activeModalWidget() == box;
         seen.onTop = box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.icon = box->icon();
         seen.counts = events.counts;
         for (QAbstractButton *button : box->buttons()) {
             if (button->text() == answer)
@@ -98,18 +102,23 @@ void AnswerBox(QTimer &look, const QString &answer, SeenBox &seen, const BoxEven
 // show() would hide it and make its native window again.
 TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
 {
+    enum class Kind { Information, Plain, Question };
     struct Case {
         const char *label;
-        bool question;
+        Kind kind;
         const char *answer;
         QStringList buttons;
         const char *defaultButton;
         int result;   // of a question
+        QMessageBox::Icon icon;
     };
     const Case cases[] = {
-        {"information", false, "确定", {QStringLiteral("确定")}, "", 0},
-        {"question answered yes", true, "是", {QStringLiteral("是"), QStringLiteral("否")}, "是", MessageService::kYes},
-        {"question answered no", true, "否", {QStringLiteral("是"), QStringLiteral("否")}, "是", MessageService::kNo},
+        {"information", Kind::Information, "确定", {QStringLiteral("确定")}, "", 0, QMessageBox::Information},
+        {"plain box", Kind::Plain, "确定", {QStringLiteral("确定")}, "", 0, QMessageBox::NoIcon},
+        {"question answered yes", Kind::Question, "是", {QStringLiteral("是"), QStringLiteral("否")}, "是",
+         MessageService::kYes, QMessageBox::Question},
+        {"question answered no", Kind::Question, "否", {QStringLiteral("是"), QStringLiteral("否")}, "是",
+         MessageService::kNo, QMessageBox::Question},
     };
 
     QWidget fallback;
@@ -129,10 +138,11 @@ TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
         AnswerBox(look, QString::fromUtf8(c.answer), seen, events);
         const QString text = QStringLiteral("客房号不能为空!");
         int result = 0;
-        if (c.question)
-            result = messages.question(text);
-        else
-            messages.information(text);
+        switch (c.kind) {
+        case Kind::Information: messages.information(text); break;
+        case Kind::Plain: messages.plainInformation(text); break;
+        case Kind::Question: result = messages.question(text); break;
+        }
 
         ASSERT_TRUE(seen.found);
         EXPECT_EQ(seen.text, text);
@@ -145,8 +155,42 @@ TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
         EXPECT_EQ(seen.counts.windowsMade, 1);
         EXPECT_EQ(seen.counts.shows, 1);
         EXPECT_GT(seen.counts.paints, 0);
-        if (c.question) {
+        EXPECT_EQ(seen.icon, c.icon);
+        if (c.kind == Kind::Question) {
             EXPECT_EQ(result, c.result);
         }
+    }
+}
+
+// A notice is a line in the status bar of the main window the messages
+// belong to, with no box to answer; messages without a main window show it
+// in a box.
+TEST(WidgetMessages, NoticeIsAStatusLineOfTheMainWindow)
+{
+    const QString text = QStringLiteral("没有可用的打印机，已打印到文件：/tmp/入住单.pdf");
+    QMainWindow main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    {
+        WidgetMessages messages(&main);
+        BoxEvents events;
+        SeenBox seen;
+        QTimer look;
+        AnswerBox(look, QStringLiteral("确定"), seen, events);
+        messages.notice(text);
+        QTest::qWait(100);
+        EXPECT_FALSE(seen.found) << "no box for a notice";
+        EXPECT_EQ(main.statusBar()->currentMessage(), text);
+    }
+    {
+        QWidget window;
+        WidgetMessages messages(&window);
+        BoxEvents events;
+        SeenBox seen;
+        QTimer look;
+        AnswerBox(look, QStringLiteral("确定"), seen, events);
+        messages.notice(text);
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.text, text);
     }
 }

@@ -30,6 +30,9 @@ constexpr int kTitleBand = 44;      // title, first page only
 constexpr int kColumnTitles = 26;
 constexpr int kFooterBand = 28;     // page footer line, when there is one
 
+// Chinese, Japanese and Korean letters, which titles space out.
+bool isCjkLetter(QChar c) { return c.isLetter() && c.unicode() >= 0x2E80; }
+
 } // namespace
 
 GridPrint::GridPrint(const QAbstractItemModel *model, const QList<int> &columnWidths, const Options &options)
@@ -341,19 +344,18 @@ void GridPrint::preview(QWidget *parent, const QString &pdfFolder) const
 {
     PreviewOrPdf(
         parent, pdfFolder, options_.title, [this](QPrinter &p) { preparePrinter(p); },
-        [this](QPrinter &p) { render(p); });
+        [this](QPrinter &p) { render(p); }, printedAt_);
 }
 
 void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &title,
-                  const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint)
+                  const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint,
+                  const QDateTime &printedAt)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         QDir().mkpath(pdfFolder);
-        QString name = title.trimmed();
-        name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        printer.setOutputFileName(FreePdfPath(pdfFolder, name));
+        printer.setOutputFileName(NewPdfPath(pdfFolder, title, printedAt));
     }
     prepare(printer);
     QPrintPreviewDialog dialog(&printer, parent);
@@ -369,4 +371,42 @@ QString FreePdfPath(const QString &folder, const QString &base)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(base + QStringLiteral("-%1.pdf").arg(n));
     return path;
+}
+
+QString SafeFileName(const QString &title)
+{
+    // Well within every file system's limit, with room for the time and a count.
+    constexpr qsizetype kMaxLength = 100;
+    QString name;
+    bool gap = false;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title.at(i);
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            if (gap && !name.isEmpty())
+                name += QLatin1Char('_');
+            gap = false;
+            name += c;
+            continue;
+        }
+        const bool spacedOut = c.isSpace() && i > 0 && i + 1 < title.size() && isCjkLetter(title.at(i - 1))
+            && isCjkLetter(title.at(i + 1));
+        if (!spacedOut)
+            gap = true;
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("print");
+    return name.left(kMaxLength);
+}
+
+QString NewPdfPath(const QString &folder, const QString &title, const QDateTime &printedAt)
+{
+    QString base = SafeFileName(title);
+    if (printedAt.isValid())
+        base += QLatin1Char('-') + printedAt.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return FreePdfPath(folder, base);
+}
+
+QString PrintedToPdfNotice(const QString &path)
+{
+    return QStringLiteral("没有可用的打印机，已打印到文件：") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }

@@ -101,12 +101,27 @@ private:
 };
 
 // Qt's print preview of what `paint` draws; without any printer installed,
-// printing from it writes `title`.pdf (see FreePdfPath) into `pdfFolder`.
-// `prepare` sets the page up before the preview first paints.
+// printing from it writes a PDF into `pdfFolder`, named by NewPdfPath after
+// `title` and `printedAt` (when valid). `prepare` sets the page up before
+// the preview first paints.
 void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &title,
-                  const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint);
+                  const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint,
+                  const QDateTime &printedAt = {});
 
 // Where a print written as a PDF goes without a printer: `base`.pdf in
 // `folder`, or `base`-2.pdf, -3, … when earlier prints are there, so none
 // is overwritten.
 QString FreePdfPath(const QString &folder, const QString &base);
+
+// A title as part of a file name any system takes: letters, digits, "-"
+// and brackets kept, every other run of characters one "_", the blanks that
+// space out Chinese titles ("报 表") dropped.
+QString SafeFileName(const QString &title);
+
+// The PDF of one print without a printer: the safe title, then the time of
+// printing ("-yyyyMMdd-HHmmss") when valid, in `folder`, never the name of
+// an earlier print (FreePdfPath).
+QString NewPdfPath(const QString &folder, const QString &title, const QDateTime &printedAt);
+
+// What the person is told after a print went to a PDF instead of paper.
+QString PrintedToPdfNotice(const QString &path);

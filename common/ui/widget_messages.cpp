@@ -1,8 +1,10 @@
 #include "common/ui/widget_messages.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -27,13 +29,33 @@ void runAboveAll(QMessageBox &box)
     box.exec();
 }
 
+void showBox(QMessageBox::Icon icon, const QString &text, QWidget *fallback)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(fallback));
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    runAboveAll(box);
+}
+
 } // namespace
 
 void WidgetMessages::information(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(parent_));
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    runAboveAll(box);
+    showBox(QMessageBox::Information, text, parent_);
+}
+
+void WidgetMessages::plainInformation(const QString &text)
+{
+    showBox(QMessageBox::NoIcon, text, parent_);
+}
+
+void WidgetMessages::notice(const QString &text)
+{
+    auto *main = qobject_cast<QMainWindow *>(parent_ ? parent_->window() : nullptr);
+    if (!main) {
+        information(text);
+        return;
+    }
+    main->statusBar()->showMessage(text);
 }
 
 int WidgetMessages::question(const QString &text)

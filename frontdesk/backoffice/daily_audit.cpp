@@ -201,10 +201,14 @@ Amount dailyRevenue(const HistoryRow &stay, const SettledLine &line, Amount fact
     if (line.stayLength <= Amount())
         return {};
     const auto quantity = Amount::parse(line.quantityText.trimmed());
-    if (!quantity || quantity->isZero())
+    if (!quantity)
         throw StayDataError(QStringLiteral("业务单 %1 房间 %2 的系统计时无法识别: %3")
                                 .arg(stay.order)
                                 .arg(stay.room, line.quantityText));
+    if (quantity->isZero())
+        throw StayDataError(QStringLiteral("业务单 %1 房间 %2 的结账记录中系统计时为 0，无法算出每天的房费")
+                                .arg(stay.order)
+                                .arg(stay.room));
     const Amount perUnit = Amount::fromUnits(line.roomCharge.percentOf(*quantity) * (Amount::kUnit / 100));
     return perUnit.times(factor);
 }
@@ -311,6 +315,10 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
                 const RoomStay hourly{stay.startDate, stay.startTime, stay.billingMode, stay.price};
                 factor = ComputeRoomCharge(hourly, stay.end, rules).quantity;
             }
+        } else {
+            // A billing the audit cannot rate earns nothing on any date, so
+            // it books nothing, its extras included.
+            continue;
         }
         const bool earns = factor > Amount();
         // An ended stay's extras belong to the calendar date of its end.

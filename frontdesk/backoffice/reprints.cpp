@@ -51,9 +51,6 @@ ReprintResult reprint(DbSession &session, const PreparedReprint &prepared, const
     }
     if (!steps.confirm(ReprintQuestion(prepared)))
         return {Outcome::Declined, {}};
-    // A reprint that did not happen is not logged.
-    if (prepared.pages.empty())
-        return {Outcome::NothingPrinted, {}};
     if (prepared.overSignedSheets)
         steps.tell(ReprintMessage::kLoadSignedSheets + QString::number(prepared.order));
     if (!steps.print(prepared.pages, prepared.order))

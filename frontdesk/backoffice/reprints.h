@@ -30,14 +30,14 @@ struct PreparedReprint {
     enum class Outcome {
         Ready,
         NotFound,   // no such order: the form's not-found message
-        Refused,    // found, but it cannot be printed (no room lines, more rooms than a sheet has rows)
+        Refused,    // found, but it cannot be printed (no room lines, more rooms than a sheet has rows,
+                    // a payment way without the document, a bill without its stored prepayment)
     };
     Outcome outcome = Outcome::Ready;
     QString message;   // what to show when not Ready
     ReprintDocument document = ReprintDocument::Bill;
     qint64 order = 0;
     QString guest;
-    // Empty for a payment way that prints nothing.
     TemplatePrint pages;
     // The pages go over the three sheets of a signed-bill order's set,
     // which the person loads first.
@@ -74,7 +74,6 @@ struct ReprintResult {
         NotFound,
         Refused,
         Declined,         // No: nothing printed or logged
-        NothingPrinted,   // a payment way without a document: nothing logged
         PrintFailed,      // the print step told why; nothing logged
         Logged,
         LogFailed,        // printed, but not recorded

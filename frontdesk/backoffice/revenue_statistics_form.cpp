@@ -209,15 +209,20 @@ void RevenueStatisticsForm::reset()
     }
     totalLine_->clear();
     wayLine_->clear();
+    notice_->hide();
+    forgetLastRun();
+    showAllRows();
+}
+
+void RevenueStatisticsForm::forgetLastRun()
+{
     printButton_->setEnabled(false);
     if (chartButton_)
         chartButton_->setEnabled(false);
     if (chart_)
         chart_->hide();
-    notice_->hide();
     chartCaption_.clear();
     chartSums_.clear();
-    showAllRows();
 }
 
 void RevenueStatisticsForm::showAllRows()
@@ -291,9 +296,12 @@ void RevenueStatisticsForm::runStatistic()
         }
         try {
             result = run();
-            // Without data every audited row is listed again.
-            if (!result.ran())
+            // Without data every audited row is listed again, and neither
+            // they nor the period before are this run's to print or chart.
+            if (!result.ran()) {
+                forgetLastRun();
                 showAllRows();
+            }
         } catch (const std::exception &error) {
             failure = QString::fromUtf8(error.what());
         }
@@ -320,7 +328,7 @@ void RevenueStatisticsForm::showResult(RevenueStatistic &result, const QString &
     totalLine_->setText(periodText + texts.totalAfterPeriod + result.totals.total.toGeneralText()
                         + QStringLiteral(" 元      "));
     wayLine_->setText(wayLineOf(result.totals));
-    printButton_->setEnabled(true);
+    printButton_->setEnabled(rows_->rowCount() > 0);
     if (!chartButton_)
         return;
     chartCaption_ = period_ == Period::Month
@@ -357,5 +365,8 @@ GridPrint RevenueStatisticsForm::gridPrint() const
 
 void RevenueStatisticsForm::printPreview()
 {
+    // Only the rows a statistic listed are printed.
+    if (!printButton_->isEnabled())
+        return;
     gridPrint().preview(this, pdfFolder_);
 }

@@ -43,10 +43,14 @@ public:
     // "  统  计": the statistic of the period entered; its rows in the grid,
     // its totals in the two lines. A period without audited rows, or a text
     // that is no period, is only reported: the lines keep what they showed.
+    // Without rows every audited row is listed again, and print and chart
+    // are off until the next statistic with rows.
     void runStatistic();
     // The rows the grid shows under the form's print title; month and year
     // add the money columns' sums.
     GridPrint gridPrint() const;
+    // The print of the last statistic's rows; nothing after a statistic
+    // that found none.
     void printPreview();
     // The chart of the last statistic that ran.
     void showChart();
@@ -61,6 +65,8 @@ protected:
 private:
     // As the form opens: default period, every audited row, nothing counted.
     void reset();
+    // Nothing to print or chart until a statistic lists rows again.
+    void forgetLastRun();
     void showAllRows();
     void fitColumns();
     void showResult(RevenueStatistic &result, const QString &periodText);

@@ -1,6 +1,7 @@
 #include "frontdesk/backoffice/settlement_report.h"
 
 #include "common/db/date_range_marks.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <utility>
@@ -10,6 +11,16 @@ namespace {
 const QString kTable = QStringLiteral("tfzk");
 
 } // namespace
+
+QString SettlementReportTitle(const SettlementQuery &query)
+{
+    return QStringLiteral("〖 ") + SettlementWay(query.way) + QStringLiteral(" 〗 客 户 结 算 报 表  ")
+        + (query.by == SettlementTime::CheckIn ? QStringLiteral("(按入住时间)") : QStringLiteral("(按退房时间)"))
+        + QStringLiteral("    ") + TextFormats::dateTime(query.from) + QStringLiteral("----")
+        + TextFormats::dateTime(query.to);
+}
+
+QString SettlementAllLinesTitle() { return QStringLiteral("〖 全部 〗 客 户 结 算 报 表"); }
 
 const QStringList &SettlementWays() { return StayValue::kPaymentWays; }
 

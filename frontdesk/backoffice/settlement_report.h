@@ -19,6 +19,12 @@ struct SettlementQuery {
     QString way;      // a text outside the five ways reads as cash
 };
 
+// The report's print title for the rows a query listed: its way, its line
+// and both bounds in the short formats.
+QString SettlementReportTitle(const SettlementQuery &query);
+// The print title of the list shown before any query: every settled line.
+QString SettlementAllLinesTitle();
+
 // The five payment ways the report offers, cash first (the default).
 const QStringList &SettlementWays();
 // The way a query runs with: the text itself when it is one of the five,

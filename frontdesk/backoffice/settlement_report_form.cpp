@@ -157,11 +157,12 @@ void SettlementReportForm::showDetail(const QString &way)
         grid_->selectRow(current >= 0 && current < model_->rowCount() ? current : 0);
 }
 
-void SettlementReportForm::showRows(Table rows)
+void SettlementReportForm::showRows(Table rows, const QString &title)
 {
     // A new listing starts at its first row.
     grid_->setCurrentIndex({});
     listed_.emplace(std::move(rows));
+    printTitle_ = title;
     showDetail(detailWay_);
 }
 
@@ -176,7 +177,7 @@ void SettlementReportForm::runQuery()
     ShowingErrors(*context_.messages, [&] {
         SettlementListing listing = SettlementReport(session_, query);
         detailWay_ = listing.way;
-        showRows(std::move(listing.rows));
+        showRows(std::move(listing.rows), SettlementReportTitle(query));
         if (!listing.unreadableOrders.isEmpty())
             reportUnreadable(listing.unreadableOrders);
     });
@@ -187,15 +188,6 @@ void SettlementReportForm::reportUnreadable(const QList<qint64> &orders)
     const QString column = checkedLine() == 1 ? QStringLiteral("开房日期或开房时间") : QStringLiteral("退房日期或退房时间");
     context_.messages->information(
         QStringLiteral("以下结算记录的%1不是有效的日期时间，未列入报表（业务单编号：%2）").arg(column, LeftOutRowsText(orders)));
-}
-
-QString SettlementReportForm::printTitle() const
-{
-    const Line &l = lines_[checkedLine()];
-    return QStringLiteral("〖 ") + SettlementWay(l.way->currentText()) + QStringLiteral(" 〗 客 户 结 算 报 表  ")
-        + (checkedLine() == 1 ? QStringLiteral("(按入住时间)") : QStringLiteral("(按退房时间)"))
-        + QStringLiteral("    ") + TextFormats::dateTime(startOf(l)) + QStringLiteral("----")
-        + TextFormats::dateTime(endOf(l));
 }
 
 GridPrint SettlementReportForm::gridPrint() const
@@ -229,7 +221,7 @@ void SettlementReportForm::showEvent(QShowEvent *event)
     lines_[0].radio->setChecked(true);
     detailWay_ = StayValue::kCash;
     ShowingErrors(*context_.messages, [&] {
-        showRows(SettlementAllLines(session_));
+        showRows(SettlementAllLines(session_), SettlementAllLinesTitle());
     });
 }
 

@@ -47,8 +47,9 @@ public:
 
     // "查询": the checked line's period and way.
     void runQuery();
-    // The report title for the checked line, as printed.
-    QString printTitle() const;
+    // The title the listed rows print under: that of the query that listed
+    // them, whatever the lines hold now.
+    QString printTitle() const { return printTitle_; }
     // What "打印报表" prints: the listed rows with their sums.
     GridPrint gridPrint() const;
     void printPreview();
@@ -62,7 +63,7 @@ private:
     void wayChosen(int index);
     void wayEdited(int index);
     void showDetail(const QString &way);
-    void showRows(Table rows);
+    void showRows(Table rows, const QString &title);
     void reportUnreadable(const QList<qint64> &orders);
 
     DbSession &session_;
@@ -73,5 +74,6 @@ private:
     // The listed rows with every way's detail; the model shows one of them.
     std::optional<Table> listed_;
     QString detailWay_;
+    QString printTitle_;
     QString pdfFolder_;
 };

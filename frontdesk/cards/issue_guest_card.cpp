@@ -104,7 +104,8 @@ int IssueGuestCard(const LocalSettings &settings, TRWMachine &machine, MessageSe
             machine.Issue(kWriteGuestCard);
         } catch (const Eic &error) {
             text = QString::fromUtf8(error.what());
-            messages.information(text);
+            // A card the encoder did not write is told in the plain box.
+            messages.plainInformation(text);
             continue;
         }
         text = kCardIssued;

@@ -40,7 +40,8 @@ enum class CardQuestion { Ask, DoNotAsk };
 // Writes a card per room after the stay is committed. Does nothing unless
 // this workstation's 是否有刷卡机 is set (read now). Asks first unless
 // told not to; per room shows the insert-card message, then the result.
-// A card that fails is reported and the next room follows; an encoder that
+// A card that fails is reported (an Eic in the plain box) and the next
+// room follows; an encoder that
 // cannot be loaded is reported once and no card is written. Returns the
 // number of cards written. With `results`, one text per room of `rooms`:
 // kCardIssued, the failure reported for it, or empty when it was not tried.

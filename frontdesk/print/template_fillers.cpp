@@ -32,6 +32,14 @@ PaymentKind paymentKind(const QString &payment)
 }
 
 QString orderText(qint64 order) { return QString::number(order); }
+
+// A reprint of an order whose payment way has no document of that kind.
+QString noDocumentFor(qint64 order, const QString &payment, const QString &document)
+{
+    return QStringLiteral("业务单 %1 的付款方式“%2”不是现金、信用卡、支票、会员卡或签单，没有可补打印的%3。")
+        .arg(orderText(order), payment, document);
+}
+
 QString operatorStamp(const PrintStamp &stamp) { return TextFormats::operatorStamp(stamp.operatorCaption); }
 
 // A room of an in-house row (krrzk) or a check-in record (rzjl).
@@ -403,8 +411,9 @@ Reprint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp)
     const BillLine &first = s.lines.front();
     switch (paymentKind(first.payment)) {
     case PaymentKind::Cash: {
-        // Stored only when the bill was printed at check-out; a bill that
-        // never got it reads 0, so every settled bill can be printed again.
+        // Without the prepayment the bill would ask the whole amount again.
+        if (s.totalPrepayment.isNull())
+            throw Refused(QStringLiteral("业务单 %1 的结账单没有存储合计预收款，无法补打印。").arg(order));
         const Amount total = Amount::fromVariant(s.totalPrepayment);
         const bool offCash = s.onAccount > Amount() || s.badDebt > Amount();
         return {{bill(order, s, s.settleOperator, total, offCash, stamp)}, first.guest};
@@ -414,7 +423,7 @@ Reprint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp)
     case PaymentKind::Other:
         break;
     }
-    return {{}, first.guest};
+    throw Refused(noDocumentFor(order, first.payment, QStringLiteral("结账单")));
 }
 
 Reprint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &stamp)
@@ -440,7 +449,7 @@ Reprint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &
     case PaymentKind::Other:
         break;
     }
-    return {{}, guest};
+    throw Refused(noDocumentFor(order, payment, QStringLiteral("入住单")));
 }
 
 } // namespace TemplateFillers

@@ -11,10 +11,10 @@ class DbSession;
 
 // What each printing form sends to the printer, filled from the stored rows
 // of one order after the form's commit. A payment kind other than 现金,
-// 信用卡, 支票, 会员卡 and 签单 prints nothing (an empty print). An order
-// that cannot be printed (no such order, no rooms, more than seven rooms)
-// throws Refused; a failed read or an unreadable amount throws DbError. The
-// totals count every room, so none is dropped.
+// 信用卡, 支票, 会员卡 and 签单 prints nothing (an empty print; a reprint
+// refuses it). An order that cannot be printed (no such order, no rooms,
+// more than seven rooms) throws Refused; a failed read or an unreadable
+// amount throws DbError. The totals count every room, so none is dropped.
 namespace TemplateFillers {
 
 // The stored order cannot be printed as it stands. A DbError, so a form that
@@ -61,16 +61,19 @@ TemplatePrint checkOut(DbSession &session, qint64 order, const CheckOutFigures &
 // A reprint's pages and the guest they are printed for, read together so
 // the question asked before printing names the guest on the pages.
 struct Reprint {
-    TemplatePrint pages;   // empty for a payment kind that prints nothing
+    TemplatePrint pages;
     QString guest;
 };
 
 // Bill reprint, from the stored bill row and its settled room lines; the
-// guest is the first line's by 打印位置.
+// guest is the first line's by 打印位置. Besides the refusals above, a
+// payment kind without a bill and a cash-kind bill without its stored
+// 合计预收款 are refused.
 Reprint billReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
 
 // Check-in sheet reprint, from the order's check-in records; the guest is
-// the first record's in table order.
+// the first record's in table order. A payment kind without a sheet is
+// refused.
 Reprint checkInSheetReprint(DbSession &session, qint64 order, const PrintStamp &stamp);
 
 } // namespace TemplateFillers

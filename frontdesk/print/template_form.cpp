@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/ui/chinese_look.h"
+#include "common/ui/grid_print.h"
 #include "frontdesk/print/template_printer.h"
 
 #include <QFontMetricsF>
@@ -152,7 +153,12 @@ bool PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QS
     TemplatePrinter printer(clock, pdfFolder.isEmpty() ? TemplatePrinter::defaultPdfFolder() : pdfFolder);
     TQRLabelForm templates;
     const QString failure = templates.print(pages, printer, orderNumber);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         messages.information(failure);
-    return failure.isEmpty();
+        return false;
+    }
+    // The person expected paper.
+    if (!printer.lastPdf().isEmpty())
+        messages.notice(PrintedToPdfNotice(printer.lastPdf()));
+    return true;
 }

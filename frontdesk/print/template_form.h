@@ -55,6 +55,7 @@ private:
 
 // Prints the pages with a fresh template form, to the printer or, without
 // one, to a PDF in `pdfFolder` (the default folder when empty) named after
-// the order; shows why printing stopped, if it did. True when it did not.
+// the order, with a notice naming the file; shows why printing stopped, if
+// it did. True when it did not.
 bool PrintTemplatePages(const TemplatePrint &pages, const Clock &clock, const QString &pdfFolder,
                         const QString &orderNumber, MessageService &messages);

@@ -21,16 +21,6 @@ QString failed(const QString &reason)
     return QStringLiteral("打印失败：") + reason;
 }
 
-// A name the file system takes whatever the caller's texts hold.
-QString safeFileName(QString text)
-{
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    for (QChar &c : text)
-        if (forbidden.contains(c) || c.isSpace())
-            c = QLatin1Char('_');
-    return text;
-}
-
 } // namespace
 
 TemplatePrinter::TemplatePrinter(const Clock &clock, const QString &pdfFolder)
@@ -77,13 +67,10 @@ QString TemplatePrinter::preparePrinter(QPrinter &printer, const Job &job)
     if (printsToPdf()) {
         if (!QDir().mkpath(pdfFolder_))
             return failed(QStringLiteral("无法建立文件夹 ") + pdfFolder_);
-        QString base = job.title;
+        QString name = job.title;
         if (!job.orderNumber.isEmpty())
-            base += QLatin1Char('-') + job.orderNumber;
-        base += QLatin1Char('-') + clock_.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        base = safeFileName(base);
-        // Two actions within one second keep both files.
-        const QString path = FreePdfPath(pdfFolder_, base);
+            name += QLatin1Char('-') + job.orderNumber;
+        const QString path = NewPdfPath(pdfFolder_, name, clock_.now());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         lastPdf_ = path;

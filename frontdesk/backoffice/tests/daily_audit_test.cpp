@@ -249,6 +249,7 @@ TEST_F(DailyAuditTest, ExtrasAreBookedOnceOverConsecutiveDates)
         {3, "103", StayValue::kDaily, at(12, 14), at(15, 13), {"6.6", "0", "5"}},         // earns on its last day
         {4, "104", StayValue::kDaily, at(14, 20), at(16, 9), {"0", "0.75", "0"}},
         {5, "105", StayValue::kDaily, at(13, 8), at(13, 10), {"0", "0", "0"}},            // no extras, no row
+        {7, "107", QStringLiteral("月"), at(13, 20), at(14, 15), {"9", "1", "2"}},        // a billing not audited
     };
     for (const Stay &st : stays) {
         addStay(s(), st.order, st.room, st.mode, "100", st.start, st.end);
@@ -609,4 +610,38 @@ TEST_F(DailyAuditTest, AnOlderDatabaseGetsTheRevenueTableAndTheIndexes)
     EXPECT_TRUE(indexesOf("tfzk").contains("tfzk_业务单编号"));
     EXPECT_EQ(RunDailyAudit(s(), day(14), kToday).revenueRows, 1);
     EXPECT_EQ(rowOf(revenueRows(s(), day(14)), 1)->room_fee, "100");
+}
+
+// A settled line the day's share cannot be taken from fails the run with a
+// text that says what is wrong with it.
+TEST_F(DailyAuditTest, ASettledLineWithoutAQuantityNamesItsFault)
+{
+    struct Case {
+        const char *name;
+        const char *quantity;
+        QStringList mentions;
+        QString notSaid;
+    };
+    const Case cases[] = {
+        {"quantity 0", "0", {"业务单 1 ", "房间 101 ", "系统计时为 0"}, QStringLiteral("无法识别")},
+        {"quantity not a number", "2d", {"业务单 1 ", "房间 101 ", "系统计时无法识别: 2d"}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s().exec(QStringLiteral("DELETE FROM \"rzjl\""));
+        s().exec(QStringLiteral("DELETE FROM \"tfzk\""));
+        addStay(s(), 1, "101", StayValue::kDaily, "100", at(13, 20), at(14, 15));
+        addSettled(s(), 1, "101", at(13, 20), "200", c.quantity, "1.5");
+        try {
+            RunDailyAudit(s(), day(14), kToday);
+            ADD_FAILURE() << "audited";
+        } catch (const StayDataError &e) {
+            for (const QString &mention : c.mentions)
+                EXPECT_TRUE(e.text().contains(mention)) << e.text().toStdString();
+            if (!c.notSaid.isEmpty()) {
+                EXPECT_FALSE(e.text().contains(c.notSaid)) << e.text().toStdString();
+            }
+        }
+        EXPECT_TRUE(revenueRows(s(), day(14)).empty());
+    }
 }

@@ -5,6 +5,7 @@
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
+#include "common/ui/grid_print.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QApplication>
@@ -38,18 +39,20 @@ struct BillLine {
 // the desk's captions name another operator than the one who settled or
 // checked in.
 //   30001 现金: bill of 101, stored prepayment 500; records 101 and 102
-//   30002 信用卡: bill of 102 without 合计预收款; record of 103
+//   30002 信用卡: bill of 102, stored prepayment 100; record of 103
 //   30003 签单 东方公司: bill of 104, 300 due, 100 paid; record of 104
 //   30004 转账: bill and record
 //   30005 / 30006 / 30007: five, two and eight rooms 80x / 90x / 70x, 现金
+//   30008 信用卡: bill of 106 without 合计预收款
 class ReprintFormTest : public ::testing::Test, public DeskFormContext, protected FormDriver {
 protected:
     ReprintFormTest() : FormDriver([this] { return form.get(); })
     {
         addBill(30001, "现金", {{"101", "2", "360", "20", "5", "385"}}, {{"应收金额", "385"}, {"合计预收款", "500"}});
-        addBill(30002, "信用卡", {{"102", "1", "180", "0", "0", "180"}}, {{"应收金额", "180"}});
+        addBill(30002, "信用卡", {{"102", "1", "180", "0", "0", "180"}}, {{"应收金额", "180"}, {"合计预收款", "100"}});
         addBill(30003, "签单", {{"104", "3", "300", "0", "0", "300"}}, {{"应收金额", "300"}, {"实收金额", "100"}});
         addBill(30004, "转账", {{"105", "1", "180", "0", "0", "180"}}, {{"应收金额", "180"}});
+        addBill(30008, "信用卡", {{"106", "1", "180", "0", "0", "180"}}, {{"应收金额", "180"}});
         addRecords(30001, "现金", {"101", "102"});
         addRecords(30002, "信用卡", {"103"});
         addRecords(30003, "签单", {"104"});
@@ -228,7 +231,9 @@ TEST_F(ReprintFormTest, ShowSetsTheNumberAndTheReason)
     }
 }
 
-// Each printing action is one PDF, read back page by page.
+// Each printing action is one PDF, read back page by page, and the desk is
+// told where it went. A bill or sheet that cannot be printed as stored is
+// refused by name before the question.
 TEST_F(ReprintFormTest, PrintsByPaymentWayFromTheStoredRows)
 {
     const QString loadSheets = ReprintMessage::kLoadSignedSheets + "30003";
@@ -236,8 +241,8 @@ TEST_F(ReprintFormTest, PrintsByPaymentWayFromTheStoredRows)
         const char *name;
         Doc document;
         qint64 order;
-        QString question;
-        QStringList told;     // messages shown
+        QString question;     // null: none asked
+        QStringList told;     // messages shown; for a refusal, what its one message names
         int pages;            // 0: no PDF at all
         QStringList shown;    // on every page
         QStringList notShown;
@@ -247,12 +252,13 @@ TEST_F(ReprintFormTest, PrintsByPaymentWayFromTheStoredRows)
          {"大酒店  旅 客 退 房 结 账 单", "30001", "韩梅梅", "退房员小张", "101", "￥180元/天", "2天", "￥360", "￥20", "￥5",
           "￥385", "￥500", "退款：", "￥-115"},
          {"前台操作员甲乙丙"}, {}},
-        // 合计预收款 never stored: it reads 0.
         {"credit card bill", Doc::Bill, 30002, billQuestion(30002, "韩梅梅"), {}, 1,
-         {"30002", "退房员小张", "102", "￥0", "补款：", "￥180"}, {"前台操作员甲乙丙"}, {}},
+         {"30002", "退房员小张", "102", "￥100", "补款：", "￥80"}, {"前台操作员甲乙丙"}, {}},
+        // Filled, it would print a prepayment of 0 and ask the whole bill again.
+        {"bill without a stored prepayment", Doc::Bill, 30008, QString(), {"30008", "合计预收款"}, 0, {}, {}, {}},
         {"signed bill: three passes over the sheets", Doc::Bill, 30003, billQuestion(30003, "韩梅梅"), {loadSheets}, 3,
          {"3天", "￥300", "￥100", "￥200", "退房员小张"}, {"旅 客 退 房 结 账 单", "合计金额", "104"}, {}},
-        {"bill of another payment way", Doc::Bill, 30004, billQuestion(30004, "韩梅梅"), {}, 0, {}, {}, {}},
+        {"bill of another payment way", Doc::Bill, 30004, QString(), {"30004", "转账", "结账单"}, 0, {}, {}, {}},
         {"cash sheet", Doc::CheckInSheet, 30001, sheetQuestion(30001, "李雷"), {}, 1,
          {"大酒店  旅 客 入 住 登 记 单", "30001", "李雷", "开房员小王", "￥500", "101", "102", "标准间", "￥180元/天"},
          {"前台操作员甲乙丙"}, {}},
@@ -261,7 +267,8 @@ TEST_F(ReprintFormTest, PrintsByPaymentWayFromTheStoredRows)
         {"signed sheet: three copies", Doc::CheckInSheet, 30003, sheetQuestion(30003, "李雷"), {}, 3,
          {"30003", "李雷", "东方公司", "开房员小王", "104", "￥180元/天"}, {"前台操作员甲乙丙"},
          {"第一联结账联", "第二联会计联", "第三联存根联"}},
-        {"sheet of another payment way", Doc::CheckInSheet, 30004, sheetQuestion(30004, "李雷"), {}, 0, {}, {}, {}},
+        {"sheet of another payment way", Doc::CheckInSheet, 30004, QString(), {"30004", "转账", "入住单"}, 0, {}, {},
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,19 +277,29 @@ TEST_F(ReprintFormTest, PrintsByPaymentWayFromTheStoredRows)
         db.session().exec("DELETE FROM bdyjlk");
         messages.shown.clear();
         messages.asked.clear();
+        messages.notices.clear();
         messages.answers = {MessageService::kYes};
         open(c.document);
         reprint(c.order);
-        EXPECT_EQ(messages.asked, QStringList{c.question});
-        EXPECT_EQ(messages.shown, c.told);
         EXPECT_TRUE(form->isVisible()) << "the form stays open";
         // A reprint that printed nothing is not logged.
         EXPECT_EQ(logRows().size(), c.pages ? 1 : 0);
+        if (c.question.isNull()) {
+            EXPECT_TRUE(messages.asked.isEmpty()) << qPrintable(messages.asked.join('|'));
+            ASSERT_EQ(messages.shown.size(), 1) << qPrintable(messages.shown.join('|'));
+            for (const QString &named : c.told)
+                EXPECT_TRUE(messages.shown.front().contains(named)) << qPrintable(messages.shown.front());
+        } else {
+            EXPECT_EQ(messages.asked, QStringList{c.question});
+            EXPECT_EQ(messages.shown, c.told);
+        }
         if (c.pages == 0) {
             EXPECT_TRUE(pdfFiles().isEmpty());
+            EXPECT_TRUE(messages.notices.isEmpty()) << qPrintable(messages.notices.join('|'));
             continue;
         }
         ASSERT_EQ(pdfFiles().size(), 1);
+        EXPECT_EQ(messages.notices, QStringList{PrintedToPdfNotice(QDir(pdfs.path()).filePath(pdfFiles().front()))});
         const QList<QStringList> pages = pdfPages(pdfFiles().front());
         ASSERT_EQ(pages.size(), c.pages);
         for (int p = 0; p < pages.size(); ++p) {

@@ -28,7 +28,8 @@ protected:
                                  {"计费方式", "天"}, {"在住时间", "1"}, {"房费", "180"}, {"应收款", "180"},
                                  {"打印位置", places.empty() ? QVariant(i + 1) : places.at(size_t(i))}});
         RowValues bill = {{"业务单编号", order}, {"付款方式", payment}, {"结算日期", "2026-12-16"},
-                          {"结算时间", "11:00:00"}, {"结算操作员", "退房员"}, {"应收金额", 180 * lines}};
+                          {"结算时间", "11:00:00"}, {"结算操作员", "退房员"}, {"应收金额", 180 * lines},
+                          {"合计预收款", 200 * lines}};
         bill.insert(bill.end(), more.begin(), more.end());
         AddRow(s(), "ywdzk", bill);
     }
@@ -62,7 +63,8 @@ struct Desk {
                 [this](const TemplatePrint &pages, qint64 order) {
                     events << QStringLiteral("print:%1 pages of %2").arg(pages.size()).arg(order);
                     return printWorks;
-                }};
+                },
+                {}};
     }
 };
 
@@ -73,7 +75,11 @@ TEST_F(Reprints, FindingTheOrderBeforeTheQuestion)
     addBill(30001, "现金", 3, {}, {3, 1, 2});   // 客人2 holds place 1
     addBill(30002, "现金", 0);                   // a bill row without room lines
     addBill(30003, "现金", 8);
-    addBill(30004, "转账", 3, {}, {2, QVariant(), 1});   // 客人2 has no place: printed first
+    addBill(30004, "转账", 3);
+    addBill(30005, "信用卡", 3, {}, {2, QVariant(), 1});   // 客人2 has no place: printed first
+    addBill(30006, "现金", 1, {{"合计预收款", QVariant()}});
+    // The signed bill prints no prepayment, so it needs none stored.
+    addBill(30007, "签单", 1, {{"合计预收款", QVariant()}});
     addRecords(30001, "现金", 2, "韩梅梅");
     addRecords(30003, "签单", 8);
     addRecords(30004, "转账", 1);
@@ -83,35 +89,43 @@ TEST_F(Reprints, FindingTheOrderBeforeTheQuestion)
         ReprintDocument document;
         qint64 order;
         Outcome outcome;
-        QString message;   // null: any non-empty text
+        QString message;   // null: a text naming `mentions`
         QString question;
         size_t pages = 1;   // when Ready
+        QStringList mentions = {};
     } cases[] = {
         {"bill", ReprintDocument::Bill, 30001, Outcome::Ready, "",
          "是否确定补打印客人结账单?    业务单编号: 30001  客人姓名: 客人2"},
-        // Nothing is printed, but the question still names the guest.
-        {"bill of another payment way, a line without a place", ReprintDocument::Bill, 30004, Outcome::Ready, "",
-         "是否确定补打印客人结账单?    业务单编号: 30004  客人姓名: 客人2", 0},
-        {"sheet of another payment way", ReprintDocument::CheckInSheet, 30004, Outcome::Ready, "",
-         "是否确定补打印客人入住单?    业务单编号: 30004  客人姓名: 李雷", 0},
+        {"bill with a line without a place", ReprintDocument::Bill, 30005, Outcome::Ready, "",
+         "是否确定补打印客人结账单?    业务单编号: 30005  客人姓名: 客人2"},
+        {"signed bill without a stored prepayment", ReprintDocument::Bill, 30007, Outcome::Ready, "",
+         "是否确定补打印客人结账单?    业务单编号: 30007  客人姓名: 客人1", 3},
+        {"bill without a stored prepayment", ReprintDocument::Bill, 30006, Outcome::Refused, QString(), "", 0,
+         {"30006", "合计预收款"}},
+        {"bill of another payment way", ReprintDocument::Bill, 30004, Outcome::Refused, QString(), "", 0,
+         {"30004", "转账", "结账单"}},
+        {"sheet of another payment way", ReprintDocument::CheckInSheet, 30004, Outcome::Refused, QString(), "", 0,
+         {"30004", "转账", "入住单"}},
         {"bill not settled", ReprintDocument::Bill, 30009, Outcome::NotFound, ReprintMessage::kBillNotFound, ""},
-        {"bill without room lines", ReprintDocument::Bill, 30002, Outcome::Refused, QString(), ""},
-        {"bill of eight rooms", ReprintDocument::Bill, 30003, Outcome::Refused, QString(), ""},
+        {"bill without room lines", ReprintDocument::Bill, 30002, Outcome::Refused, QString(), "", 0, {"30002"}},
+        {"bill of eight rooms", ReprintDocument::Bill, 30003, Outcome::Refused, QString(), "", 0, {"30003"}},
         {"sheet", ReprintDocument::CheckInSheet, 30001, Outcome::Ready, "",
          "是否确定补打印客人入住单?    业务单编号: 30001  客人姓名: 韩梅梅"},
         {"sheet without records", ReprintDocument::CheckInSheet, 30002, Outcome::NotFound,
          ReprintMessage::kSheetNotFound, ""},
-        {"sheet of eight rooms", ReprintDocument::CheckInSheet, 30003, Outcome::Refused, QString(), ""},
+        {"sheet of eight rooms", ReprintDocument::CheckInSheet, 30003, Outcome::Refused, QString(), "", 0, {"30003"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const PreparedReprint r = c.document == ReprintDocument::Bill ? PrepareBillReprint(s(), c.order, kStamp)
                                                                       : PrepareCheckInSheetReprint(s(), c.order, kStamp);
         EXPECT_EQ(r.outcome, c.outcome);
-        if (c.message.isNull())
-            EXPECT_FALSE(r.message.isEmpty());
-        else
+        if (c.message.isNull()) {
+            for (const QString &mention : c.mentions)
+                EXPECT_TRUE(r.message.contains(mention)) << qPrintable(r.message) << " names " << qPrintable(mention);
+        } else {
             EXPECT_EQ(r.message, c.message);
+        }
         if (c.outcome == Outcome::Ready) {
             EXPECT_EQ(ReprintQuestion(r), c.question);
             EXPECT_EQ(r.pages.size(), c.pages);
@@ -126,10 +140,8 @@ TEST_F(Reprints, AskPrintThenLog)
 {
     addBill(30001, "现金", 2);
     addBill(30002, "签单", 1, {{"实收金额", "0"}});
-    addBill(30003, "转账", 1);
     addRecords(30001, "信用卡", 1);
     addRecords(30002, "签单", 1);
-    addRecords(30003, "转账", 1);
     const QString loadSheets = "tell:" + ReprintMessage::kLoadSignedSheets + "30002";
     using Outcome = ReprintResult::Outcome;
     const struct {
@@ -144,13 +156,11 @@ TEST_F(Reprints, AskPrintThenLog)
         {"cash bill", ReprintDocument::Bill, 30001, true, {"print:1 pages of 30001"}, Outcome::Logged, 1},
         {"signed bill: the sheets first", ReprintDocument::Bill, 30002, true,
          {loadSheets, "print:3 pages of 30002"}, Outcome::Logged, 1},
-        {"bill of another payment way", ReprintDocument::Bill, 30003, true, {}, Outcome::NothingPrinted, 0},
         {"bill, answered No", ReprintDocument::Bill, 30001, false, {}, Outcome::Declined, 0},
         {"credit card sheet", ReprintDocument::CheckInSheet, 30001, true, {"print:1 pages of 30001"},
          Outcome::Logged, 1},
         // The check-in copies are new sheets: nothing to load.
         {"signed sheet", ReprintDocument::CheckInSheet, 30002, true, {"print:3 pages of 30002"}, Outcome::Logged, 1},
-        {"sheet of another payment way", ReprintDocument::CheckInSheet, 30003, true, {}, Outcome::NothingPrinted, 0},
         {"sheet, answered No", ReprintDocument::CheckInSheet, 30002, false, {}, Outcome::Declined, 0},
     };
     for (const auto &c : cases) {
@@ -173,6 +183,9 @@ TEST_F(Reprints, AskPrintThenLog)
 TEST_F(Reprints, NotFoundAndRefusedAskNothing)
 {
     addBill(30002, "现金", 0);
+    addBill(30003, "转账", 1);
+    addBill(30004, "支票", 1, {{"合计预收款", QVariant()}});
+    addRecords(30003, "转账", 1);
     const struct {
         const char *name;
         ReprintDocument document;
@@ -181,7 +194,10 @@ TEST_F(Reprints, NotFoundAndRefusedAskNothing)
     } cases[] = {
         {"bill not settled", ReprintDocument::Bill, 30009, ReprintResult::Outcome::NotFound},
         {"bill without room lines", ReprintDocument::Bill, 30002, ReprintResult::Outcome::Refused},
+        {"bill of another payment way", ReprintDocument::Bill, 30003, ReprintResult::Outcome::Refused},
+        {"bill without a stored prepayment", ReprintDocument::Bill, 30004, ReprintResult::Outcome::Refused},
         {"no check-in records", ReprintDocument::CheckInSheet, 30009, ReprintResult::Outcome::NotFound},
+        {"sheet of another payment way", ReprintDocument::CheckInSheet, 30003, ReprintResult::Outcome::Refused},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -277,6 +277,8 @@ TEST_F(RevenueStatisticsFormTest, ShowingAgainResetsToTheClocksPeriodAndListsEve
     }
 }
 
+// The lines keep the period before; print and chart follow the run, which
+// found nothing.
 TEST_F(RevenueStatisticsFormTest, PeriodWithoutDataIsReportedAndTheLinesStay)
 {
     addRows();
@@ -300,11 +302,22 @@ TEST_F(RevenueStatisticsFormTest, PeriodWithoutDataIsReportedAndTheLinesStay)
         ASSERT_FALSE(counted.first().isEmpty());
         messages.shown.clear();
 
+        if (form->chartPanel()) {
+            click("ChartButton");
+            ASSERT_TRUE(form->chartPanel()->isVisible());
+        }
+
         enter(c.empty);
         click("StatisticButton");
         EXPECT_EQ(messages.shown, QStringList{c.message});
         EXPECT_EQ(lines(), counted);
         EXPECT_EQ(listed(), kAllOrders) << "the statistic's filter is off again";
+        // Every audited row is listed, but none of them is the statistic's.
+        EXPECT_FALSE(button_("PrintButton")->isEnabled()) << "nothing of this run to print";
+        if (form->chartPanel()) {
+            EXPECT_FALSE(button_("ChartButton")->isEnabled());
+            EXPECT_FALSE(form->chartPanel()->isVisible()) << "the chart of the period before";
+        }
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(form->notice()->isVisible());
         messages.shown.clear();

@@ -308,6 +308,34 @@ TEST_F(SettlementReportFormTest, PrintTitleNamesTheWayAndTheBounds)
     }
 }
 
+// The print is titled by the query that listed the rows: a way, a day or a
+// line chosen after it names rows that were never asked for.
+TEST_F(SettlementReportFormTest, PrintTitleFollowsTheQueryNotTheLinesChangedSince)
+{
+    addLines();
+    open();
+    EXPECT_EQ(form->printTitle(), QStringLiteral("〖 全部 〗 客 户 结 算 报 表")) << "every line, before any query";
+
+    choose(0, StayValue::kSigned);
+    query();
+    const QString signedTitle =
+        QStringLiteral("〖 签单 〗 客 户 结 算 报 表  (按退房时间)    2026-12-17 0:00:01----2026-12-17 23:59:59");
+    EXPECT_EQ(form->printTitle(), signedTitle);
+
+    choose(0, StayValue::kCash);
+    form->line(0).fromDay->setDate(clock.now().date().addDays(-1));
+    form->line(1).radio->setChecked(true);
+    EXPECT_EQ(form->printTitle(), signedTitle);
+    const Printed printed = printBoth(form->gridPrint());
+    ASSERT_FALSE(printed.pages.isEmpty());
+    EXPECT_TRUE(printed.pages.first().contains(signedTitle)) << printed.pages.first().toStdString();
+
+    // The next query titles its own rows.
+    query();
+    EXPECT_EQ(form->printTitle(),
+              QStringLiteral("〖 现金 〗 客 户 结 算 报 表  (按入住时间)    2026-12-17 0:00:01----2026-12-17 23:59:59"));
+}
+
 // Lines whose time does not read are named by order number, not dropped
 // without a word.
 TEST_F(SettlementReportFormTest, UnreadableLinesAreNamed)

@@ -117,9 +117,10 @@ TEST_F(IssueGuestCardTest, EachListedResultShowsItsTextAndWritesNoCard)
         machine_.cardNumber = QStringLiteral("previous");
 
         EXPECT_EQ(issue({Room("101")}), 0);
-        ASSERT_EQ(messages_.shown.size(), 2);
+        // The insert-card message in the program's box, the failure in the plain one.
+        EXPECT_EQ(messages_.shown.size(), 1);
         EXPECT_FALSE(c.text.isEmpty());
-        EXPECT_EQ(messages_.shown[1], c.text);
+        EXPECT_EQ(messages_.plain, QStringList{c.text});
         EXPECT_EQ(encoderCalls().size(), 1);
         EXPECT_EQ(machine_.cardNumber, QStringLiteral("previous"));
     }
@@ -136,10 +137,10 @@ TEST_F(IssueGuestCardTest, AFailedCardGoesOnWithTheNextRoom)
 {
     qputenv("FAKE_ENCODER_RESULTS", "7,0");
     EXPECT_EQ(issue({Room("101"), Room("102")}), 1);
-    ASSERT_EQ(messages_.shown.size(), 4);
-    EXPECT_EQ(messages_.shown[1], QStringLiteral("此卡已发行"));
-    EXPECT_TRUE(messages_.shown[2].contains(QStringLiteral("刷制  102 ")));
-    EXPECT_EQ(messages_.shown[3], kCardIssued);
+    EXPECT_EQ(messages_.plain, QStringList{QStringLiteral("此卡已发行")});
+    ASSERT_EQ(messages_.shown.size(), 3);
+    EXPECT_TRUE(messages_.shown[1].contains(QStringLiteral("刷制  102 ")));
+    EXPECT_EQ(messages_.shown[2], kCardIssued);
 }
 
 TEST_F(IssueGuestCardTest, NothingHappensWithoutTheCardWriter)
@@ -185,8 +186,9 @@ TEST_F(IssueGuestCardTest, CardTextReachesTheEncoderInGbk)
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0], *ToGbk(QStringLiteral("110000000903-01-24-14:2003-04-24-12:00甲区000")));
     // The card the encoder could not take is reported; the next one is written.
-    ASSERT_EQ(messages_.shown.size(), 4);
-    EXPECT_TRUE(messages_.shown[1].contains(QStringLiteral("无法写入"))) << messages_.shown[1].toStdString();
+    ASSERT_EQ(messages_.plain.size(), 1);
+    EXPECT_TRUE(messages_.plain[0].contains(QStringLiteral("无法写入"))) << messages_.plain[0].toStdString();
+    EXPECT_EQ(messages_.shown.size(), 3);
 }
 
 TEST_F(IssueGuestCardTest, MissingEncoderIsReportedOnceAndWritesNothing)
@@ -209,6 +211,7 @@ TEST_F(IssueGuestCardTest, MissingEncoderIsReportedOnceAndWritesNothing)
         ASSERT_EQ(messages_.shown.size(), 1);
         EXPECT_TRUE(messages_.shown[0].contains(c.mentions)) << messages_.shown[0].toStdString();
         EXPECT_TRUE(messages_.shown[0].contains(QStringLiteral("客人卡未制作")));
+        EXPECT_TRUE(messages_.plain.isEmpty());
         EXPECT_THROW(machine.Issue(0), Eic);
     }
     EXPECT_TRUE(encoderCalls().isEmpty());

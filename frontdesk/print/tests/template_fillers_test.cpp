@@ -93,7 +93,16 @@ TEST_F(FillerTest, PaymentKindChoosesTheSheet)
         const QString payment = QString::fromUtf8(c.payment);
         addOrder(payment, "0", order);
         addRooms(payment, {{QStringLiteral("%1").arg(order), "标准间", "180", "天"}}, 1, "0", order);
-        const TemplatePrint sheetReprint = checkInSheetReprint(s(), order, kStamp).pages;
+        // Check-in prints nothing for another kind; a reprint refuses it by name.
+        if (c.pages == 0) {
+            try {
+                checkInSheetReprint(s(), order, kStamp);
+                ADD_FAILURE() << "reprinted";
+            } catch (const Refused &e) {
+                EXPECT_TRUE(e.text().contains(QString::number(order))) << qPrintable(e.text());
+            }
+        }
+        const TemplatePrint sheetReprint = c.pages ? checkInSheetReprint(s(), order, kStamp).pages : TemplatePrint();
         for (const TemplatePrint &print : {checkIn(s(), order, kStamp), sheetReprint}) {
             ASSERT_EQ(print.size(), c.pages);
             for (const TemplatePage &page : print)
@@ -314,6 +323,7 @@ TEST_F(FillerTest, BillReprintTakesTheStoredValues)
         {"refund in cash", {{"应收金额", "300"}, {"合计预收款", "500"}}, "退款：", "￥-200"},
         {"bad debt", {{"应收金额", "300"}, {"合计预收款", "500"}, {"呆账金额", "200"}}, "退款：", "0 "},
         {"on account", {{"应收金额", "300"}, {"合计预收款", "100"}, {"挂账金额", "200"}}, "补款：", "0 "},
+        {"a stored prepayment of 0", {{"应收金额", "300"}, {"合计预收款", "0"}}, "补款：", "￥300"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,32 +347,31 @@ TEST_F(FillerTest, BillReprintRefusesWhatCannotBeFilled)
     // A bill without room lines.
     AddRow(s(), "ywdzk", {{"业务单编号", kOrder}, {"付款方式", "现金"}, {"合计预收款", "0"}});
     EXPECT_THROW(billReprint(s(), kOrder, kStamp), DbError);
-}
 
-// A bill not printed at check-out never got its 合计预收款; it reads as 0,
-// so every settled bill can be printed again.
-TEST_F(FillerTest, BillReprintWithoutStoredTotalPrepaymentReadsZero)
-{
     struct Case {
         const char *name;
+        QString payment;
         RowValues bill;
-        const char *caption;
-        const char *balance;
+        QStringList mentions;
     } cases[] = {
-        {"never stored", {{"应收金额", "180"}}, "补款：", "￥180"},
-        {"never stored, rest on account", {{"应收金额", "180"}, {"挂账金额", "180"}}, "补款：", "0 "},
-        {"nothing due", {{"应收金额", "0"}}, "退款：", "￥0"},
+        // Filled, it would show a prepayment of 0 and ask the whole bill again.
+        {"cash without a stored prepayment", "现金", {{"应收金额", "180"}}, {"30001", "合计预收款"}},
+        {"credit card without a stored prepayment", "信用卡", {{"应收金额", "180"}, {"挂账金额", "180"}},
+         {"30001", "合计预收款"}},
+        {"another payment kind", "挂账", {{"应收金额", "180"}, {"合计预收款", "180"}}, {"30001", "挂账", "结账单"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         s().exec("DELETE FROM tfzk");
         s().exec("DELETE FROM ywdzk");
-        addBill("现金", {{"101", "天", "1", "180", "0", "0", "0", "180", 1}}, c.bill);
-        const TemplatePrint print = billReprint(s(), kOrder, kStamp).pages;
-        ASSERT_EQ(print.size(), 1u);
-        EXPECT_EQ(print[0].slotTexts.value(label(43)), "￥0");
-        EXPECT_EQ(print[0].slotTexts.value(label(42)), QString::fromUtf8(c.caption));
-        EXPECT_EQ(print[0].slotTexts.value(label(44)), QString::fromUtf8(c.balance));
+        addBill(c.payment, {{"101", "天", "1", "180", "0", "0", "0", "180", 1}}, c.bill);
+        try {
+            billReprint(s(), kOrder, kStamp);
+            ADD_FAILURE() << "reprinted";
+        } catch (const Refused &e) {
+            for (const QString &mention : c.mentions)
+                EXPECT_TRUE(e.text().contains(mention)) << qPrintable(e.text());
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "common/clock.h"
+#include "common/message_service.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/ui/chinese_look.h"
+#include "common/ui/grid_print.h"
 #include "frontdesk/print/print_templates.h"
 #include "frontdesk/print/template_form.h"
 #include "frontdesk/print/template_printer.h"
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -402,6 +405,29 @@ TEST_F(TemplatePrinting, ActionsInTheSameSecondKeepEveryFile)
     EXPECT_NE(first, second);
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(second));
+}
+
+// Without a printer the desk is told where the print went, in a line that
+// needs no answer; a print that stopped is told why, and nothing else.
+TEST_F(TemplatePrinting, APrintToAFileSaysWhereItWent)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a printer is installed: the pages go to it";
+    const QString folder = dir.filePath(QStringLiteral("print"));
+    ScriptedMessages messages;
+    const TemplatePage page{TemplateReport::CheckInSheet, {{QStringLiteral("QRLabel16"), QStringLiteral("7")}}};
+    EXPECT_TRUE(PrintTemplatePages({page}, clock, folder, QStringLiteral("7"), messages));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(messages.notices, QStringList{PrintedToPdfNotice(QDir(folder).filePath(files.front()))});
+    EXPECT_TRUE(messages.notices.front().contains(files.front())) << qPrintable(messages.notices.front());
+    EXPECT_TRUE(messages.shown.isEmpty()) << qPrintable(messages.shown.join('|'));
+
+    messages = ScriptedMessages{};
+    const TemplatePage wrong{TemplateReport::SignedBill, {{QStringLiteral("QRLabel16"), QStringLiteral("7")}}};
+    EXPECT_FALSE(PrintTemplatePages({wrong}, clock, folder, QStringLiteral("7"), messages));
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.notices.isEmpty()) << qPrintable(messages.notices.join('|'));
 }
 
 TEST_F(TemplatePrinting, AnUnknownSlotStopsTheActionBeforeAnythingIsPrinted)
