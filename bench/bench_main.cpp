@@ -423,9 +423,9 @@ public:
         : db_(session.database()), tx_(db_, session.engine()),
           draw_(db_, QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2")
                          .arg(SqlTable("ywdbh"), col("ywdbh", "业务单编号"))),
-          occupy_(db_, QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %5 = ? AND %2 = ? AND %3 = ?")
-                           .arg(SqlTable("kfztk"), col("kfztk", "客房状态"), col("kfztk", "开房占用"), col("kfztk", "长途开通"),
-                                col("kfztk", "客房号"))),
+          occupy_(db_, QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = NULL, %5 = ? WHERE %6 = ? AND %2 = ? AND %3 = ?")
+                           .arg(SqlTable("kfztk"), col("kfztk", "客房状态"), col("kfztk", "开房占用"),
+                                col("kfztk", "开房占用期限"), col("kfztk", "长途开通"), col("kfztk", "客房号"))),
           stay_(db_, insertSql("krrzk", guestColumns() + stayColumns())),
           history_(db_, insertSql("rzjl", guestColumns() + stayColumns() + QStringList{QStringLiteral("打印位置")})),
           guest_(db_, insertSql("lskr", {"姓名", "证件类型", "证件号码", "性别", "籍贯", "地址"})
@@ -614,7 +614,7 @@ void runCheckIn(const QString &engineName, const BenchSize &size, DbSession &s, 
         in.paymentWay = StayValue::kCash;
         in.prepayment = Amount::fromInt(2000);
         for (const QString &room : rooms.mid(nextRoom, 7)) {
-            if (!HoldRoom(s, room, holder))
+            if (!HoldRoom(s, room, holder, HoldLeaseEnd(SystemClock().now())))
                 throw DbError(QStringLiteral("bench: room %1 could not be held").arg(room));
             in.rooms.push_back({room, QStringLiteral("标准间"), Amount::fromInt(180), false, 2});
         }
@@ -694,7 +694,7 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
 
     // The board data step; one untimed round each first.
     {
-        const LiveHolds thisDesk{ThisWorkstation(), {}};
+        const LiveHolds thisDesk{QStringLiteral("BENCH"), {}, SystemClock().now()};
         RefreshRoomBoard(s, thisDesk);
         LoadRoomBoard(s, month);
         hand.refresh();

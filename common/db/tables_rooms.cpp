@@ -14,8 +14,10 @@ TableDef roomTable()
              {QStringLiteral("长途开通"), ColumnType::Text, true, QStringLiteral("否")},
              computed({QStringLiteral("费用不足"), ColumnType::Text, true, QStringLiteral("否")}),
              text(QStringLiteral("刷卡参数")), decimal(QStringLiteral("保洁工费")),
-             // Which workstation's form holds the room while it is 开房中.
-             text(QStringLiteral("开房占用"))},
+             // Which workstation's form holds the room while it is 开房中,
+             // and until when: the desk renews the lease while the form is
+             // open, and any desk frees a hold whose lease ran out.
+             text(QStringLiteral("开房占用")), computed(dateTime(QStringLiteral("开房占用期限")))},
             {{QStringLiteral("客房号")}},
             {}};
 }

@@ -85,6 +85,7 @@ TEST(Schema, AnOlderTableGetsTheColumnsAddedSince)
     s.exec("INSERT INTO kfztk (\"客房号\", \"客房状态\") VALUES ('  101', '清洁')");
     s.exec("ALTER TABLE kfztk DROP COLUMN \"长途开通\"");
     s.exec("ALTER TABLE kfztk DROP COLUMN \"刷卡参数\"");
+    s.exec("ALTER TABLE kfztk DROP COLUMN \"开房占用期限\"");
 
     CreateServerSchema(s);
     CreateServerSchema(s);   // nothing left to add
@@ -94,6 +95,7 @@ TEST(Schema, AnOlderTableGetsTheColumnsAddedSince)
     ASSERT_EQ(rooms.count(), 1);
     EXPECT_EQ(rooms.text("长途开通"), QStringLiteral("否"));
     EXPECT_TRUE(rooms.value("刷卡参数").isNull());
+    EXPECT_TRUE(rooms.value("开房占用期限").isNull());
 }
 
 // A database made when a unique key had fewer columns gets the wider key: rows

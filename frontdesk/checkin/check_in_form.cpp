@@ -136,7 +136,7 @@ DbSession *TForm5::server()
 
 QString TForm5::holder() const
 {
-    return RoomHolder(ThisWorkstation(), objectName());
+    return RoomHolder(context_.workstation, objectName());
 }
 
 QWidget *TForm5::buildGuestPanel()
@@ -532,12 +532,21 @@ void TForm5::confirm()
     close();
 }
 
+QString TForm5::printQuestion(qint64 stored, qint64 shown)
+{
+    const QString taken =
+        stored == shown ? QString() : QStringLiteral("(原显示的 %1 已被占用)").arg(shown);
+    return QStringLiteral("入住登记成功,业务单编号为 %1%2,是否打印客人入住单?").arg(stored).arg(taken);
+}
+
 void TForm5::afterCommit(const CheckInResult &result)
 {
     DbSession &session = *server();
     MessageService &messages = *context_.messages;
+    const qint64 shown = counter_.nextOrder;
+    guestPanel_->setTitle(kGuestPanelCaption + QString::number(result.order));
     // The check-in stands; what fails from here on is only reported.
-    if (messages.question(kPrintQuestion) == MessageService::kYes) {
+    if (messages.question(printQuestion(result.order, shown)) == MessageService::kYes) {
         ShowingErrors(messages, [&] {
             const StatusCaptions &captions = *context_.captions;
             const TemplatePrint pages = TemplateFillers::checkIn(

@@ -35,7 +35,9 @@ public:
     static inline const QString kSevenRooms =
         QStringLiteral("每一业务单最多只能开七间房,如果房间数多于七间,请分单开房!");
     static inline const QString kChoosePayment = QStringLiteral("请选择付款方式!");
-    static inline const QString kPrintQuestion = QStringLiteral("入住登记成功,是否打印客人入住单?");
+    // The question after the commit names the order number stored, which
+    // another desk's check-in may have moved past the one shown.
+    static QString printQuestion(qint64 stored, qint64 shown);
 
     explicit TForm5(FrontDeskContext &context, QWidget *parent = nullptr);
     ~TForm5() override;

@@ -1,5 +1,6 @@
 #include "frontdesk/checkin/room_picker.h"
 
+#include "common/clock.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/form_buttons.h"
@@ -378,7 +379,9 @@ void RoomPicker::moveIn()
             return;
         }
         const QString refusal = hooks_.moveInRefusal ? hooks_.moveInRefusal() : QString();
-        if (refusal.isEmpty() && !workList_.isFull() && HoldRoom(*session, room.room, hooks_.holder(), &RoomStatePictures::png)) {
+        const QDateTime leaseEnd = HoldLeaseEnd(context_.clock->now());
+        if (refusal.isEmpty() && !workList_.isFull()
+            && HoldRoom(*session, room.room, hooks_.holder(), leaseEnd, &RoomStatePictures::png)) {
             workList_.add(picked, paymentWay);
             showPickedRooms();
             // The cursor goes on to the next room, or back to the one before at the end.

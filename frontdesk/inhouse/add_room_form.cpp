@@ -66,7 +66,7 @@ DbSession *TForm13::server()
 
 QString TForm13::holder() const
 {
-    return RoomHolder(ThisWorkstation(), objectName());
+    return RoomHolder(context_.workstation, objectName());
 }
 
 std::optional<InHouseOrder> TForm13::selectedOrder() const

@@ -40,11 +40,11 @@ BoardCommandResult RunBoardStateCommand(DbSession &session, const QString &room,
     }
     // The refresh releases the abandoned holds: lock them with this room, in
     // room order, before writing any of them, and release only those.
-    const std::vector<RoomHold> abandoned = ReadAbandonedHolds(session, live);
-    LockOrder(session).rooms(RoomsOf(abandoned) << room);
+    const QStringList abandoned = RoomsOf(ReadAbandonedHolds(session, live));
+    LockOrder(session).rooms(QStringList(abandoned) << room);
     const bool changed = MoveRoomState(session, room, shownState, std::nullopt, *target, {}, pictures);
     result.outcome = changed ? BoardCommandOutcome::Changed : BoardCommandOutcome::Stale;
-    ReleaseAbandonedHolds(session, abandoned, pictures);
+    ReleaseAbandonedHolds(session, abandoned, live, pictures);
     result.counts = RecountRoomStates(session);
     work.commit();
     return result;

@@ -10,6 +10,7 @@
 #include "common/text/text_formats.h"
 #include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/room_holds.h"
 
 #include <QDebug>
 
@@ -130,6 +131,7 @@ void DeskTimers::fiveSecondTick()
     if (mayShow)
         open.emplace(fiveSecondMessageOpen_);
     if (context_.server) {
+        renewRoomHolds();
         if (mayShow)
             steps_.reloadMessageBoard();
         alternation_ = (alternation_ + 1) % 2;
@@ -137,6 +139,20 @@ void DeskTimers::fiveSecondTick()
     }
     if (mayShow && steps_.mainWindowVisible())
         guardStoredClock();
+}
+
+void DeskTimers::renewRoomHolds()
+{
+    const QStringList holders = steps_.openFormHolders ? steps_.openFormHolders() : QStringList();
+    if (holders.isEmpty())
+        return;
+    try {
+        RenewHolds(*context_.server, holders, HoldLeaseEnd(context_.clock->now()));
+    } catch (const std::exception &error) {
+        // Shows nothing: the form's own steps report a lost server, and a
+        // lease that ran out meanwhile only costs the form its rooms.
+        qWarning() << "DeskTimers::renewRoomHolds:" << error.what();
+    }
 }
 
 void DeskTimers::showCashPanel()

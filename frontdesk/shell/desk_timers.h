@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <functional>
@@ -29,6 +30,9 @@ struct DeskTimerSteps {
     std::function<void()> refreshRoomBoard;
     std::function<void()> runShortfallCheck;
     std::function<void()> reloadMessageBoard;
+    // The holders of this desk's open forms that hold rooms: each 5 s tick
+    // renews their leases (see kHoldLeaseSeconds).
+    std::function<QStringList()> openFormHolders;
     std::function<void(const QString &caption, const QString &amount)> setCashTexts;
     std::function<bool()> mainWindowVisible;
     // The stored clock is ahead: the main window goes behind the login
@@ -54,7 +58,8 @@ public:
     // the day before the audit time passed, the recompute at the second and
     // third billing hours.
     void clockTick();
-    // Every 5 s from program start: message board, cash panel, clock guard.
+    // Every 5 s from program start: the open forms' room holds, message
+    // board, cash panel, clock guard.
     void fiveSecondTick();
     // After a login the cash panel starts again with the last operation.
     void resetAlternation() { alternation_ = 0; }
@@ -68,6 +73,7 @@ private:
     ClockTriggers readTriggers() const;
     // Audits the day before `passedOn`, the date the audit time passed.
     void runAutomaticAudit(const QDate &passedOn);
+    void renewRoomHolds();
     void showCashPanel();
     void guardStoredClock();
 

@@ -60,6 +60,9 @@ struct FrontDeskContext {
     const Clock *clock = nullptr;
     MessageService *messages = nullptr;
     StatusCaptions *captions = nullptr;
+    // The identity of this working directory's desk, which its room holds
+    // carry (WorkstationIdentity).
+    QString workstation;
     // "总台核销": whether a signed-bill payment goes into this desk's till.
     // On at start; each login and handover sets it from the role.
     bool tillWriteOff = true;

@@ -1,11 +1,14 @@
 #include "frontdesk/shell/front_desk_program.h"
 
+#include "common/db/db_error.h"
+#include "common/db/workstation_identity.h"
 #include "common/security/secret_store.h"
 #include "common/ui/single_instance.h"
 #include "frontdesk/shell/login_window.h"
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/startup_cover.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QTimer>
 
@@ -51,6 +54,13 @@ void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &co
     };
     connect();
     context.reconnect = connect;
+    try {
+        context.workstation = WorkstationIdentity::Load(directory);
+    } catch (const DbError &error) {
+        // Holds still work; after a restart the old ones wait for their lease.
+        qWarning() << "ConnectFrontDeskContext:" << error.text();
+        context.workstation = WorkstationIdentity::ForThisRun();
+    }
 }
 
 void FrontDeskProgram::start()

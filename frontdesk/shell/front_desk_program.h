@@ -31,7 +31,8 @@ FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStor
                                       const QString &directory = QStringLiteral("."));
 
 // Connects `context` (its settings and server, kept in `connections`, its
-// messages showing a failure). After a failure start-up goes on, and the
+// messages showing a failure) and gives it the directory's workstation
+// identity. After a failure start-up goes on, and the
 // next step that needs the server connects again (ConnectedServer), so a
 // desk started while the server was down needs no restart.
 void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,

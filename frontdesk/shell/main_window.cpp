@@ -196,6 +196,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
         if (messageBoard_)
             messageBoard_->reload();
     };
+    steps.openFormHolders = [this] { return liveHolds().holders; };
     steps.setCashTexts = [this](const QString &caption, const QString &amount) {
         findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(caption);
         findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(amount);
@@ -495,7 +496,7 @@ TForm5 *TForm1::checkInForm()
 
 LiveHolds TForm1::liveHolds() const
 {
-    LiveHolds live{ThisWorkstation(), {}};
+    LiveHolds live{context_.workstation, {}, context_.clock->now()};
     if (auto *form = static_cast<TForm5 *>(checkIn_.get()); form && form->isVisible())
         live.holders << form->holder();
     if (auto *form = static_cast<TForm13 *>(addRoom_.get()); form && form->isVisible())

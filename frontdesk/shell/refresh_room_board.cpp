@@ -7,8 +7,9 @@ RoomStateCounts RefreshRoomBoard(DbSession &session, const LiveHolds &live, cons
 {
     UnitOfWork work(session);
     const std::vector<RoomHold> abandoned = ReadAbandonedHolds(session, live);
-    LockOrder(session).rooms(RoomsOf(abandoned));
-    ReleaseAbandonedHolds(session, abandoned, pictures);
+    const QStringList rooms = RoomsOf(abandoned);
+    LockOrder(session).rooms(rooms);
+    ReleaseAbandonedHolds(session, rooms, live, pictures);
     const RoomStateCounts counts = RecountRoomStates(session);
     work.commit();
     return counts;

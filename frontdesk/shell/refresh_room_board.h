@@ -8,5 +8,6 @@ class DbSession;
 
 // The data step of a board refresh: lock and release the abandoned holds
 // (see IsAbandonedHold), then recount, in one transaction. The holds of
-// this workstation's open forms and of other workstations stay.
+// this workstation's open forms, and other workstations' holds whose lease
+// runs, stay.
 RoomStateCounts RefreshRoomBoard(DbSession &session, const LiveHolds &live, const StatePictureSource &pictures = {});

@@ -883,7 +883,7 @@ void RoomBoard::setLongDistance(bool open)
 
 LiveHolds RoomBoard::liveHolds() const
 {
-    return liveHolds_ ? liveHolds_() : LiveHolds{ThisWorkstation(), {}};
+    return liveHolds_ ? liveHolds_() : LiveHolds{{}, {}, clock_.now()};
 }
 
 void RoomBoard::refreshRoomBoard()

@@ -67,8 +67,9 @@ public:
         chargesLoaded_ = std::move(loaded);
     }
     void attachOccupancyChart(OccupancyChart *chart);
-    // The holders of this workstation's open forms, asked at each release of
-    // holds; without it every hold of this workstation counts as abandoned.
+    // This workstation and the holders of its open forms, asked at each
+    // release of holds; without it only holds nobody records and holds whose
+    // lease ran out count as abandoned.
     void setLiveHolds(std::function<LiveHolds()> liveHolds) { liveHolds_ = std::move(liveHolds); }
 
     QAction *functionAction(BoardFunction function) const { return functions_.value(int(function)); }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -82,4 +83,30 @@ TEST(WorkdirTool, APreparedDirectoryGetsTheTablesItLacksAndKeepsWhatItHolds)
     EXPECT_EQ(session.scalar("SELECT \"业务单编号\" FROM ywdbh").toInt(), 12345);
     const QString stored = session.scalar("SELECT \"密码\" FROM czyglk WHERE \"用户名\" = 'admin'").toString();
     EXPECT_TRUE(VerifyOperatorPassword(stored, "first"));
+}
+
+// A directory prepared before room holds had a lease: the tool adds the
+// column and keeps the rooms, a held one with its holder and no lease (a
+// refresh counts such a hold as run out).
+TEST(WorkdirTool, APreparedDirectoryGetsTheHoldLeaseAndKeepsItsRooms)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.path(), "first\n"), 0);
+    const auto open = [&] {
+        LocalSettings settings(dir.filePath("sj.mdb"));
+        return std::make_unique<DbSession>(ConnectionTarget(settings.read(), QString(), dir.path()));
+    };
+    {
+        auto session = open();
+        session->exec("ALTER TABLE kfztk DROP COLUMN \"开房占用期限\"");
+        session->exec("INSERT INTO kfztk (\"客房号\", \"客房状态\", \"开房占用\") VALUES ('  101', '开房中', 'PC1/Form5')");
+    }
+    ASSERT_EQ(runTool(dir.path(), ""), 0);
+
+    auto session = open();
+    QSqlQuery row = session->exec("SELECT \"客房状态\", \"开房占用\", \"开房占用期限\" FROM kfztk");
+    ASSERT_TRUE(session->next(row));
+    EXPECT_EQ(row.value(0).toString(), "开房中");
+    EXPECT_EQ(row.value(1).toString(), "PC1/Form5");
+    EXPECT_TRUE(row.value(2).isNull());
 }

@@ -673,7 +673,7 @@ protected:
         in.prepayment = Amount::fromInt(2000);
         for (const QString &room : rooms) {
             in.rooms.push_back({room, "标准间", Amount::fromInt(200), false, 1});
-            EXPECT_TRUE(HoldRoom(db.session(), room, kHolder));
+            EXPECT_TRUE(HoldRoom(db.session(), room, kHolder, HoldLeaseEnd(QDateTime(QDate(2026, 3, 5), QTime(14, 0)))));
         }
         const CheckInResult r = ConfirmCheckIn(db.session(), in, kHolder, {"2026-3-5", "14:00:00", "前台"});
         EXPECT_TRUE(r.confirmed) << r.message.toStdString();
@@ -684,7 +684,7 @@ protected:
     void addRoomAgain(qint64 order, const QString &room)
     {
         db.session().exec("UPDATE kfztk SET \"客房状态\" = ? WHERE \"客房号\" = ?", {RoomState::kClean, room});
-        ASSERT_TRUE(HoldRoom(db.session(), room, kHolder));
+        ASSERT_TRUE(HoldRoom(db.session(), room, kHolder, HoldLeaseEnd(QDateTime(QDate(2026, 3, 5), QTime(14, 0)))));
         const AddRoomsResult r = AddRoomsToOrder(db.session(), order, {{room, "标准间", Amount::fromInt(200), false, 1}},
                                                  kHolder, {"2026-3-6", "12:00:00", "前台"});
         ASSERT_TRUE(r.confirmed) << r.message.toStdString();

@@ -2,12 +2,16 @@
 
 #include "common/clock.h"
 #include "common/db/counters.h"
+#include "common/db/workstation_identity.h"
 #include "common/message_service.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/form_driver.h"
+#include "common/tests/support/printed_pages.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/checkin/check_in.h"
 #include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/shell/refresh_room_board.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_states.h"
@@ -16,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -212,7 +217,8 @@ TEST_F(CheckInForm, ConfirmingWritesTheOrderPrintsTheSheetAndCloses)
     moveIn("103", 1);
     messages.answers = {MessageService::kYes, MessageService::kYes};
     click("ConfirmButton");
-    EXPECT_EQ(messages.asked, QStringList({"确定客人 王五 入住?       ", TForm5::kPrintQuestion}))
+    EXPECT_EQ(messages.asked,
+              QStringList({"确定客人 王五 入住?       ", "入住登记成功,业务单编号为 42,是否打印客人入住单?"}))
         << qPrintable(messages.shown.join('|'));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(counter(), 42);
@@ -223,6 +229,77 @@ TEST_F(CheckInForm, ConfirmingWritesTheOrderPrintsTheSheetAndCloses)
     for (const char *room : {"101", "102", "103"})
         EXPECT_EQ(stateOf(room), RoomState::kOccupied) << room;
     EXPECT_EQ(QDir(pdfs.path()).entryList({"*.pdf"}).size(), 1);
+}
+
+// Another desk checks a guest in while this form is open and takes the
+// number it shows: the question names the number stored, which the printed
+// sheet carries too.
+TEST_F(CheckInForm, TheNumberAnotherDeskTookFirstIsNotTheOneNamedOrPrinted)
+{
+    form->show();
+    EXPECT_EQ(form->shownOrder(), 42);
+    type("NameEdit", "王五");
+    moveIn("101");
+    {
+        auto deskB = db.openSession();
+        const QString holder = RoomHolder("WS02", "Form5");
+        ASSERT_TRUE(HoldRoom(*deskB, "108", holder, HoldLeaseEnd(clock.now())));
+        CheckInInput other;
+        other.name = "赵六";
+        other.paymentWay = "现金";
+        other.prepayment = Amount::fromInt(100);
+        other.rooms = {{"108", "标准间", Amount::fromInt(100), false, 1}};
+        const CheckInResult taken = ConfirmCheckIn(*deskB, other, holder, captions.stamp());
+        ASSERT_TRUE(taken.confirmed) << qPrintable(taken.message);
+        ASSERT_EQ(taken.order, 42);
+    }
+    messages.answers = {MessageService::kYes, MessageService::kYes};
+    click("ConfirmButton");
+    ASSERT_EQ(messages.asked.size(), 2) << qPrintable(messages.shown.join('|'));
+    EXPECT_EQ(messages.asked.last(), "入住登记成功,业务单编号为 43(原显示的 42 已被占用),是否打印客人入住单?");
+    EXPECT_EQ(db.session().scalar("SELECT \"业务单编号\" FROM krrzk WHERE \"所开房间号\" = '101'").toLongLong(), 43);
+
+    const QStringList printed = QDir(pdfs.path()).entryList({"*.pdf"});
+    ASSERT_EQ(printed.size(), 1);
+    QFile file(QDir(pdfs.path()).filePath(printed.front()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString &page : pdfPageTexts(file.readAll()))
+        for (const QString &line : page.split('\n'))
+            lines << line.trimmed();
+    EXPECT_TRUE(lines.contains("43")) << qPrintable(lines.join('|'));
+    EXPECT_FALSE(lines.contains("42")) << qPrintable(lines.join('|'));
+}
+
+// Two desks of one host name (PCs cloned from one image) go by the
+// identities of their working directories: the other desk's form opening
+// and closing, and its board's refresh, leave this form's room held.
+TEST_F(CheckInForm, AnotherDeskOfTheSameHostNameLeavesThisFormsRooms)
+{
+    QTemporaryDir deskADirectory;
+    QTemporaryDir deskBDirectory;
+    context.workstation = WorkstationIdentity::Load(deskADirectory.path());
+    form->show();
+    moveIn("101");
+    auto deskB = db.openSession();
+    FrontDeskContext other = context;
+    other.server = deskB.get();
+    other.workstation = WorkstationIdentity::Load(deskBDirectory.path());
+    TForm5 formB(other);
+    EXPECT_NE(formB.holder(), form->holder());
+
+    formB.show();
+    RefreshRoomBoard(*deskB, {other.workstation, {formB.holder()}, clock.now()});
+    messages.answers = {MessageService::kYes};
+    formB.close();
+    RefreshRoomBoard(*deskB, {other.workstation, {}, clock.now()});
+    EXPECT_EQ(stateOf("101"), RoomState::kHeld);
+    EXPECT_EQ(RoomsHeldBy(db.session(), form->holder()), QStringList({"101"}));
+
+    type("NameEdit", "王五");
+    messages.answers = {MessageService::kYes, MessageService::kNo};
+    click("ConfirmButton");
+    EXPECT_EQ(stateOf("101"), RoomState::kOccupied) << qPrintable(messages.shown.join('|'));
 }
 
 TEST_F(CheckInForm, NoToTheQuestionKeepsEverythingAsEntered)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 const CashStamp kStamp{"2026-3-5", "9:05:07", "前台操作员甲乙丙丁"};
 const QString kDesk = RoomHolder("WS01", "TForm5");
 const QString kOtherDesk = RoomHolder("WS02", "TForm5");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 const QStringList kAllRooms = {"101", "102", "103", "104", "105", "106", "107", "108"};
 
 class CheckIn : public ::testing::Test {
@@ -70,7 +72,7 @@ public:
     void holdAll(const CheckInInput &in, const QString &holder = kDesk)
     {
         for (const CheckInRoom &r : in.rooms)
-            ASSERT_TRUE(HoldRoom(db->session(), r.room, holder)) << r.room.toStdString();
+            ASSERT_TRUE(HoldRoom(db->session(), r.room, holder, kLease)) << r.room.toStdString();
     }
 
     int count(const QString &table, const QString &where = "1 = 1", const QVariantList &values = {})
@@ -363,7 +365,7 @@ TEST_F(CheckIn, TwoDesksHoldingAndConfirmingTheSameRoomOneSucceeds)
     const CheckInInput in = input(1);
     const auto errors = RunTwoDesksAtOnce(*db, [&](int desk, DbSession &session) {
         const QString holder = RoomHolder(QString("WS0%1").arg(desk + 1), "TForm5");
-        HoldRoom(session, in.rooms[0].room, holder);
+        HoldRoom(session, in.rooms[0].room, holder, kLease);
         results[desk] = ConfirmCheckIn(session, in, holder, kStamp);
     });
     EXPECT_EQ(errors[0], "");
@@ -380,14 +382,44 @@ TEST_F(CheckIn, TwoDesksHoldingAndConfirmingTheSameRoomOneSucceeds)
     EXPECT_EQ(roomState(in.rooms[0].room), RoomState::kOccupied);
 }
 
+// Two desks confirm check-ins of other rooms at once: each learns the
+// number stored for its own rooms, and no number serves twice.
+TEST_F(CheckIn, TwoDesksConfirmingAtOnceEachLearnTheNumberStoredForTheirRooms)
+{
+    const qint64 before = counter();
+    std::array<CheckInInput, 2> inputs = {input(1), input(1)};
+    inputs[1].name = "赵六";
+    inputs[1].idNumber = "110101199202022345";
+    inputs[1].rooms[0].room = "102";
+    const std::array<QString, 2> holders = {kDesk, kOtherDesk};
+    for (int desk = 0; desk < 2; ++desk)
+        ASSERT_TRUE(HoldRoom(db->session(), inputs[desk].rooms[0].room, holders[desk], kLease));
+    std::array<CheckInResult, 2> results;
+    const auto errors = RunTwoDesksAtOnce(*db, [&](int desk, DbSession &session) {
+        results[desk] = ConfirmCheckIn(session, inputs[desk], holders[desk], kStamp);
+    });
+    for (int desk = 0; desk < 2; ++desk) {
+        SCOPED_TRACE(desk);
+        EXPECT_EQ(errors[desk], "");
+        ASSERT_TRUE(results[desk].confirmed) << results[desk].message.toStdString();
+        EXPECT_EQ(db->session()
+                      .scalar("SELECT \"业务单编号\" FROM krrzk WHERE \"所开房间号\" = ?", {inputs[desk].rooms[0].room})
+                      .toLongLong(),
+                  results[desk].order);
+        EXPECT_EQ(count("zzkrk", "\"业务单编号\" = ? AND \"客人姓名\" = ?", {results[desk].order, inputs[desk].name}), 1);
+        EXPECT_EQ(count("dqxjk", "\"业务单编号\" = ?", {results[desk].order}), 1);
+    }
+    EXPECT_EQ(std::set<qint64>({results[0].order, results[1].order}), std::set<qint64>({before + 1, before + 2}));
+}
+
 TEST_F(CheckIn, HoldsAreTakenFromCleanRoomsAndReleasedOnlyByTheirHolder)
 {
-    ASSERT_TRUE(HoldRoom(db->session(), "101", kDesk));
-    ASSERT_TRUE(HoldRoom(db->session(), "102", kDesk));
-    ASSERT_TRUE(HoldRoom(db->session(), "103", kOtherDesk));
-    EXPECT_FALSE(HoldRoom(db->session(), "101", kOtherDesk));   // not clean any more
+    ASSERT_TRUE(HoldRoom(db->session(), "101", kDesk, kLease));
+    ASSERT_TRUE(HoldRoom(db->session(), "102", kDesk, kLease));
+    ASSERT_TRUE(HoldRoom(db->session(), "103", kOtherDesk, kLease));
+    EXPECT_FALSE(HoldRoom(db->session(), "101", kOtherDesk, kLease));   // not clean any more
     db->session().exec("UPDATE kfztk SET \"客房状态\" = ? WHERE \"客房号\" = ?", {RoomState::kRepair, "104"});
-    EXPECT_FALSE(HoldRoom(db->session(), "104", kDesk));
+    EXPECT_FALSE(HoldRoom(db->session(), "104", kDesk, kLease));
 
     // Naming another desk's room frees nothing of it.
     EXPECT_EQ(ReleaseHolds(db->session(), kOtherDesk, {"101"}), 0);

@@ -37,6 +37,7 @@
 namespace {
 
 const QString kHolder = RoomHolder("WS01", "Form5");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 
 // Two orders in house, checked in the day before and this morning; the
 // captions stand at 11:00 of the check-out day.
@@ -95,7 +96,7 @@ protected:
             in.signingUnit = "东方公司";
         for (const Booked &b : rooms) {
             in.rooms.push_back({b.room, "标准间", Amount::fromInt(b.price), b.hourly, 1});
-            EXPECT_TRUE(HoldRoom(db.session(), b.room, kHolder));
+            EXPECT_TRUE(HoldRoom(db.session(), b.room, kHolder, kLease));
         }
         const CheckInResult r = ConfirmCheckIn(db.session(), in, kHolder, {date, time, "前台开房员"});
         EXPECT_TRUE(r.confirmed) << r.message.toStdString();

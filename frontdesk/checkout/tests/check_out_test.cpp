@@ -23,6 +23,7 @@ const CashStamp kCheckInStamp{"2026-3-5", "14:00:00", "前台开房员"};
 const CashStamp kStamp{"2026-3-6", "11:00:00", "退房操作员甲乙丙丁"};
 const QDateTime kClockNow = TextFormats::naiveDateTime(QDate(2026, 3, 6), QTime(11, 0, 5));
 const QString kHolder = RoomHolder("WS01", "TForm5");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 const QStringList kAllRooms = {"101", "102", "103", "104"};
 
 Amount yuan(const char *text)
@@ -84,7 +85,7 @@ public:
         }
         for (const Booked &b : rooms) {
             in.rooms.push_back({b.room, "标准间", Amount::fromInt(b.price), b.hourly, 1});
-            EXPECT_TRUE(HoldRoom(db->session(), b.room, kHolder));
+            EXPECT_TRUE(HoldRoom(db->session(), b.room, kHolder, kLease));
         }
         const CheckInResult r = ConfirmCheckIn(db->session(), in, kHolder, stamp);
         EXPECT_TRUE(r.confirmed) << r.message.toStdString();

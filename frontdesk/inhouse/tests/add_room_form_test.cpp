@@ -31,6 +31,7 @@ namespace {
 
 const CashStamp kCheckInStamp{"2026-12-15", "14:00:00", "早班操作员"};
 const QString kOtherDesk = RoomHolder("WS02", "Form13");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 
 // Two orders in the house: 王五 pays cash and had 101–105, 101 and 102
 // since settled (five history rooms, three in the house); 赵六 signs the
@@ -75,7 +76,7 @@ public:
             in.signingUnit = "东方公司";
         for (const QString &room : rooms) {
             in.rooms.push_back({room, "标准间", Amount::fromInt(150), false, 1});
-            EXPECT_TRUE(HoldRoom(s(), room, desk));
+            EXPECT_TRUE(HoldRoom(s(), room, desk, kLease));
         }
         const CheckInResult r = ConfirmCheckIn(s(), in, desk, kCheckInStamp);
         EXPECT_TRUE(r.confirmed) << r.message.toStdString();
@@ -151,8 +152,8 @@ TEST_F(AddRoomForm, ShowListsTheOrdersAndPreselectsTheMainWindowsOrder)
 
 TEST_F(AddRoomForm, ShowReleasesOnlyThisFormsLeftoverHolds)
 {
-    ASSERT_TRUE(HoldRoom(s(), "107", form->holder()));
-    ASSERT_TRUE(HoldRoom(s(), "108", kOtherDesk));
+    ASSERT_TRUE(HoldRoom(s(), "107", form->holder(), kLease));
+    ASSERT_TRUE(HoldRoom(s(), "108", kOtherDesk, kLease));
     showFor(cashOrder);
     EXPECT_EQ(stateOf("107"), RoomState::kClean);
     EXPECT_EQ(stateOf("108"), RoomState::kHeld);
@@ -368,7 +369,7 @@ TEST_F(AddRoomForm, EachAddedRoomGetsItsOwnCardQuestion)
 
 TEST_F(AddRoomForm, CancelClosesAtOnceAndReleasesOnlyItsOwnHolds)
 {
-    ASSERT_TRUE(HoldRoom(s(), "110", kOtherDesk));
+    ASSERT_TRUE(HoldRoom(s(), "110", kOtherDesk, kLease));
     showFor(cashOrder);
     moveIn("107");
     moveIn("108");

@@ -19,6 +19,7 @@ const CashStamp kCheckInStamp{"2026-3-1", "14:00:00", "早班操作员"};
 const CashStamp kStamp{"2026-3-5", "9:05:07", "前台操作员甲乙丙丁"};
 const QString kDesk = RoomHolder("WS01", "TForm13");
 const QString kOtherDesk = RoomHolder("WS02", "TForm13");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 const QStringList kAllRooms = {"101", "102", "103", "104", "105", "106", "107", "108", "109"};
 const StatePictureSource kPictures = [](const QString &state) { return state.toUtf8(); };
 
@@ -72,7 +73,7 @@ public:
             in.number = "M0001";
         for (const QString &room : rooms) {
             in.rooms.push_back({room, "标准间", Amount::fromInt(150), false, 1});
-            EXPECT_TRUE(HoldRoom(s(), room, kDesk));
+            EXPECT_TRUE(HoldRoom(s(), room, kDesk, kLease));
         }
         const CheckInResult r = ConfirmCheckIn(s(), in, kDesk, kCheckInStamp);
         EXPECT_TRUE(r.confirmed) << r.message.toStdString();
@@ -85,7 +86,7 @@ public:
         std::vector<CheckInRoom> picked;
         int i = 0;
         for (const QString &room : rooms) {
-            EXPECT_TRUE(HoldRoom(s(), room, holder)) << room.toStdString();
+            EXPECT_TRUE(HoldRoom(s(), room, holder, kLease)) << room.toStdString();
             picked.push_back({room, "豪华间", Amount::fromUnits(1885000 + 10000 * i), i == 1, 2 + i});
             ++i;
         }
@@ -339,7 +340,7 @@ TEST_F(AddRooms, TwoDesksAddingTheSameCleanRoomToTwoOrdersOneSucceeds)
     std::array<AddRoomsResult, 2> results;
     const auto errors = RunTwoDesksAtOnce(*db, [&](int desk, DbSession &session) {
         const QString holder = RoomHolder(QString("WS0%1").arg(desk + 1), "TForm13");
-        HoldRoom(session, "106", holder);
+        HoldRoom(session, "106", holder, kLease);
         results[desk] = AddRoomsToOrder(session, orders[desk], {{"106", "标准间", Amount::fromInt(150), false, 1}},
                                         holder, kStamp);
     });

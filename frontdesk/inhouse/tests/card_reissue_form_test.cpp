@@ -30,6 +30,7 @@
 namespace {
 
 const QString kDesk = RoomHolder("WS01", "TForm5");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 
 // Rooms 101..104 with their card parameters; 103 and 101 occupied, daily
 // stays of two days.
@@ -69,7 +70,7 @@ public:
         in.paymentWay = StayValue::kCash;
         in.prepayment = Amount::fromInt(300);
         in.rooms.push_back({room, "标准间", Amount::fromInt(150), false, 2});
-        EXPECT_TRUE(HoldRoom(db.session(), room, kDesk));
+        EXPECT_TRUE(HoldRoom(db.session(), room, kDesk, kLease));
         const CheckInResult result = ConfirmCheckIn(db.session(), in, kDesk, {"2026-3-5", time, "甲"});
         EXPECT_TRUE(result.confirmed);
         return result.order;

@@ -24,6 +24,7 @@
 namespace {
 
 const QString kDesk = RoomHolder("WS01", "TForm5");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 const CashStamp kStamp{"2026-3-7", "10:15:00", "补刷操作员甲乙丙丁"};
 const QStringList kLogColumns = {"业务单编号",   "房间号",     "补刷卡原因", "补刷卡日期", "补刷卡时间",
                                  "补刷卡操作员", "卡起始日期", "卡起始时间", "卡失效日期", "卡失效时间",
@@ -51,7 +52,7 @@ public:
         in.paymentWay = StayValue::kCash;
         in.prepayment = Amount::fromInt(500);
         in.rooms.push_back({room, "标准间", Amount::fromInt(150), false, 2});
-        EXPECT_TRUE(HoldRoom(db->session(), room, kDesk));
+        EXPECT_TRUE(HoldRoom(db->session(), room, kDesk, kLease));
         const CheckInResult result = ConfirmCheckIn(db->session(), in, kDesk, {"2026-3-5", time, "前台甲"});
         EXPECT_TRUE(result.confirmed) << result.message.toStdString();
         return result.order;

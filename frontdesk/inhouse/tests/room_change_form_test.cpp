@@ -34,6 +34,7 @@
 namespace {
 
 const QString kDesk = RoomHolder("WS01", "TForm5");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 
 // Rooms 101..106; 101 (daily) and 102 (hourly) checked in under two orders.
 class RoomChangeForm : public ::testing::Test, public DeskFormContext, protected FormDriver {
@@ -59,7 +60,7 @@ public:
         in.paymentWay = StayValue::kCash;
         in.prepayment = Amount::fromInt(300);
         in.rooms.push_back({room, "标准间", Amount::fromInt(150), hourly, 2});
-        EXPECT_TRUE(HoldRoom(db.session(), room, kDesk));
+        EXPECT_TRUE(HoldRoom(db.session(), room, kDesk, kLease));
         const CheckInResult result = ConfirmCheckIn(db.session(), in, kDesk, {"2026-12-16", "10:00:00", "甲"});
         EXPECT_TRUE(result.confirmed);
         return result.order;
@@ -333,7 +334,7 @@ TEST_F(RoomChangeForm, ShowsWhyAChangeDidNotHappen)
     const std::vector<Case> cases = {
         {"answered no", [](RoomChangeForm &) {}, {MessageService::kNo}, {RoomChangeMessage::kQuestion}, {}, true},
         {"clean room taken meanwhile",
-         [](RoomChangeForm &t) { ASSERT_TRUE(HoldRoom(t.db.session(), "104", RoomHolder("WS02", "TForm5"))); },
+         [](RoomChangeForm &t) { ASSERT_TRUE(HoldRoom(t.db.session(), "104", RoomHolder("WS02", "TForm5"), kLease)); },
          {MessageService::kYes}, {RoomChangeMessage::kQuestion}, {RoomChangeMessage::kFailed}, false},
         {"no open history row",
          [](RoomChangeForm &t) { t.db.session().exec("DELETE FROM rzjl WHERE \"所开房间号\" = '101'"); },

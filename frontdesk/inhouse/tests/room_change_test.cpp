@@ -20,6 +20,7 @@ namespace {
 const CashStamp kCheckInStamp{"2026-3-5", "9:05:07", "前台甲"};
 const CashStamp kStamp{"2026-3-6", "14:20:00", "换房操作员甲乙丙丁"};
 const QString kDesk = RoomHolder("WS01", "TForm5");
+const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 
 class RoomChange : public ::testing::Test {
 public:
@@ -48,7 +49,7 @@ public:
         in.paymentWay = StayValue::kCash;
         in.prepayment = Amount::fromInt(500);
         for (const QString &room : rooms) {
-            EXPECT_TRUE(HoldRoom(db->session(), room, kDesk)) << room.toStdString();
+            EXPECT_TRUE(HoldRoom(db->session(), room, kDesk, kLease)) << room.toStdString();
             in.rooms.push_back({room, "标准间", Amount::fromInt(150), billing == StayValue::kHourly, 2});
         }
         const CheckInResult result = ConfirmCheckIn(db->session(), in, kDesk, kCheckInStamp);
@@ -208,7 +209,7 @@ TEST_F(RoomChange, WritesNothingWhenTheChangeCannotHold)
              t.db->session().exec("UPDATE kfztk SET \"客房状态\" = ? WHERE \"客房号\" = '105'", {RoomState::kOccupied});
          },
          RoomChangeOutcome::Failed},
-        {"new room held by a check-in", [](RoomChange &t, qint64) { ASSERT_TRUE(HoldRoom(t.db->session(), "105", kDesk)); },
+        {"new room held by a check-in", [](RoomChange &t, qint64) { ASSERT_TRUE(HoldRoom(t.db->session(), "105", kDesk, kLease)); },
          RoomChangeOutcome::Failed},
         {"new room being cleaned",
          [](RoomChange &t, qint64) {

@@ -100,7 +100,7 @@ void fillHotel(DbSession &s)
         }
         s.exec(QString("INSERT INTO \"fjsyb\" (\"房间号\", \"年月\", %1) VALUES (?, ?, %2)").arg(days.join(", "), marks.join(", ")), values);
     }
-    RefreshRoomBoard(s, {ThisWorkstation(), {}});
+    RefreshRoomBoard(s, {"WS01", {}, QDateTime(QDate(2026, 12, 17), QTime(9, 30))});
 }
 
 // The main window over the filled hotel, shown at its fixed size after a login.

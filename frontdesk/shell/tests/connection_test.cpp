@@ -2,6 +2,7 @@
 #include "frontdesk/shell/front_desk_program.h"
 
 #include "common/db/db_error.h"
+#include "common/db/workstation_identity.h"
 #include "common/security/operator_password.h"
 #include "common/tests/support/test_database.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
@@ -83,6 +84,32 @@ TEST(FrontDeskConnection, OpensTheDatabaseOfTheSettings)
     ASSERT_TRUE(c.server.session);
     db.session().exec("INSERT INTO czyglk (\"用户名\") VALUES ('seen')");
     EXPECT_EQ(c.server.session->scalar("SELECT COUNT(*) FROM czyglk").toInt(), 1);
+}
+
+// The desk goes by the identity kept beside its sj.mdb: the same after a
+// restart, another in another working directory on the same host.
+TEST(FrontDeskConnection, TheDeskGoesByTheIdentityKeptBesideItsSettings)
+{
+    TestDatabase db;
+    SecretStore secrets(QDir(db.directory()).filePath("secrets.json"));
+    pointSettingsAt(db, secrets);
+    const auto startDesk = [&](const QString &directory) {
+        ScriptedMessages messages;
+        FrontDeskContext context;
+        context.messages = &messages;
+        FrontDeskConnections connections;
+        ConnectFrontDeskContext(context, connections, secrets, directory);
+        return context.workstation;
+    };
+    const QString desk = startDesk(db.directory());
+    EXPECT_TRUE(QFile::exists(QDir(db.directory()).filePath(WorkstationIdentity::kFileName)));
+    EXPECT_EQ(desk, WorkstationIdentity::Load(db.directory()));
+    EXPECT_EQ(startDesk(db.directory()), desk);
+    QTemporaryDir clone;
+    QFile::copy(QDir(db.directory()).filePath("sj.mdb"), QDir(clone.path()).filePath("sj.mdb"));
+    const QString other = startDesk(clone.path());
+    EXPECT_FALSE(other.isEmpty());
+    EXPECT_NE(other, desk);
 }
 
 TEST(FrontDeskConnection, ADatabaseWithoutTheSuitesTablesIsAConnectionFailure)

@@ -6,8 +6,8 @@
 #include "frontdesk/shell/front_desk_context.h"
 
 // What a front-desk form under test is opened with: a fresh database, the
-// clock and the captions at 2026-12-17 9:30:00, scripted messages, and an
-// operator whose name is longer than the records keep.
+// clock and the captions at 2026-12-17 9:30:00, scripted messages, an
+// operator whose name is longer than the records keep, and workstation WS01.
 struct DeskFormContext {
     DeskFormContext()
     {
@@ -18,6 +18,7 @@ struct DeskFormContext {
         context.clock = &clock;
         context.messages = &messages;
         context.captions = &captions;
+        context.workstation = QStringLiteral("WS01");
     }
 
     TestDatabase db;

@@ -13,7 +13,10 @@
 #include "frontdesk/inhouse/guest_edit_form.h"
 #include "frontdesk/inhouse/room_change_form.h"
 #include "frontdesk/inhouse/top_up_form.h"
+#include "frontdesk/shell/desk_timers.h"
 #include "frontdesk/shell/front_desk_program.h"
+#include "frontdesk/shell/refresh_room_board.h"
+#include "frontdesk/shell/room_holds.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
@@ -569,6 +572,55 @@ TEST(MainWindow, DoubleClickOnACleanRoomChecksInThatRoomAndARefreshKeepsItsHold)
     EXPECT_EQ(RoomStateOf(f.db.session(), "102"), QStringLiteral("清洁"));
     EXPECT_TRUE(f.main->isEnabled());
     EXPECT_EQ(board->model()->rowCount(), 3);
+}
+
+// Desk A's open form keeps its room while the 5 s tick renews the lease;
+// once A stops ticking (it crashed), desk B's refresh frees the room after
+// the lease ran out, not before. For each form that holds rooms.
+TEST(MainWindow, TheFiveSecondTickKeepsTheOpenFormsRoomsUntilTheDeskStops)
+{
+    const struct {
+        const char *name;
+        const char *command;
+        const char *form;
+        std::function<void(QWidget *)> moveIn;
+    } forms[] = {
+        {"check-in", "actCheckIn", "Form5", [](QWidget *w) { static_cast<TForm5 *>(w)->moveIn(); }},
+        {"add room", "actAddRoom", "Form13", [](QWidget *w) { static_cast<TForm13 *>(w)->moveIn(); }},
+    };
+    for (const auto &c : forms) {
+        SCOPED_TRACE(c.name);
+        ShellFixture f;
+        f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));
+        AddInHouseOrder(f.db.session(), 10001, QStringLiteral("王五"), QStringLiteral("现金"), QStringLiteral("300"),
+                        {QStringLiteral("101")});
+        AddRoom(f.db.session(), QStringLiteral("102"), QStringLiteral("清洁"));
+        f.main->roomBoard()->reload();
+        f.main->command(c.command)->trigger();
+        ASSERT_EQ(topLevels(c.form).size(), 1);
+        QWidget *form = topLevels(c.form).first();
+        c.moveIn(form);
+        ASSERT_EQ(RoomStateOf(f.db.session(), QStringLiteral("102")), QStringLiteral("开房中"));
+
+        auto deskB = f.db.openSession();
+        const auto refreshOnB = [&] {
+            RefreshRoomBoard(*deskB, {QStringLiteral("WS02"), {}, f.clock.now()});
+            return RoomStateOf(*deskB, QStringLiteral("102"));
+        };
+        for (int tick = 0; tick < 3; ++tick) {
+            f.clock.advanceSeconds(kHoldLeaseSeconds - 1);
+            f.main->deskTimers()->fiveSecondTick();
+            EXPECT_EQ(refreshOnB(), QStringLiteral("开房中")) << "after tick " << tick;
+        }
+        f.clock.advanceSeconds(kHoldLeaseSeconds);
+        EXPECT_EQ(refreshOnB(), QStringLiteral("开房中"));
+        f.clock.advanceSeconds(1);
+        EXPECT_EQ(refreshOnB(), QStringLiteral("清洁"));
+
+        f.messages.answers = {MessageService::kYes};
+        form->close();
+        ProcessEventsFor(50, [&] { return f.main->isEnabled(); });
+    }
 }
 
 TEST(MainWindow, TheGoodsOrderOpensOnTheBoardsOccupiedRoom)

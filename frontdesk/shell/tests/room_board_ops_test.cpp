@@ -3,6 +3,7 @@
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "common/tests/support/test_database.h"
+#include "common/text/text_formats.h"
 #include "frontdesk/shell/board_show_steps.h"
 #include "frontdesk/shell/board_state_command.h"
 #include "frontdesk/shell/long_distance_line.h"
@@ -22,8 +23,9 @@ namespace {
 
 // Two workstations without an open form; the rooms the tests hold without
 // a holder are abandoned for both.
-const LiveHolds kThisDesk{"WS01", {}};
-const LiveHolds kOtherDesk{"WS02", {}};
+const QDateTime kCommandTime = TextFormats::naiveDateTime(QDate(2026, 12, 17), QTime(9, 30));
+const LiveHolds kThisDesk{"WS01", {}, kCommandTime};
+const LiveHolds kOtherDesk{"WS02", {}, kCommandTime};
 
 struct CommandCase {
     const char *name;
@@ -210,17 +212,26 @@ TEST(RecountRoomStates, TwoDesksRecountingAtOnceLeaveTheRealCounts)
 
 namespace {
 
-// A room in 开房中 with its holder as written; a null holder stays NULL.
-void AddHeldRoom(DbSession &session, const QString &room, const QVariant &holder)
+const QDateTime kNow = TextFormats::naiveDateTime(QDate(2026, 12, 17), QTime(9, 30, 0));
+
+// A room in 开房中 with its holder and lease as written; null ones stay NULL.
+void AddHeldRoom(DbSession &session, const QString &room, const QVariant &holder, const QDateTime &leaseEnd = {})
 {
     AddRoom(session, room, kHeld);
-    session.exec("UPDATE \"kfztk\" SET \"开房占用\" = ? WHERE \"客房号\" = ?",
-                 {holder.isNull() ? QVariant(QMetaType::fromType<QString>()) : holder, room});
+    const QVariant none(QMetaType::fromType<QString>());
+    session.exec("UPDATE \"kfztk\" SET \"开房占用\" = ?, \"开房占用期限\" = ? WHERE \"客房号\" = ?",
+                 {holder.isNull() ? none : holder,
+                  leaseEnd.isValid() ? QVariant(TextFormats::storedDateTime(leaseEnd)) : none, room});
 }
 
 QVariant HolderOf(DbSession &session, const QString &room)
 {
     return session.scalar("SELECT \"开房占用\" FROM \"kfztk\" WHERE \"客房号\" = ?", {room});
+}
+
+QVariant LeaseOf(DbSession &session, const QString &room)
+{
+    return session.scalar("SELECT \"开房占用期限\" FROM \"kfztk\" WHERE \"客房号\" = ?", {room});
 }
 
 } // namespace
@@ -229,19 +240,26 @@ QVariant HolderOf(DbSession &session, const QString &room)
 // abandoned holds and nothing else, by refresh and by state command alike.
 TEST(RoomHolds, TheBoardFreesOnlyAbandonedHolds)
 {
-    const LiveHolds live{"WS01", {RoomHolder("WS01", "TForm5#1")}};
+    const LiveHolds live{"WS01", {RoomHolder("WS01", "TForm5#1")}, kNow};
     const struct {
         const char *name;
         QString room;
         QVariant holder;
+        QDateTime leaseEnd;
         bool freed;
     } holds[] = {
-        {"no holder recorded", "101", QVariant(), true},
-        {"an empty holder", "102", QString(""), true},
-        {"this workstation's open form", "103", RoomHolder("WS01", "TForm5#1"), false},
-        {"this workstation's closed form", "104", RoomHolder("WS01", "TForm5#2"), true},
-        {"another workstation's form", "105", RoomHolder("WS02", "TForm5#1"), false},
-        {"a workstation whose name starts alike", "106", RoomHolder("WS011", "TForm5#2"), false},
+        {"no holder recorded", "101", QVariant(), {}, true},
+        {"an empty holder", "102", QString(""), kNow.addSecs(60), true},
+        {"this workstation's open form, its lease ended", "103", RoomHolder("WS01", "TForm5#1"), kNow.addSecs(-600),
+         false},
+        {"this workstation's closed form, its lease runs", "104", RoomHolder("WS01", "TForm5#2"), kNow.addSecs(60),
+         true},
+        {"another workstation's form, its lease runs", "105", RoomHolder("WS02", "TForm5#1"), kNow.addSecs(60), false},
+        {"another workstation's form, its lease ends now", "106", RoomHolder("WS02", "TForm5#2"), kNow, false},
+        {"another workstation's form, its lease ended a second ago", "107", RoomHolder("WS03", "TForm5"),
+         kNow.addSecs(-1), true},
+        {"another workstation's form without a lease", "108", RoomHolder("WS03", "TForm13"), {}, true},
+        {"a workstation whose name starts alike", "109", RoomHolder("WS011", "TForm5#2"), kNow.addSecs(60), false},
     };
     const struct {
         const char *name;
@@ -262,7 +280,7 @@ TEST(RoomHolds, TheBoardFreesOnlyAbandonedHolds)
         AddRoom(db.session(), "901", kClean);
         QStringList abandoned;
         for (const auto &h : holds) {
-            AddHeldRoom(db.session(), h.room, h.holder);
+            AddHeldRoom(db.session(), h.room, h.holder, h.leaseEnd);
             if (h.freed)
                 abandoned << h.room;
         }
@@ -274,88 +292,109 @@ TEST(RoomHolds, TheBoardFreesOnlyAbandonedHolds)
         for (const auto &h : holds) {
             SCOPED_TRACE(h.name);
             EXPECT_EQ(RoomStateOf(db.session(), h.room), h.freed ? kClean : kHeld);
-            if (h.freed)
+            if (h.freed) {
                 EXPECT_TRUE(HolderOf(db.session(), h.room).isNull());
-            else
+                EXPECT_TRUE(LeaseOf(db.session(), h.room).isNull());
+            } else {
                 EXPECT_EQ(HolderOf(db.session(), h.room), h.holder);
+            }
         }
         EXPECT_EQ(ReadRoomStateCounts(db.session()), expected);
         EXPECT_EQ(RoomsOf(ReadAbandonedHolds(db.session(), live)), QStringList());
     }
 }
 
-// Desk A's open form holds two rooms while desk B refreshes its board and
-// runs a command: A's holds stay until A's own board refreshes after the
-// form closed.
-TEST(RoomHolds, ABoardRefreshOnAnotherWorkstationDoesNotFreeThisFormsHolds)
+// Desk A's check-in form holds two rooms; desk B refreshes its board and
+// runs commands as the clock moves. While A renews, its holds stay; once A
+// stops (it crashed), B frees them after the lease, not before, and the
+// rooms can be taken again.
+TEST(RoomHolds, AnotherDeskFreesTheHoldsOfADeskThatStoppedRenewingOnceTheLeaseRanOut)
 {
     TestDatabase db;
     auto deskB = db.openSession();
-    for (const char *room : {"101", "102", "103"})
+    for (const char *room : {"101", "102", "103", "104"})
         AddRoom(db.session(), room, kClean);
+    FixedClock clock(kNow);
     const QString form = RoomHolder("WS01", "TForm5");
-    ASSERT_TRUE(HoldRoom(db.session(), "101", form));
-    ASSERT_TRUE(HoldRoom(db.session(), "102", form));
+    ASSERT_TRUE(HoldRoom(db.session(), "101", form, HoldLeaseEnd(clock.now())));
+    ASSERT_TRUE(HoldRoom(db.session(), "102", form, HoldLeaseEnd(clock.now())));
+    ASSERT_TRUE(HoldRoom(*deskB, "104", RoomHolder("WS02", "TForm13"), HoldLeaseEnd(clock.now())));
+    const auto refreshOnB = [&] { return RefreshRoomBoard(*deskB, {"WS02", {RoomHolder("WS02", "TForm13")}, clock.now()}); };
 
-    const LiveHolds deskBLive{"WS02", {}};
-    EXPECT_EQ(RefreshRoomBoard(*deskB, deskBLive), (RoomStateCounts{0, 1, 0, 0}));
-    EXPECT_EQ(RunBoardStateCommand(*deskB, "103", kClean, BoardCommand::ToRepair, deskBLive).counts,
-              (RoomStateCounts{0, 0, 1, 0}));
-    EXPECT_EQ(RoomsHeldBy(db.session(), form), QStringList({"101", "102"}));
+    EXPECT_EQ(refreshOnB(), (RoomStateCounts{0, 1, 0, 0}));
+    // A renews twice, each time before its lease ends; only its own rooms move.
+    for (int renewal = 0; renewal < 2; ++renewal) {
+        clock.advanceSeconds(kHoldLeaseSeconds - 5);
+        EXPECT_EQ(RenewHolds(db.session(), {form}, HoldLeaseEnd(clock.now())), 2);
+        clock.advanceSeconds(10);
+        EXPECT_EQ(refreshOnB(), (RoomStateCounts{0, 1, 0, 0}));
+        EXPECT_EQ(RunBoardStateCommand(*deskB, "", kClean, BoardCommand::ToRepair,
+                                       {"WS02", {RoomHolder("WS02", "TForm13")}, clock.now()})
+                      .counts,
+                  (RoomStateCounts{0, 1, 0, 0}));
+        EXPECT_EQ(RoomsHeldBy(*deskB, form), QStringList({"101", "102"}));
+    }
+    EXPECT_EQ(RoomsHeldBy(*deskB, RoomHolder("WS02", "TForm13")), QStringList({"104"}));
 
-    EXPECT_EQ(RefreshRoomBoard(db.session(), {"WS01", {form}}), (RoomStateCounts{0, 0, 1, 0}));
-    EXPECT_EQ(RoomsHeldBy(db.session(), form), QStringList({"101", "102"}));
-
-    EXPECT_EQ(RefreshRoomBoard(db.session(), {"WS01", {}}), (RoomStateCounts{0, 2, 1, 0}));
+    // A stops renewing: its last lease ends 5 s after the last refresh.
+    clock.advanceSeconds(kHoldLeaseSeconds - 10);
+    EXPECT_EQ(refreshOnB(), (RoomStateCounts{0, 1, 0, 0}));
+    EXPECT_EQ(RoomsHeldBy(*deskB, form), QStringList({"101", "102"}));
+    clock.advanceSeconds(1);
+    EXPECT_EQ(refreshOnB(), (RoomStateCounts{0, 3, 0, 0}));
     EXPECT_EQ(RoomsHeldBy(*deskB, form), QStringList());
     EXPECT_TRUE(HolderOf(*deskB, "101").isNull());
+    EXPECT_TRUE(LeaseOf(*deskB, "101").isNull());
+    // B's own open form keeps its hold, renewed or not: B knows the form is open.
+    EXPECT_EQ(RoomStateOf(*deskB, "104"), kHeld);
+    // A restarted late renews nothing; the rooms are free for anyone.
+    EXPECT_EQ(RenewHolds(db.session(), {form}, HoldLeaseEnd(clock.now())), 0);
+    EXPECT_TRUE(HoldRoom(*deskB, "101", RoomHolder("WS02", "TForm13"), HoldLeaseEnd(clock.now())));
 }
 
 // Between the read of the abandoned holds and their lock, a room may be
-// freed and taken again, or checked in: the release frees only a room still
-// held as it was read.
+// freed and taken again, renewed or checked in: the release reads the
+// locked rooms again and frees only a hold that is still abandoned.
 TEST(RoomHolds, TheReleaseLeavesARoomChangedSinceTheRead)
 {
-    const LiveHolds live{"WS01", {}};
+    const LiveHolds live{"WS01", {}, kNow};
+    const QDateTime ended = kNow.addSecs(-1);
     const struct {
         const char *name;
         QString room;
         QVariant holder;
+        QDateTime leaseEnd;
         std::function<void(DbSession &)> meanwhile;
         QString state;
     } cases[] = {
-        {"unchanged", "101", QVariant(), [](DbSession &) {}, kClean},
-        {"freed and taken by another workstation's form", "102", QVariant(),
+        {"unchanged", "101", QVariant(), {}, [](DbSession &) {}, kClean},
+        {"freed and taken by another workstation's form", "102", QVariant(), {},
          [](DbSession &s) {
              SetRoomState(s, "102", kClean);
-             HoldRoom(s, "102", RoomHolder("WS02", "TForm5"));
+             HoldRoom(s, "102", RoomHolder("WS02", "TForm5"), HoldLeaseEnd(kNow));
          },
          kHeld},
-        {"freed and taken by a new form of this workstation", "103", RoomHolder("WS01", "TForm5#1"),
-         [](DbSession &s) {
-             ReleaseHolds(s, RoomHolder("WS01", "TForm5#1"));
-             HoldRoom(s, "103", RoomHolder("WS01", "TForm5#2"));
-         },
-         kHeld},
-        {"checked in", "104", QVariant(), [](DbSession &s) { SetRoomState(s, "104", kOccupied); }, kOccupied},
+        {"renewed by its desk", "103", RoomHolder("WS03", "TForm5"), ended,
+         [](DbSession &s) { RenewHolds(s, {RoomHolder("WS03", "TForm5")}, HoldLeaseEnd(kNow)); }, kHeld},
+        {"checked in", "104", QVariant(), {}, [](DbSession &s) { SetRoomState(s, "104", kOccupied); }, kOccupied},
     };
     TestDatabase db;
     auto other = db.openSession();
     for (const auto &c : cases)
-        AddHeldRoom(db.session(), c.room, c.holder);
-    const std::vector<RoomHold> read = ReadAbandonedHolds(db.session(), live);
-    ASSERT_EQ(RoomsOf(read), QStringList({"101", "102", "103", "104"}));
+        AddHeldRoom(db.session(), c.room, c.holder, c.leaseEnd);
+    const QStringList read = RoomsOf(ReadAbandonedHolds(db.session(), live));
+    ASSERT_EQ(read, QStringList({"101", "102", "103", "104"}));
     for (const auto &c : cases)
         c.meanwhile(*other);
 
     UnitOfWork work(db.session());
-    LockOrder(db.session()).rooms(RoomsOf(read));
-    EXPECT_EQ(ReleaseAbandonedHolds(db.session(), read), 1);
+    LockOrder(db.session()).rooms(read);
+    EXPECT_EQ(ReleaseAbandonedHolds(db.session(), read, live), 1);
     work.commit();
     for (const auto &c : cases)
         EXPECT_EQ(RoomStateOf(db.session(), c.room), c.state) << c.name;
     EXPECT_EQ(HolderOf(db.session(), "102").toString(), RoomHolder("WS02", "TForm5"));
-    EXPECT_EQ(HolderOf(db.session(), "103").toString(), RoomHolder("WS01", "TForm5#2"));
+    EXPECT_EQ(HolderOf(db.session(), "103").toString(), RoomHolder("WS03", "TForm5"));
 }
 
 TEST(LongDistanceLine, OpensAndClosesOnlyOccupiedRooms)

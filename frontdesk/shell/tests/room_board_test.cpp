@@ -136,22 +136,30 @@ TEST(RoomBoard, ShowingAfterLoginKeepsHeldRoomsAndTheStoredCounts)
 }
 
 // The board asks its window which forms are open each time it frees holds:
-// their holds and another workstation's stay, this workstation's others go.
-TEST(RoomBoard, RefreshesKeepTheHoldsOfOpenForms)
+// their holds stay, this workstation's others go, and another workstation's
+// stay while their lease runs. Without a window it judges by leases alone.
+TEST(RoomBoard, RefreshesKeepTheHoldsOfOpenFormsAndOfLeasesThatRun)
 {
-    const QString open = RoomHolder(ThisWorkstation(), "TForm5#1");
-    const QString closed = RoomHolder(ThisWorkstation(), "TForm5#2");
-    const QString elsewhere = RoomHolder(ThisWorkstation() + "-2", "TForm5#1");
+    const QString open = RoomHolder("WS01", "TForm5#1");
+    const QString closed = RoomHolder("WS01", "TForm5#2");
+    const QString elsewhere = RoomHolder("WS02", "TForm5#1");
     const struct {
         const char *name;
         bool toldOpenForms;
+        qint64 secondsLater;
         std::function<void(RoomBoard &)> run;
+        QStringList states;   // of 101 (open), 102 (closed) and 103 (elsewhere)
         int cleanTiles;
     } cases[] = {
-        {"refresh", true, [](RoomBoard &b) { b.refreshRoomBoard(); }, 1},
-        {"refresh command", true, [](RoomBoard &b) { b.refreshCommand(); }, 1},
-        {"state command", true, [](RoomBoard &b) { b.runStateCommand(kRepair, BoardCommand::ToClean); }, 2},
-        {"no open forms told", false, [](RoomBoard &b) { b.refreshRoomBoard(); }, 2},
+        {"refresh", true, 0, [](RoomBoard &b) { b.refreshRoomBoard(); }, {kHeld, kClean, kHeld}, 1},
+        {"refresh command", true, 0, [](RoomBoard &b) { b.refreshCommand(); }, {kHeld, kClean, kHeld}, 1},
+        {"state command", true, 0, [](RoomBoard &b) { b.runStateCommand(kRepair, BoardCommand::ToClean); },
+         {kHeld, kClean, kHeld}, 2},
+        {"refresh once the leases ran out", true, kHoldLeaseSeconds + 1, [](RoomBoard &b) { b.refreshRoomBoard(); },
+         {kHeld, kClean, kClean}, 2},
+        {"no open forms told", false, 0, [](RoomBoard &b) { b.refreshRoomBoard(); }, {kHeld, kHeld, kHeld}, 0},
+        {"no open forms told, the leases ran out", false, kHoldLeaseSeconds + 1,
+         [](RoomBoard &b) { b.refreshRoomBoard(); }, {kClean, kClean, kClean}, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,20 +167,22 @@ TEST(RoomBoard, RefreshesKeepTheHoldsOfOpenForms)
         for (const char *room : {"101", "102", "103"})
             AddRoom(db.session(), room, kClean);
         AddRoom(db.session(), "201", kRepair);
-        ASSERT_TRUE(HoldRoom(db.session(), "101", open));
-        ASSERT_TRUE(HoldRoom(db.session(), "102", closed));
-        ASSERT_TRUE(HoldRoom(db.session(), "103", elsewhere));
         FixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0)));
+        const QDateTime lease = HoldLeaseEnd(clock.now());
+        ASSERT_TRUE(HoldRoom(db.session(), "101", open, lease));
+        ASSERT_TRUE(HoldRoom(db.session(), "102", closed, lease));
+        ASSERT_TRUE(HoldRoom(db.session(), "103", elsewhere, lease));
         ScriptedMessages messages;
         RoomBoard board(db.session(), messages, clock);
         if (c.toldOpenForms)
-            board.setLiveHolds([&] { return LiveHolds{ThisWorkstation(), {open}}; });
+            board.setLiveHolds([&] { return LiveHolds{"WS01", {open}, clock.now()}; });
         board.reload();
+        clock.advanceSeconds(c.secondsLater);
 
         c.run(board);
-        EXPECT_EQ(RoomStateOf(db.session(), "101"), c.toldOpenForms ? kHeld : kClean);
-        EXPECT_EQ(RoomStateOf(db.session(), "102"), kClean);
-        EXPECT_EQ(RoomStateOf(db.session(), "103"), kHeld);
+        EXPECT_EQ(QStringList({RoomStateOf(db.session(), "101"), RoomStateOf(db.session(), "102"),
+                               RoomStateOf(db.session(), "103")}),
+                  c.states);
         EXPECT_EQ(board.roomGrid(kClean)->count(), c.cleanTiles);
     }
 }

@@ -21,6 +21,7 @@ ShellFixture::ShellFixture()
     context.clock = &clock;
     context.messages = &messages;
     context.captions = &captions;
+    context.workstation = "WS01";
     main = std::make_unique<TForm1>(context);
     loginWindow = std::make_unique<TForm21>(context, *main);
 }

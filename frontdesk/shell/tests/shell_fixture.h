@@ -19,7 +19,7 @@ void AddOperator(DbSession &session, const QString &user, const QString &name, c
 bool LogIn(TForm21 &loginWindow, TForm1 &main, const QString &user, const QString &password, LoginPath path);
 
 // A front desk on a fresh database: settings file, fixed clock, scripted
-// messages, the main window and the login window.
+// messages, workstation WS01, the main window and the login window.
 class ShellFixture {
 public:
     ShellFixture();
