@@ -367,6 +367,11 @@ void TForm1::buildRoomBoard()
     shortfall_->setCommands(command(QStringLiteral("actTopUp")), command(QStringLiteral("actAddRoom")));
     connect(shortfall_, &ShortfallPanel::orderSelected, board_, &RoomBoard::selectOrder);
     connect(shortfall_, &ShortfallPanel::chargesRecomputed, board_, &RoomBoard::reload);
+    // While shown, the panel lists what the board shows.
+    connect(board_, &RoomBoard::reloaded, shortfall_, [this] {
+        if (shortfall_->isVisible())
+            shortfall_->showShortOrders(board_->snapshot().orders, ShortfallPanel::Reveal::WhenAny);
+    });
     // Login and refresh: the board reloads by itself afterwards, and the
     // panel lists the short orders from that read.
     board_->setStayChargeRecompute([this] { shortfall_->recompute(ChargeMode::Current); },
@@ -552,6 +557,12 @@ void TForm1::wireForms()
         if (board_)
             board_->reload();
     };
+    // Forms that change stays: each order's charge, balance and flag follow
+    // at once, not at the next refresh.
+    const auto refreshStays = [this] {
+        if (board_)
+            board_->refreshStays();
+    };
     setCommandOpener(QStringLiteral("actSigningUnits"), [this] {
         OpenChildForm(childForm(signingUnits_, [this] { return new TForm11(*context_.server, *context_.messages); }));
     });
@@ -571,13 +582,8 @@ void TForm1::wireForms()
         OpenChildForm(form, reloadBoard);
     });
     setCommandOpener(QStringLiteral("actReservationReminder"), [this] { OpenChildForm(reminderForm()); });
-    setCommandOpener(QStringLiteral("actCheckIn"), [this] {
-        OpenChildForm(checkInForm(), [this] {
-            if (board_)
-                board_->refreshRoomBoard();
-        });
-    });
-    setCommandOpener(QStringLiteral("actCheckOut"), [this] {
+    setCommandOpener(QStringLiteral("actCheckIn"), [this, refreshStays] { OpenChildForm(checkInForm(), refreshStays); });
+    setCommandOpener(QStringLiteral("actCheckOut"), [this, refreshStays] {
         QWidget *form = childForm(checkOut_, [this] {
             auto *checkOut = new TForm6(context_);
             checkOut->setBoardSelection([this] { return board_ ? board_->currentRoom(RoomState::kOccupied) : QString(); });
@@ -587,24 +593,18 @@ void TForm1::wireForms()
             });
             return checkOut;
         });
-        OpenChildForm(form, [this] {
-            if (board_)
-                board_->refreshRoomBoard();
-        });
+        OpenChildForm(form, refreshStays);
     });
-    setCommandOpener(QStringLiteral("actAddRoom"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actAddRoom"), [this, reloadBoard, refreshStays] {
         QWidget *form = childForm(addRoom_, [this, reloadBoard] {
             auto *add = new TForm13(context_);
             add->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
             add->setBoardReload(reloadBoard);
             return add;
         });
-        OpenChildForm(form, [this] {
-            if (board_)
-                board_->refreshRoomBoard();
-        });
+        OpenChildForm(form, refreshStays);
     });
-    setCommandOpener(QStringLiteral("actRoomChange"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actRoomChange"), [this, reloadBoard, refreshStays] {
         OpenChildForm(childForm(roomChange_, [this, reloadBoard] {
             auto *change = new TForm12(context_);
             change->setBoardSelection(
@@ -612,11 +612,7 @@ void TForm1::wireForms()
                 [this] { return board_ ? board_->currentRoom(RoomState::kClean) : QString(); });
             change->setBoardReload(reloadBoard);
             return change;
-        }), [this] {
-            // Both rooms changed state: the counts behind the pie follow.
-            if (board_)
-                board_->refreshRoomBoard();
-        });
+        }), refreshStays);
     });
     setCommandOpener(QStringLiteral("actBadDebtWriteOff"), [this] {
         OpenChildForm(childForm(badDebtWriteOff_, [this] { return new TForm16(*context_.server, context_); }));
@@ -630,10 +626,10 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actWriteOffStatistics"), [this] {
         OpenChildForm(childForm(writeOffStatistics_, [this] { return new TForm47(*context_.server, context_); }));
     });
-    setCommandOpener(QStringLiteral("actDataAdjustment"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actDataAdjustment"), [this, refreshStays] {
         // A corrected check-in shows on the board once the form closes.
         OpenChildForm(childForm(dataAdjustment_, [this] { return new TForm45(*context_.server, context_); }),
-                      reloadBoard);
+                      refreshStays);
     });
     setCommandOpener(QStringLiteral("actShiftHandover"), [this] {
         OpenChildForm(childForm(handover_, [this] {
@@ -660,13 +656,13 @@ void TForm1::wireForms()
             return reissue;
         }));
     });
-    setCommandOpener(QStringLiteral("actTopUp"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actTopUp"), [this, reloadBoard, refreshStays] {
         OpenChildForm(childForm(topUp_, [this, reloadBoard] {
             auto *topUp = new TForm14(context_);
             topUp->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
             topUp->setBoardReload(reloadBoard);
             return topUp;
-        }));
+        }), refreshStays);
     });
     const std::pair<const char *, GoodsCatalogue> catalogues[] = {{"actRoomGoods", GoodsCatalogue::Room},
                                                                   {"actDeskGoods", GoodsCatalogue::Desk}};

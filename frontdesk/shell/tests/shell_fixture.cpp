@@ -77,3 +77,11 @@ int ShellFixture::loginRows()
 {
     return db.session().scalar("SELECT COUNT(*) FROM dljl").toInt();
 }
+
+QWidget *ShownForm(const char *objectName)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(objectName) && w->isVisible())
+            return w;
+    return nullptr;
+}

@@ -26,14 +26,6 @@ using namespace OperatorRoles;
 
 namespace {
 
-QWidget *shownForm(const char *objectName)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(objectName) && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 QWidget *focused()
 {
     return QApplication::focusWidget();
@@ -75,7 +67,7 @@ struct Desk : ShellFixture {
         PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, Amount::fromInt(486), 30001,
                       CashStamp{"2026-12-17", "8:00:00", "李四"});
         s.exec("INSERT INTO kfspk (\"商品名称\", \"价格\", \"数量\", \"所属部门\") VALUES ('矿泉水', 5, 100, '客房部')");
-        addOperator("boss", "经理乙", "pw", kManager);
+        addOperator("boss", "经理乙", "pw", kManager, *DefaultFlags(kManager));   // a stored clear password
         captions.setOperatorCaption(QStringLiteral("操作甲    "));
         captions.setDate(QStringLiteral("2026-12-17"));
         captions.setTime(QStringLiteral("9:30:00"));
@@ -88,7 +80,7 @@ struct Desk : ShellFixture {
     QWidget *open(const char *action, const char *form)
     {
         main->command(QString::fromLatin1(action))->trigger();
-        QWidget *shown = shownForm(form);
+        QWidget *shown = ShownForm(form);
         if (shown) {
             shown->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
@@ -264,7 +256,7 @@ TEST(ValueBoxTyping, EveryFormsValueBoxesTakeWhatIsTyped)
         if (row.button) {
             opener = form;
             QTest::mouseClick(opener->findChild<QPushButton *>(QString::fromLatin1(row.button)), Qt::LeftButton);
-            form = shownForm(row.subform);
+            form = ShownForm(row.subform);
             ASSERT_NE(form, nullptr) << qPrintable(d.messages.shown.join('|'));
             form->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(form));
