@@ -805,7 +805,13 @@ void TForm1::placeOnFirstOpening(QWidget *form)
 
 void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
 {
-    new ChildFormWatcher(this, form, std::move(afterClose));
+    openForms_ << form;
+    const QPointer<QWidget> opened(form);
+    new ChildFormWatcher(this, form, [this, opened, afterClose = std::move(afterClose)] {
+        openForms_.removeIf([&](const QPointer<QWidget> &f) { return !f || f == opened; });
+        if (afterClose)
+            afterClose();
+    });
     // A form this window owned would be disabled with it, so child forms have
     // no parent.
     placeOnFirstOpening(form);
@@ -838,9 +844,15 @@ void TForm1::showAfterLogin()
     if (tray_)
         tray_->show();
     showMaximized();
-    setEnabled(true);
-    raise();
-    activateWindow();
+    // A function form left open behind the login keeps the desk until it closes.
+    QWidget *front = this;
+    for (const QPointer<QWidget> &form : std::as_const(openForms_)) {
+        if (form)
+            front = form;
+    }
+    setEnabled(front == this);
+    front->raise();
+    front->activateWindow();
 }
 
 void TForm1::applyLoginRoleToWriteOff(const QString &role)

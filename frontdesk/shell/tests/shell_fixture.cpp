@@ -2,6 +2,7 @@
 
 #include "common/security/operator_password.h"
 #include "common/db/table.h"
+#include "frontdesk/shell/front_desk_program.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@ ShellFixture::ShellFixture()
     context.captions = &captions;
     main = std::make_unique<TForm1>(context);
     loginWindow = std::make_unique<TForm21>(context, *main);
+    ConnectLoginRequests(*main, *loginWindow);
 }
 
 void ShellFixture::addOperator(const QString &user, const QString &name, const QString &storedPassword,
