@@ -1,5 +1,6 @@
 #include "common/ui/chinese_look.h"
 #include "common/ui/single_instance.h"
+#include "common/ui/value_box_focus.h"
 #include "frontdesk/shell/front_desk_program.h"
 #include "frontdesk/shell/main_window.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     PrepareChineseLook();
     QApplication app(argc, argv);
     ApplyChineseLook(app);
+    SelectValuesOnFocus(app);
     app.setApplicationDisplayName(TForm1::kTitle);
     app.setQuitOnLastWindowClosed(false);
 

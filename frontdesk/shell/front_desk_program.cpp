@@ -63,6 +63,15 @@ void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &co
     }
 }
 
+void ConnectLoginRequests(TForm1 &mainWindow, TForm21 &loginWindow)
+{
+    QObject::connect(&mainWindow, &TForm1::reloginRequested, &loginWindow, [&mainWindow, &loginWindow] {
+        loginWindow.setEnabled(true);
+        loginWindow.show();
+        mainWindow.setEnabled(false);
+    });
+}
+
 void FrontDeskProgram::start()
 {
     ConnectFrontDeskContext(context_, connections_, SecretStore());
@@ -72,11 +81,7 @@ void FrontDeskProgram::start()
     cover_ = std::make_unique<TForm3>();
     login_->setFormsHiddenAtLogin({cover_.get()});
 
-    QObject::connect(main_.get(), &TForm1::reloginRequested, login_.get(), [this] {
-        login_->setEnabled(true);
-        login_->show();
-        main_->setEnabled(false);
-    });
+    ConnectLoginRequests(*main_, *login_);
     QObject::connect(main_->startupTimer(), &QTimer::timeout, login_.get(), [this] {
         login_->show();
         cover_->close();

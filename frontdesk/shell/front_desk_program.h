@@ -38,6 +38,10 @@ FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStor
 void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,
                              const SecretStore &secrets, const QString &directory = QStringLiteral("."));
 
+// The main window's call for a login (the re-login command, the clock
+// guard) shows the login window over the disabled desk.
+void ConnectLoginRequests(TForm1 &mainWindow, TForm21 &loginWindow);
+
 // The running front desk: its connections, shared state and every window,
 // created once at start and kept until the end.
 class FrontDeskProgram {

@@ -69,6 +69,7 @@ void TForm21::showEvent(QShowEvent *event)
     main_.prepareForLogin();
     for (QWidget *form : hiddenAtLogin_)
         form->hide();
+    lock_.lock(this);
     activateWindow();
 }
 
@@ -102,6 +103,7 @@ bool TForm21::login(LoginPath path)
         RecordLogin(context_);
         main_.ApplyOperatorRights(op->flags);
         main_.applyLoginRoleToWriteOff(op->role);
+        lock_.lift();
         main_.showAfterLogin();
         main_.openReservationReminder();
         close();
@@ -110,6 +112,7 @@ bool TForm21::login(LoginPath path)
         context_.captions->setOperatorCaption(previousOperator);
         context_.captions->setRole(previousRole);
         main_.prepareForLogin();
+        lock_.lock(this);
         context_.messages->information(QString::fromUtf8(error.what()));
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/window_lock.h"
 #include "frontdesk/shell/operator_login.h"
 
 #include <QWidget>
@@ -10,6 +11,9 @@ class TForm1;
 struct FrontDeskContext;
 
 // The login window (Form21): first login, re-login and the clock guard.
+// While it is up, every other window of the program is locked (shown but
+// disabled: an open function form keeps what was typed in it) until a good
+// login.
 class TForm21 : public QWidget {
     Q_OBJECT
 public:
@@ -32,4 +36,5 @@ private:
     QLineEdit *user_;
     QLineEdit *password_;
     QList<QWidget *> hiddenAtLogin_;
+    WindowLock lock_;
 };

@@ -368,6 +368,11 @@ void TForm1::buildRoomBoard()
     shortfall_->setCommands(command(QStringLiteral("actTopUp")), command(QStringLiteral("actAddRoom")));
     connect(shortfall_, &ShortfallPanel::orderSelected, board_, &RoomBoard::selectOrder);
     connect(shortfall_, &ShortfallPanel::chargesRecomputed, board_, &RoomBoard::reload);
+    // While shown, the panel lists what the board shows.
+    connect(board_, &RoomBoard::reloaded, shortfall_, [this] {
+        if (shortfall_->isVisible())
+            shortfall_->showShortOrders(board_->snapshot().orders, ShortfallPanel::Reveal::WhenAny);
+    });
     // Login and refresh: the board reloads by itself afterwards, and the
     // panel lists the short orders from that read.
     board_->setStayChargeRecompute([this] { shortfall_->recompute(ChargeMode::Current); },
@@ -553,6 +558,12 @@ void TForm1::wireForms()
         if (board_)
             board_->reload();
     };
+    // Forms that change stays: each order's charge, balance and flag follow
+    // at once, not at the next refresh.
+    const auto refreshStays = [this] {
+        if (board_)
+            board_->refreshStays();
+    };
     setCommandOpener(QStringLiteral("actSigningUnits"), [this] {
         OpenChildForm(childForm(signingUnits_, [this] { return new TForm11(*context_.server, *context_.messages); }));
     });
@@ -572,13 +583,8 @@ void TForm1::wireForms()
         OpenChildForm(form, reloadBoard);
     });
     setCommandOpener(QStringLiteral("actReservationReminder"), [this] { OpenChildForm(reminderForm()); });
-    setCommandOpener(QStringLiteral("actCheckIn"), [this] {
-        OpenChildForm(checkInForm(), [this] {
-            if (board_)
-                board_->refreshRoomBoard();
-        });
-    });
-    setCommandOpener(QStringLiteral("actCheckOut"), [this] {
+    setCommandOpener(QStringLiteral("actCheckIn"), [this, refreshStays] { OpenChildForm(checkInForm(), refreshStays); });
+    setCommandOpener(QStringLiteral("actCheckOut"), [this, refreshStays] {
         QWidget *form = childForm(checkOut_, [this] {
             auto *checkOut = new TForm6(context_);
             checkOut->setBoardSelection([this] { return board_ ? board_->currentRoom(RoomState::kOccupied) : QString(); });
@@ -588,24 +594,18 @@ void TForm1::wireForms()
             });
             return checkOut;
         });
-        OpenChildForm(form, [this] {
-            if (board_)
-                board_->refreshRoomBoard();
-        });
+        OpenChildForm(form, refreshStays);
     });
-    setCommandOpener(QStringLiteral("actAddRoom"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actAddRoom"), [this, reloadBoard, refreshStays] {
         QWidget *form = childForm(addRoom_, [this, reloadBoard] {
             auto *add = new TForm13(context_);
             add->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
             add->setBoardReload(reloadBoard);
             return add;
         });
-        OpenChildForm(form, [this] {
-            if (board_)
-                board_->refreshRoomBoard();
-        });
+        OpenChildForm(form, refreshStays);
     });
-    setCommandOpener(QStringLiteral("actRoomChange"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actRoomChange"), [this, reloadBoard, refreshStays] {
         OpenChildForm(childForm(roomChange_, [this, reloadBoard] {
             auto *change = new TForm12(context_);
             change->setBoardSelection(
@@ -613,11 +613,7 @@ void TForm1::wireForms()
                 [this] { return board_ ? board_->currentRoom(RoomState::kClean) : QString(); });
             change->setBoardReload(reloadBoard);
             return change;
-        }), [this] {
-            // Both rooms changed state: the counts behind the pie follow.
-            if (board_)
-                board_->refreshRoomBoard();
-        });
+        }), refreshStays);
     });
     setCommandOpener(QStringLiteral("actBadDebtWriteOff"), [this] {
         OpenChildForm(childForm(badDebtWriteOff_, [this] { return new TForm16(*context_.server, context_); }));
@@ -631,10 +627,10 @@ void TForm1::wireForms()
     setCommandOpener(QStringLiteral("actWriteOffStatistics"), [this] {
         OpenChildForm(childForm(writeOffStatistics_, [this] { return new TForm47(*context_.server, context_); }));
     });
-    setCommandOpener(QStringLiteral("actDataAdjustment"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actDataAdjustment"), [this, refreshStays] {
         // A corrected check-in shows on the board once the form closes.
         OpenChildForm(childForm(dataAdjustment_, [this] { return new TForm45(*context_.server, context_); }),
-                      reloadBoard);
+                      refreshStays);
     });
     setCommandOpener(QStringLiteral("actShiftHandover"), [this] {
         OpenChildForm(childForm(handover_, [this] {
@@ -661,13 +657,13 @@ void TForm1::wireForms()
             return reissue;
         }));
     });
-    setCommandOpener(QStringLiteral("actTopUp"), [this, reloadBoard] {
+    setCommandOpener(QStringLiteral("actTopUp"), [this, reloadBoard, refreshStays] {
         OpenChildForm(childForm(topUp_, [this, reloadBoard] {
             auto *topUp = new TForm14(context_);
             topUp->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
             topUp->setBoardReload(reloadBoard);
             return topUp;
-        }));
+        }), refreshStays);
     });
     const std::pair<const char *, GoodsCatalogue> catalogues[] = {{"actRoomGoods", GoodsCatalogue::Room},
                                                                   {"actDeskGoods", GoodsCatalogue::Desk}};
@@ -810,7 +806,13 @@ void TForm1::placeOnFirstOpening(QWidget *form)
 
 void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
 {
-    new ChildFormWatcher(this, form, std::move(afterClose));
+    openForms_ << form;
+    const QPointer<QWidget> opened(form);
+    new ChildFormWatcher(this, form, [this, opened, afterClose = std::move(afterClose)] {
+        openForms_.removeIf([&](const QPointer<QWidget> &f) { return !f || f == opened; });
+        if (afterClose)
+            afterClose();
+    });
     // A form this window owned would be disabled with it, so child forms have
     // no parent.
     placeOnFirstOpening(form);
@@ -843,9 +845,15 @@ void TForm1::showAfterLogin()
     if (tray_)
         tray_->show();
     showMaximized();
-    setEnabled(true);
-    raise();
-    activateWindow();
+    // A function form left open behind the login keeps the desk until it closes.
+    QWidget *front = this;
+    for (const QPointer<QWidget> &form : std::as_const(openForms_)) {
+        if (form)
+            front = form;
+    }
+    setEnabled(front == this);
+    front->raise();
+    front->activateWindow();
 }
 
 void TForm1::applyLoginRoleToWriteOff(const QString &role)

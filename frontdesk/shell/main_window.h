@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,6 +106,8 @@ private:
     FrontDeskContext &context_;
     QHash<QString, QAction *> actions_;
     QHash<QString, std::function<void()>> openers_;
+    // Function forms opened by OpenChildForm and not closed yet.
+    QList<QPointer<QWidget>> openForms_;
     QWidget *boardArea_ = nullptr;
     QWidget *lowerArea_ = nullptr;
     RoomBoard *board_ = nullptr;

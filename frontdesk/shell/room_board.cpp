@@ -704,6 +704,7 @@ bool RoomBoard::reload()
         occupancyChart_->setCounts(snapshot_.occupancy);
     occupancyTab_->showRows(snapshot_.calendar);
     updateTabCaptions();
+    emit reloaded();
     return true;
 }
 
@@ -892,26 +893,32 @@ void RoomBoard::refreshRoomBoard()
     reload();
 }
 
-void RoomBoard::recomputeAndReload()
+void RoomBoard::recomputeAndReload(Report report)
 {
     // The recompute clears and sets the shortfall flags in one transaction.
     const bool recomputed = recompute_ && guard(recompute_);
     // What follows the recompute reads the board's own read, not the tables again.
-    if (reload() && recomputed && chargesLoaded_)
+    if (reload() && recomputed && chargesLoaded_ && report == Report::Loaded)
         guard([&] { chargesLoaded_(snapshot_); });
 }
 
 void RoomBoard::refreshCommand()
 {
     guard([&] { RefreshRoomBoard(session_, liveHolds(), &RoomStatePictures::png); });
-    recomputeAndReload();
+    recomputeAndReload(Report::Loaded);
+}
+
+void RoomBoard::refreshStays()
+{
+    guard([&] { RefreshRoomBoard(session_, liveHolds(), &RoomStatePictures::png); });
+    recomputeAndReload(Report::Nothing);
 }
 
 void RoomBoard::showAfterLogin()
 {
     guard([&] { PrepareBoardAfterLogin(session_, clock_); });
     occupancyTab_->setMonth(TextFormats::monthKey(clock_.now().date()));
-    recomputeAndReload();
+    recomputeAndReload(Report::Loaded);
     startTabCountTimer();
 }
 

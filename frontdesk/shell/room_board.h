@@ -55,6 +55,10 @@ public:
     // The refresh command: as above, plus the stay-charge recompute (which
     // resets and sets the shortfall flags) when one is installed.
     void refreshCommand();
+    // After a form changed stays: the refresh command's steps, so every
+    // order shows its charge, balance and flag as of now, but nothing
+    // learns of the recompute (it opens no panel).
+    void refreshStays();
     // What the main window does each time it is shown after a login.
     void showAfterLogin();
 
@@ -106,6 +110,8 @@ public:
     void setLongDistance(bool open);
 
 signals:
+    // The board shows what was just read.
+    void reloaded();
     // A function form is asked for; `room` is the current room of the tab
     // the command came from, or empty.
     void functionRequested(BoardFunction function, const QString &room);
@@ -121,8 +127,10 @@ private:
     void makeFunctionActions();
     void requestFunction(BoardFunction function);
     void fillModels();
-    // The recompute, then the read; `loaded` gets it when both went well.
-    void recomputeAndReload();
+    // The recompute, then the read; `loaded` gets it when both went well
+    // and `report` asks for it.
+    enum class Report { Loaded, Nothing };
+    void recomputeAndReload(Report report);
     void showReservedTypes(int row);
     void showOrderRooms(int row);
     void onOccupiedClicked(int row);

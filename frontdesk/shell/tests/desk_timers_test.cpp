@@ -1,14 +1,21 @@
 #include "common/db/table.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/process_events.h"
 #include "common/text/text_formats.h"
 #include "common/ui/message_board.h"
 #include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/shell/desk_timers.h"
+#include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/room_states.h"
 #include "frontdesk/shell/shortfall_panel.h"
+#include "frontdesk/shell/tests/board_rooms.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -398,6 +405,53 @@ TEST(DeskTimers, OnlyTheAdministratorsResetAtLoginKeepsTheDeskOpen)
     }
 }
 
+// The guard finds a check-out open, waiting for the damage form it opened:
+// both stay as they are behind the login window, out of reach, until a
+// login gives them back as they were.
+TEST(DeskTimers, TheClockGuardLocksEveryOpenFormUntilTheNextLogin)
+{
+    DeskFixture f;
+    ASSERT_TRUE(f.loggedIn);
+    AddInHouseOrder(f.db.session(), 10001, QStringLiteral("王五"), QStringLiteral("现金"), QStringLiteral("300"),
+                    {QStringLiteral("101")});
+    f.main->roomBoard()->reload();
+    ASSERT_TRUE(f.main->roomBoard()->selectRoom(RoomState::kOccupied, QStringLiteral("101")));
+    f.main->command("actCheckOut")->trigger();
+    QWidget *checkOut = ShownForm("Form6");
+    ASSERT_NE(checkOut, nullptr);
+    QTest::mouseClick(checkOut->findChild<QPushButton *>("DamageButton"), Qt::LeftButton);
+    QWidget *damage = ShownForm("Form10");
+    ASSERT_NE(damage, nullptr);
+    ASSERT_TRUE(damage->isEnabled());
+    ASSERT_FALSE(checkOut->isEnabled()) << "it waits for the damage form";
+
+    f.settings->writeSystemTime(f.clock.now().addSecs(60));
+    f.timers().fiveSecondTick();
+    ASSERT_EQ(f.messages.shown, QStringList{DeskTimers::kClockTampered});
+    EXPECT_TRUE(f.loginWindow->isVisible());
+    EXPECT_TRUE(f.loginWindow->isEnabled());
+    EXPECT_FALSE(f.main->isVisible());
+    EXPECT_TRUE(damage->isVisible()) << "kept with what was typed";
+    EXPECT_FALSE(damage->isEnabled());
+    EXPECT_TRUE(checkOut->isVisible());
+    EXPECT_FALSE(checkOut->isEnabled());
+
+    f.messages.answers = {MessageService::kYes};   // the administrator sets the clock right
+    f.login("u", "pw", LoginPath::Button);
+    EXPECT_FALSE(f.loginWindow->isVisible());
+    EXPECT_TRUE(damage->isEnabled());
+    EXPECT_FALSE(checkOut->isEnabled()) << "still waiting for the damage form";
+    EXPECT_TRUE(f.main->isVisible());
+    EXPECT_FALSE(f.main->isEnabled()) << "the check-out is still open";
+
+    damage->close();
+    ProcessEventsFor(200, [&] { return checkOut->isEnabled(); });
+    EXPECT_TRUE(checkOut->isEnabled());
+    checkOut->close();
+    ProcessEventsFor(200, [&] { return f.main->isEnabled(); });
+    EXPECT_TRUE(f.main->isEnabled());
+}
+
 TEST(DeskTimers, TheGuardShowsOneMessageWhileItsMessageIsOpen)
 {
     ReentrantMessages messages;
@@ -418,7 +472,12 @@ TEST(DeskTimers, TheGuardShowsOneMessageWhileItsMessageIsOpen)
     EXPECT_EQ(messages.shown, QStringList{DeskTimers::kClockTampered});
     EXPECT_EQ(relogin.count(), 1);
 
-    // Answered and still ahead: the next tick asks again.
+    // Answered, the login window is up over the hidden desk: no tick asks.
+    f.timers().fiveSecondTick();
+    EXPECT_EQ(messages.shown.size(), 1);
+    // Logged in again with the clock still ahead (the administrator keeps
+    // it): the next tick asks again.
+    ASSERT_TRUE(f.login("u", "pw", LoginPath::Button));
     f.timers().fiveSecondTick();
     EXPECT_EQ(messages.shown.size(), 2);
 }

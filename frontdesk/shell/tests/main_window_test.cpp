@@ -702,6 +702,9 @@ TEST(MainWindow, TheInHouseCommandsOpenOnTheBoardsSelection)
     EXPECT_TRUE(f.main->isEnabled());
 
     // The list stores each order's charge so far; the board shows it after.
+    // (The forms closed above left it current: an earlier figure stands in.)
+    f.db.session().exec("UPDATE zzkrk SET \"当前房费\" = 0");
+    board->reload();
     const auto boardCharge = [&] {
         for (const BoardOrder &order : board->snapshot().orders) {
             if (order.order == 10002)

@@ -2,6 +2,7 @@
 
 #include "common/security/operator_password.h"
 #include "common/db/table.h"
+#include "frontdesk/shell/front_desk_program.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@ ShellFixture::ShellFixture()
     context.workstation = "WS01";
     main = std::make_unique<TForm1>(context);
     loginWindow = std::make_unique<TForm21>(context, *main);
+    ConnectLoginRequests(*main, *loginWindow);
 }
 
 void ShellFixture::addOperator(const QString &user, const QString &name, const QString &storedPassword,
@@ -77,4 +79,12 @@ bool LogIn(TForm21 &loginWindow, TForm1 &main, const QString &user, const QStrin
 int ShellFixture::loginRows()
 {
     return db.session().scalar("SELECT COUNT(*) FROM dljl").toInt();
+}
+
+QWidget *ShownForm(const char *objectName)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(objectName) && w->isVisible())
+            return w;
+    return nullptr;
 }

@@ -18,6 +18,9 @@ void AddOperator(DbSession &session, const QString &user, const QString &name, c
 // when the main window is open for work.
 bool LogIn(TForm21 &loginWindow, TForm1 &main, const QString &user, const QString &password, LoginPath path);
 
+// The shown top-level window of that object name (a form), or null.
+QWidget *ShownForm(const char *objectName);
+
 // A front desk on a fresh database: settings file, fixed clock, scripted
 // messages, workstation WS01, the main window and the login window.
 class ShellFixture {
