@@ -52,7 +52,7 @@ struct Desk : ShellFixture {
     // A cash order in house since 2026-12-16 14:00, each room at `price` a day.
     void checkedIn(const QString &guest, const QStringList &rooms, int price, int prepayment)
     {
-        const QString holder = RoomHolder(ThisWorkstation(), QStringLiteral("Form5"));
+        const QString holder = RoomHolder(QStringLiteral("WS01"), QStringLiteral("Form5"));
         CheckInInput in;
         in.name = guest;
         in.idType = QStringLiteral("身份证");
@@ -62,7 +62,7 @@ struct Desk : ShellFixture {
         in.prepayment = Amount::fromInt(prepayment);
         for (const QString &room : rooms) {
             AddRoom(db.session(), room, RoomState::kClean);
-            EXPECT_TRUE(HoldRoom(db.session(), room, holder));
+            EXPECT_TRUE(HoldRoom(db.session(), room, holder, HoldLeaseEnd(clock.now())));
             in.rooms.push_back({room, QStringLiteral("标准间"), Amount::fromInt(price), false, 1});
         }
         const CheckInResult r = ConfirmCheckIn(db.session(), in, holder, {"2026-12-16", "14:00:00", "前台开房员"});
