@@ -8,6 +8,7 @@
 #include "common/text/text_formats.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_holds.h"
+#include "frontdesk/stay/stay_records.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QDebug>
@@ -84,14 +85,13 @@ QDateTime endOf(const CheckOutRoom &room)
     return *end;
 }
 
-// The room's check-in log row, closed now; its print position when found.
+// The stay's open check-in log row, closed now; its print position when
+// found. The order can hold the room twice (settled, then moved or added in
+// again with the same start): only the open row is the stay being settled.
 std::optional<qint64> closeHistoryRow(DbSession &session, const CheckOutRoom &room, const QDateTime &clockNow)
 {
     Table history(session, kHistory);
-    history.setFilter(Filter::equals(kOrder, room.stay.order)
-                          .andEquals(kStayRoom, room.stay.room)
-                          .andEquals(kStartDate, room.stay.startDate)
-                          .andEquals(kStartTime, room.stay.startTime));
+    history.setFilter(OpenStayFilter(room.stay.order, room.stay.room));
     history.open();
     if (!history.first())
         return std::nullopt;

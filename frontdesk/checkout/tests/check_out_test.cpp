@@ -4,7 +4,10 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
+#include "frontdesk/backoffice/daily_audit.h"
+#include "frontdesk/charges/cleaning_registration.h"
 #include "frontdesk/checkin/check_in.h"
+#include "frontdesk/inhouse/room_change.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/stay/stay_values.h"
@@ -680,6 +683,52 @@ TEST_F(CheckOut, TheOrderIsReadAgainWhenConfirmed)
         }
         EXPECT_EQ(amountTexts("SELECT \"预收款\" FROM tfzk"),
                   QStringList({r.prepayment.toGeneralText(), r.prepayment.toGeneralText()}));
+    }
+}
+
+// The order settles 201, then takes it again for the stay moved in from
+// 202, with the same start: the second check-out must close that stay's
+// row, not the first one's again, or the audit bills it for ever.
+TEST_F(CheckOut, ARoomTheOrderHeldBeforeClosesTheStayStillOpen)
+{
+    for (const QString room : {"201", "202"})
+        AddRow(db->session(), "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+    const qint64 order = checkIn({{"201", 200}, {"202", 200}}, StayValue::kCash, 1000);
+    const QDateTime firstOut = kClockNow;
+    const QDateTime secondOut = kClockNow.addSecs(30 * 60);
+
+    ASSERT_TRUE(SettleCheckOut(db->session(), workList(order, {"201"}), kStamp, firstOut, rules(), pictures).settled);
+    const CleaningEntry cleaned{"保洁员", "", "操作员", firstOut};
+    ASSERT_TRUE(RegisterRoomCleaning(db->session(), CleaningScope::OneRoom, {"201"}, cleaned, pictures).registered);
+    ASSERT_EQ(ChangeRoom(db->session(), {order, "202", "201", Amount::fromInt(200), true}, kStamp, pictures),
+              RoomChangeOutcome::Changed);
+    const CheckOutResult second =
+        SettleCheckOut(db->session(), workList(order, {"201"}), kStamp, secondOut, rules(), pictures);
+    ASSERT_TRUE(second.settled) << second.message.toStdString();
+    EXPECT_TRUE(second.orderClosed);
+
+    // Each stay's row closed once, at its own check-out.
+    QSqlQuery q = db->session().exec("SELECT \"退房时间\" FROM rzjl WHERE \"业务单编号\" = ? ORDER BY \"ID\"", {order});
+    std::vector<std::string> ends;
+    while (db->session().next(q))
+        ends.push_back(TextFormats::dateTime(SqlValue::fromDatabase(ColumnType::DateTime, q.value(0)).toDateTime())
+                           .toStdString());
+    EXPECT_EQ(ends, (std::vector<std::string>{TextFormats::dateTime(firstOut).toStdString(),
+                                              TextFormats::dateTime(secondOut).toStdString()}));
+
+    // Two rooms for the night before, nothing after the morning they left.
+    const QDate checkInDay(2026, 3, 5);
+    const std::pair<QDate, const char *> booked[] = {
+        {checkInDay, "400"}, {checkInDay.addDays(1), "0"}, {checkInDay.addDays(2), "0"}, {checkInDay.addDays(30), "0"}};
+    for (const auto &[date, total] : booked) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        RunDailyAudit(db->session(), date, date);
+        const QStringList rooms =
+            amountTexts(QString("SELECT \"房费\" FROM ywk WHERE \"审核日期\" = '%1'").arg(TextFormats::shortDate(date)));
+        Amount sum;
+        for (const QString &r : rooms)
+            sum += *Amount::parse(r);
+        EXPECT_EQ(sum.toGeneralText().toStdString(), total);
     }
 }
 
