@@ -13,6 +13,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 const QString kOrder = QStringLiteral("业务单编号");
@@ -347,15 +349,46 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
             if (room.stay.order != in.order || !stays.locate(kStayRoom, room.stay.room)
                 || stays.text(kStartDate) != room.stay.startDate || stays.text(kStartTime) != room.stay.startTime)
                 throw DbError(QStringLiteral("房间 %1 已不在住").arg(room.stay.room));
-            // Goods or damage noted since the room was listed would go unbilled
-            // (or be billed twice once given back): the room is listed again.
-            const StayKey key{in.order, room.stay.room};
-            if (GoodsTotal(session, key) != room.goods || DamageTotal(session, key) != room.damage)
-                throw DbError(QStringLiteral("房间 %1 的商品消费或损坏赔偿已改变").arg(room.stay.room));
         }
+        // What the form showed is what is booked: P, which rooms stay (and so
+        // whether the order closes), and the goods and damage billed.
         stays.first();
         const Amount prepayment = stays.amount(kPrepayment);
         const bool isSigned = stays.text(kPaymentWay) == StayValue::kSigned;
+        std::vector<InHouseStay> inHouse;
+        QStringList inHouseRooms;
+        for (bool more = stays.first(); more; more = stays.next()) {
+            inHouse.push_back(readStay(stays));
+            inHouseRooms << inHouse.back().room;
+        }
+        std::sort(inHouse.begin(), inHouse.end(),
+                  [](const InHouseStay &a, const InHouseStay &b) { return a.room < b.room; });
+        inHouseRooms.sort();
+        QStringList shownRooms = in.shownInHouse;
+        shownRooms.sort();
+        bool changed = prepayment != in.shownPrepayment || inHouseRooms != shownRooms;
+        std::vector<CheckOutRoom> asRead = in.rooms;
+        for (CheckOutRoom &room : asRead) {
+            const StayKey key{in.order, room.stay.room};
+            const Amount goods = GoodsTotal(session, key);
+            const qint64 damage = DamageTotal(session, key);
+            changed = changed || goods != room.goods || damage != room.damage;
+            room.goods = goods;
+            room.damage = damage;
+            room.stay.prepayment = prepayment;
+        }
+        if (changed) {
+            result.figuresChanged = true;
+            result.prepayment = prepayment;
+            result.due = TotalDue(asRead);
+            // A signed order settles nothing in cash: its figure is the amount due.
+            result.message = CheckOutMessage::kFiguresChanged
+                + (isSigned ? QStringLiteral("应收款合计: ") + general(result.due)
+                            : CheckOutBalance(int(inHouse.size()), int(asRead.size()), prepayment, result.due).message);
+            result.inHouse = std::move(inHouse);
+            result.rooms = std::move(asRead);
+            return result;   // rolled back: nothing was written
+        }
         const bool closed = stays.count() == int(in.rooms.size());
         // A box counts only where it fits the balance read here.
         OffCash offCash;
