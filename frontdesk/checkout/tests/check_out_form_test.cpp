@@ -6,6 +6,7 @@
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "common/ui/amount_box.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/checkin/check_in_draft.h"
@@ -415,6 +416,20 @@ TEST_F(CheckOutForm, ARoomIsListedWithItsChargesAtTheMomentItIsAdded)
     ASSERT_EQ(form->workList().size(), 1u);
     EXPECT_EQ(form->workList().front().goods, Amount::fromInt(10));
     EXPECT_EQ(form->workList().front().damage, 20);
+}
+
+// The charge box shows the charge the list will hold, however large.
+TEST_F(CheckOutForm, TheChargeBoxShowsALongStaysWholeCharge)
+{
+    AddRow(db.session(), "kfztk", {{"客房号", "205"}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+    checkIn({{"205", 99999999, false}}, StayValue::kCash, 100, "2026-7-20", "14:00:00");   // 150 nights
+    boardRoom = "205";
+    form->show();
+    EXPECT_EQ(child<QDoubleSpinBox>("ChargeBox")->text(), "14999999850.00");
+    click("AddButton");
+    ASSERT_EQ(form->workList().size(), 1u);
+    EXPECT_EQ(form->workList().front().roomCharge, Amount::fromInt(14999999850));
+    EXPECT_EQ(AmountIn(child<QDoubleSpinBox>("ChargeBox")), Amount::fromInt(14999999850));
 }
 
 TEST_F(CheckOutForm, AKeyReleasedOverTheRoomTilesRecomputesThePanel)
