@@ -447,6 +447,8 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         result.prepayment = prepayment;
         result.settledOffCash = offCash.any();
         return result;
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
     } catch (const StayDataError &e) {

@@ -136,7 +136,8 @@ struct CheckOutResult {
 // and the balance now), for the operator to confirm again. A room no longer
 // in house as listed, or a negative phone charge, quantity or room charge
 // fails the whole check-out with kFailed and writes nothing. `rules` are
-// those the form charged with.
+// those the form charged with. A connection lost at the commit throws
+// CommitOutcomeUnknown: the check-out may stand.
 CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &input, const CashStamp &stamp,
                               const QDateTime &clockNow, const BillingRules &rules,
                               const StatePictureSource &pictures = {});

@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/security/operator_roles.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
 #include "common/ui/writing_fields.h"
@@ -855,27 +856,24 @@ void TForm6::confirm()
         input.shownInHouse << stay.room;
     const CashStamp stamp = context_.captions->stamp();
     confirm_->setEnabled(false);
-    bool figuresChanged = false;
-    ShowingErrors(messages, [&] {
-        // Settled with the rules the listed charges were computed with.
-        const CheckOutResult result =
-            SettleCheckOut(*session, input, stamp, context_.clock->now(), rules_, &RoomStatePictures::png);
-        if (result.figuresChanged) {
-            figuresChanged = true;
-            showFiguresRead(result);
-            messages.information(result.message);
-        } else if (!result.settled) {
-            messages.information(result.message);
-        } else {
-            afterCommit(input, result);
-        }
+    CheckOutResult result;
+    // Settled with the rules the listed charges were computed with.
+    const CommitEnd end = CommittingStep(messages, CheckOutMessage::kFailed, [&] {
+        result = SettleCheckOut(*session, input, stamp, context_.clock->now(), rules_, &RoomStatePictures::png);
     });
-    reloadBoard();
-    // Nothing was booked: the list stays for the operator to confirm again.
-    if (figuresChanged) {
+    if (end == CommitEnd::Done && result.figuresChanged) {
+        showFiguresRead(result);
+        messages.information(result.message);
+        reloadBoard();
+        // Nothing was booked: the list stays for the operator to confirm again.
         confirm_->setEnabled(true);
         return;
     }
+    if (end == CommitEnd::Done && !result.settled)
+        messages.information(result.message);
+    else if (end == CommitEnd::Done)
+        afterCommit(input, result);
+    reloadBoard();
     close();
 }
 

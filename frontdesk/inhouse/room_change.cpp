@@ -125,6 +125,8 @@ RoomChangeOutcome ChangeRoom(DbSession &session, const RoomChangeInput &in, cons
         log.post();
         work.commit();
         return RoomChangeOutcome::Changed;
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "ChangeRoom:" << e.text();
         return RoomChangeOutcome::Failed;

@@ -1,8 +1,8 @@
 #include "frontdesk/inhouse/top_up_form.h"
 
-#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
@@ -14,7 +14,6 @@
 #include "frontdesk/shell/room_states.h"
 
 #include <QCloseEvent>
-#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -153,13 +152,10 @@ void TForm14::confirm()
     if (!session)
         return;
     const CashStamp stamp = context_.captions->stamp();
-    try {
-        TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp);
-    } catch (const DbError &e) {
-        qWarning() << "TForm14::confirm:" << e.text();
-        messages.information(TopUpMessage::kFailed);
+    if (CommittingStep(messages, TopUpMessage::kFailed,
+                       [&] { TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp); })
+        != CommitEnd::Done)
         return;
-    }
     // The top-up stands; the sheet is only offered.
     if (messages.question(TopUpMessage::kDone) == MessageService::kYes) {
         messages.information(InHouseMessage::kReturnOldSheet);

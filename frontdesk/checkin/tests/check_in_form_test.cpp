@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/counters.h"
 #include "common/message_service.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/test_database.h"
@@ -223,6 +224,23 @@ TEST_F(CheckInForm, ConfirmingWritesTheOrderPrintsTheSheetAndCloses)
     for (const char *room : {"101", "102", "103"})
         EXPECT_EQ(stateOf(room), RoomState::kOccupied) << room;
     EXPECT_EQ(QDir(pdfs.path()).entryList({"*.pdf"}).size(), 1);
+}
+
+// The server may have saved the check-in when the connection went at its
+// commit: the form says so instead of inviting a second check-in.
+TEST_F(CheckInForm, AConnectionLostAtCommitLeavesTheOutcomeToBeChecked)
+{
+    if (!LoseConnectionAtCommit(db, "zzkrk"))
+        GTEST_SKIP() << "a server connection only";
+    form->show();
+    type("NameEdit", "王五");
+    moveIn("101");
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(messages.asked, QStringList{"确定客人 王五 入住?       "}) << "no print question";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(count("zzkrk"), 0) << "the server rolled it back";
 }
 
 TEST_F(CheckInForm, NoToTheQuestionKeepsEverythingAsEntered)

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
@@ -790,6 +791,24 @@ TEST_F(CheckOutForm, GoodsAndDamageEnteredForAListedRoomFollowIntoTheList)
     click("ConfirmButton");
     EXPECT_EQ(messages.shown, QStringList{CheckOutMessage::kPartialDone});
     EXPECT_EQ(Amount::fromVariant(db.session().scalar("SELECT \"应收款\" FROM tfzk")), Amount::fromInt(185));
+}
+
+// The server may have settled the rooms when the connection went at the
+// commit: the form says so instead of inviting a second refund.
+TEST_F(CheckOutForm, AConnectionLostAtCommitLeavesTheOutcomeToBeChecked)
+{
+    if (!LoseConnectionAtCommit(db, "tfzk"))
+        GTEST_SKIP() << "a server connection only";
+    boardRoom = "106";
+    form->show();
+    click("AddButton");
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(messages.asked, QStringList{CheckOutMessage::kQuestion}) << "no print question";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boardReloads, 1);
+    EXPECT_EQ(count("tfzk"), 0) << "the server rolled it back";
 }
 
 TEST_F(CheckOutForm, ClosingAnOrderAsksToPrintAndPrintsItsBill)
