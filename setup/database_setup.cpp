@@ -6,6 +6,7 @@
 #include "common/db/schema.h"
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
+#include "common/text/text_formats.h"
 
 void CheckInitialAdminPassword(const QString &password)
 {
@@ -39,4 +40,26 @@ void InitialiseServerDatabase(DbSession &session, const QString &adminPassword)
         operators.post();
     }
     work.commit();
+}
+
+std::vector<StayLeftOpen> StaysLeftOpen(DbSession &session)
+{
+    const QString order = QStringLiteral("业务单编号");
+    const QString room = QStringLiteral("所开房间号");
+    Table history(session, QStringLiteral("rzjl"));
+    history.setColumns({order, room, QStringLiteral("开房日期"), QStringLiteral("开房时间")});
+    history.setFilter(Filter::equals(QStringLiteral("退房时间"), *TextFormats::parseDateTime(TextFormats::kOpenStayMark)));
+    history.setSort({{QStringLiteral("ID"), true}});
+    history.open();
+    std::vector<StayLeftOpen> left;
+    for (bool more = history.first(); more; more = history.next()) {
+        Table inHouse(session, QStringLiteral("krrzk"));
+        inHouse.setColumns({order});
+        inHouse.setFilter(Filter::equals(order, history.integer(order)).andEquals(room, history.text(room)));
+        inHouse.open();
+        if (inHouse.isEmpty())
+            left.push_back({history.id(), history.integer(order), history.text(room),
+                            history.text(QStringLiteral("开房日期")), history.text(QStringLiteral("开房时间"))});
+    }
+    return left;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class DbSession;
 
@@ -14,3 +15,18 @@ void CheckInitialAdminPassword(const QString &password);
 // a cash-ledger row without a balance is a DbError naming it, and then
 // nothing is changed.
 void InitialiseServerDatabase(DbSession &session, const QString &adminPassword);
+
+// A check-in history row (rzjl) still marked open whose order holds no
+// in-house row (krrzk) of its room: a stay an earlier version failed to
+// close at check-out, which the daily audit would bill every day.
+struct StayLeftOpen {
+    qint64 id = 0;
+    qint64 order = 0;      // 业务单编号
+    QString room;          // 所开房间号
+    QString startDate;     // 开房日期
+    QString startTime;     // 开房时间
+};
+
+// Those rows in ID order. Reads only: which end such a stay had is known to
+// the hotel, not to the database, so nothing is guessed or changed here.
+std::vector<StayLeftOpen> StaysLeftOpen(DbSession &session);

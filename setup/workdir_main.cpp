@@ -3,7 +3,8 @@
 // The administrator's initial password is read from the first line of
 // standard input, so it never shows in a process list. A directory prepared
 // by an earlier version gets the tables it lacks (and their first rows);
-// nothing it holds changes.
+// nothing it holds changes, and the stays an earlier version left open are
+// reported for the hotel to correct.
 #include "common/db/db_error.h"
 #include "common/db/local_settings.h"
 #include "common/db/schema.h"
@@ -31,6 +32,15 @@ int main(int argc, char *argv[])
             LocalSettings settings(settingsPath);
             DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
             CreateServerSchema(session);
+            for (const StayLeftOpen &stay : StaysLeftOpen(session)) {
+                std::cerr << QStringLiteral("warning: check-in history row left open without an in-house stay, "
+                                           "not changed (correct the check-out time of its settled line): "
+                                           "rzjl ID %1, 业务单编号 %2, 所开房间号 %3, 开房 %4 %5\n")
+                                 .arg(stay.id)
+                                 .arg(stay.order)
+                                 .arg(stay.room, stay.startDate, stay.startTime)
+                                 .toStdString();
+            }
         } catch (const DbError &error) {
             std::cerr << error.text().toStdString() << "\n";
             return 1;

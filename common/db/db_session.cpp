@@ -262,8 +262,7 @@ void DbSession::fail(const QSqlQuery &query, const QString &step, const QString 
         // The server may have committed before the connection went: a retry
         // could save the operation twice.
         if (sql == kCommit)
-            throw DbError(QStringLiteral("与服务器数据库的连接在提交时断开，无法确定本次操作是否已保存，请刷新核对后再操作。原因: %1")
-                              .arg(lostReason_));
+            throw CommitOutcomeUnknown(lostReason_);
         throw DbError(lostMessage());
     }
     throw DbError(QStringLiteral("%1: %2 [%3]").arg(step, describe(error), sql));

@@ -105,12 +105,16 @@ TEST(DbSession, ConnectionLostAtCommitLeavesTheOutcomeOpen)
         GTEST_SKIP() << "a server connection only";
     auto admin = db.openSession();
 
-    const std::string text = DbErrorText([&] {
+    std::string text;
+    try {
         UnitOfWork work(db.session());
         AppendLoginRow(db.session(), "a");
         endBackend(db.session(), *admin);
         work.commit();
-    });
+    } catch (const CommitOutcomeUnknown &unknown) {
+        // Its own kind: a caller that reports failures lets it pass.
+        text = unknown.what();
+    }
     // Not "please retry": the server may have saved it before the loss.
     EXPECT_EQ(text.rfind("与服务器数据库的连接在提交时断开，无法确定本次操作是否已保存，请刷新核对后再操作。原因: ", 0), 0u)
         << text;

@@ -2,6 +2,8 @@
 
 #include <QDoubleSpinBox>
 
+#include <algorithm>
+
 namespace {
 constexpr double kLargest = 99999999.99;
 }
@@ -26,10 +28,20 @@ QDoubleSpinBox *NewCurrencyBox(const QString &objectName, QWidget *parent)
 
 Amount AmountIn(const QDoubleSpinBox *box)
 {
-    return Amount::parse(QString::number(box->value(), 'f', 2)).value_or(Amount());
+    return Amount::parse(QString::number(box->value(), 'f', box->decimals())).value_or(Amount());
 }
 
 void ShowAmount(QDoubleSpinBox *box, Amount amount)
 {
-    box->setValue(amount.roundedTo(2).toGeneralText().toDouble());
+    // A figure read or computed shows as it is stored: beyond what a person
+    // may type (a long stay's charge) and with every decimal it has.
+    const QString text = amount.toGeneralText();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    box->setDecimals(std::max(2, point < 0 ? 0 : int(text.size() - point - 1)));
+    const double value = text.toDouble();
+    if (value > box->maximum())
+        box->setMaximum(value);
+    if (value < box->minimum())
+        box->setMinimum(value);
+    box->setValue(value);
 }

@@ -14,4 +14,6 @@ QDoubleSpinBox *NewAmountBox(const QString &objectName, QWidget *parent);
 // An amount box shown in currency format ("¥" before the figure).
 QDoubleSpinBox *NewCurrencyBox(const QString &objectName, QWidget *parent);
 Amount AmountIn(const QDoubleSpinBox *box);
+// Shows `amount` exactly, whatever a column holds: the box takes more
+// decimals, or a wider range than a person may type, where it needs them.
 void ShowAmount(QDoubleSpinBox *box, Amount amount);

@@ -3,6 +3,7 @@
 #include "common/message_service.h"
 #include "common/money/cash_ledger.h"
 #include "common/records/cash_adjustment.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/shell/front_desk_context.h"
 
@@ -111,13 +112,11 @@ void CashAdjustmentPage::adjust()
 {
     const CashStamp stamp = context_.captions->stamp();
     CashAdjustmentResult result;
-    try {
-        result = AdjustCash(session_, FrontDeskCashLedger(), kLogTable, Amount::fromInt(amount_->value()),
-                            reason_->text(), stamp);
-    } catch (const std::exception &) {
-        context_.messages->information(AdjustmentLog::kFailed);
+    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+            result = AdjustCash(session_, FrontDeskCashLedger(), kLogTable, Amount::fromInt(amount_->value()),
+                                reason_->text(), stamp);
+        }) != CommitEnd::Done)
         return;
-    }
     if (result.outcome == CashAdjustmentResult::Outcome::Done) {
         balance_->setText(result.balance.toGeneralText());
         // A second click must not post the same money again.

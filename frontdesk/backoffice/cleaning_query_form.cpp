@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/shell/front_desk_context.h"
@@ -220,7 +221,8 @@ void TForm69::saveCorrection()
                                         AmountIn(fee_),
                                         remark_->text()};
     CorrectionResult result;
-    if (!ShowingErrors(*context_.messages, [&] { result = CorrectCleaningRecord(session_, correction); }))
+    if (CommittingStep(*context_.messages, {}, [&] { result = CorrectCleaningRecord(session_, correction); })
+        != CommitEnd::Done)
         return;
     context_.messages->information(result.message);
     if (!result.corrected) {

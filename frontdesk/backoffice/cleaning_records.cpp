@@ -49,17 +49,17 @@ CorrectionResult CorrectCleaningRecord(DbSession &session, const CleaningCorrect
 {
     using namespace CleaningRecordMessages;
     if (correction.cleaner.isEmpty())
-        return {false, kNoCleaner};
+        return {false, kNoCleaner, std::nullopt};
     const std::optional<QDateTime> cleanedAt = TextFormats::parseDateTime(correction.cleanedAt);
     if (!cleanedAt)
-        return {false, kUnreadableTime};
+        return {false, kUnreadableTime, std::nullopt};
     if (auto refusal = RefuseTypedAmount(correction.fee, QStringLiteral("保洁工费"), TypedSign::NotNegative))
-        return {false, *refusal};
+        return {false, *refusal, std::nullopt};
 
     UnitOfWork work(session);
     Table record = openRecord(session, correction.asRead.id);
     if (record.isEmpty())
-        return {false, kRecordGone};
+        return {false, kRecordGone, std::nullopt};
     // What the panel showed is what is corrected: a correction made on
     // another desk since is shown, not overwritten unseen. The post checks
     // the row as read here for the rest.
@@ -73,5 +73,5 @@ CorrectionResult CorrectCleaningRecord(DbSession &session, const CleaningCorrect
     record.set(QStringLiteral("备注"), correction.remark);
     record.post();
     work.commit();
-    return {true, kCorrected};
+    return {true, kCorrected, std::nullopt};
 }

@@ -3,6 +3,7 @@
 #include "common/message_service.h"
 #include "common/records/cash_desk.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/signing_panel.h"
 #include "frontdesk/shell/front_desk_context.h"
@@ -63,10 +64,10 @@ bool TForm20::handIn()
         return false;
     const CashStamp stamp = context_.captions->stamp();
     HandInResult result;
-    if (!ShowingErrors(*context_.messages, [&] {
+    if (CommittingStep(*context_.messages, {}, [&] {
             result = HandInPayment(*server, FrontDeskCashLedger(), kHandInLog, user_->text(), password_->text(),
                                    AmountIn(amount_), remark_->text(), stamp);
-        }))
+        }) != CommitEnd::Done)
         return false;
     context_.messages->information(result.message);
     if (result.outcome != HandInResult::Outcome::Done)

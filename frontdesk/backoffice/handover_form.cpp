@@ -1,6 +1,7 @@
 #include "frontdesk/backoffice/handover_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/signing_panel.h"
 #include "frontdesk/shell/front_desk_context.h"
@@ -77,10 +78,10 @@ bool TForm19::takeOver()
         return false;
     const CashStamp stamp = context_.captions->stamp();
     HandoverResult result;
-    if (!ShowingErrors(*context_.messages, [&] {
+    if (CommittingStep(*context_.messages, {}, [&] {
             result = HandOverShift(*server, FrontDeskCashLedger(), kHandoverLog, user_->text(), password_->text(),
                                    shownBalance_, remark_->text(), stamp);
-        }))
+        }) != CommitEnd::Done)
         return false;
     if (result.outcome == HandoverResult::Outcome::BalanceChanged)
         showBalance(result.balance);

@@ -3,6 +3,7 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -321,16 +322,13 @@ void SettledChargePage::locate()
 void SettledChargePage::adjust(SettledCharge which)
 {
     AdjustmentResult result;
-    try {
-        if (line_ == 0)
-            throw std::runtime_error("no settled line selected");
-        result = AdjustSettledCharge(session_, line_, which, AmountIn(amount_[size_t(which)]), reason_->text(),
-                                     context_.captions->stamp());
-    } catch (const std::exception &) {
-        // Nothing was written; the person is told to check and try again.
-        context_.messages->information(AdjustmentMessage::kFailed);
+    if (CommittingStep(*context_.messages, AdjustmentMessage::kFailed, [&] {
+            if (line_ == 0)
+                throw std::runtime_error("no settled line selected");
+            result = AdjustSettledCharge(session_, line_, which, AmountIn(amount_[size_t(which)]), reason_->text(),
+                                         context_.captions->stamp());
+        }) != CommitEnd::Done)
         return;
-    }
     context_.messages->information(result.message);
     if (result.outcome != AdjustmentResult::Outcome::Done)
         return;
@@ -387,11 +385,10 @@ void SettledChargePage::commitGoods()
     if (line_ == 0)
         return;
     AdjustmentResult result;
-    try {
-        result = CommitGoodsAdjustment(session_, line_, pending_, reason_->text(), context_.captions->stamp());
-    } catch (const std::exception &) {
+    if (CommittingStep(*context_.messages, AdjustmentMessage::kFailed, [&] {
+            result = CommitGoodsAdjustment(session_, line_, pending_, reason_->text(), context_.captions->stamp());
+        }) != CommitEnd::Done) {
         panel_->hide();
-        context_.messages->information(AdjustmentMessage::kFailed);
         return;
     }
     context_.messages->information(result.message);

@@ -23,6 +23,7 @@ const QString kEndDate = QStringLiteral("退房日期");
 const QString kEndTime = QStringLiteral("退房时间");
 const QString kStayRoom = QStringLiteral("所开房间号");
 const QString kGuest = QStringLiteral("客人姓名");
+const QString kPrintPosition = QStringLiteral("打印位置");
 
 // A typed date and time in the forms every reader of the stored texts
 // expects ("2006-5-10", "5:30:00"), whatever leading zeros were typed.
@@ -134,11 +135,20 @@ StayTimeCorrectionResult CorrectSettledStayTime(DbSession &session, qint64 lineI
         throw DbError(e.text());
     }
 
+    // The line's own stay: the order may hold the room twice with one start
+    // (a stay moved in after the room was settled). The line's print
+    // position is its stay's alone; a line without one takes a closed row
+    // only, as an open one is a stay still in house.
+    Filter ownStay = Filter::equals(kOrder, order)
+                         .andEquals(kStayRoom, room)
+                         .andEquals(kStartDate, storedStartDate)
+                         .andEquals(kStartTime, storedStartTime);
+    if (!line.value(kPrintPosition).isNull())
+        ownStay.andEquals(kPrintPosition, line.integer(kPrintPosition));
+    else
+        ownStay.andCompare(kEndTime, QStringLiteral("<>"), openStayMark());
     Table history(session, kHistory);
-    history.setFilter(Filter::equals(kOrder, order)
-                          .andEquals(kStayRoom, room)
-                          .andEquals(kStartDate, storedStartDate)
-                          .andEquals(kStartTime, storedStartTime));
+    history.setFilter(ownStay);
     history.open();
     const bool hasHistory = history.first();
     // Without a history row the line's own end is the best record of it.

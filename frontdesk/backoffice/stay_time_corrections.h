@@ -33,7 +33,9 @@ enum class SettledTime { CheckIn, CheckOut };
 // typed date and time, stored in the system's text formats; the other end
 // stays as stored. 系统计时 and 在住时间 get the quantity ComputeRoomCharge
 // bills for the new times. The history row is the one of the same order,
-// room, and stored start; it gets the new start texts or the new end.
+// room, stored start and 打印位置 (a line without 打印位置: the closed one);
+// it gets the new start texts or the new end, so a row an earlier version
+// left open is closed by correcting its line's check-out.
 // A date or time that cannot be read, or an end before the start, is
 // refused with the date message and writes nothing. One unit of work;
 // throws, having written nothing, on a database error or a line that is

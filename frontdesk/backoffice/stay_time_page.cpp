@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/records/cash_adjustment.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -244,15 +245,14 @@ void StayTimePage::correctSettled(SettledTime which)
     }
     const bool checkIn = which == SettledTime::CheckIn;
     StayTimeCorrectionResult result;
-    try {
-        result = CorrectSettledStayTime(session_, line, which, (checkIn ? settled_.inDate : settled_.outDate)->text(),
-                                        (checkIn ? settled_.inTime : settled_.outTime)->text(), remark_->text(),
-                                        context_.captions->stamp());
-    } catch (const std::exception &) {
-        // Unreadable dates come back as a refusal; a throw is the database.
-        context_.messages->information(AdjustmentLog::kFailed);
+    // Unreadable dates come back as a refusal; a throw is the database.
+    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+            result = CorrectSettledStayTime(session_, line, which,
+                                            (checkIn ? settled_.inDate : settled_.outDate)->text(),
+                                            (checkIn ? settled_.inTime : settled_.outTime)->text(), remark_->text(),
+                                            context_.captions->stamp());
+        }) != CommitEnd::Done)
         return;
-    }
     corrected(Group::Settled, line, result);
 }
 
@@ -264,14 +264,11 @@ void StayTimePage::correctInHouse()
         return;
     }
     StayTimeCorrectionResult result;
-    try {
-        result = CorrectInHouseCheckIn(session_, room, inHouse_.inDate->text(), inHouse_.inTime->text(),
-                                       remark_->text(), context_.captions->stamp());
-    } catch (const std::exception &) {
-        // Unreadable dates come back as a refusal; a throw is the database.
-        context_.messages->information(AdjustmentLog::kFailed);
+    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+            result = CorrectInHouseCheckIn(session_, room, inHouse_.inDate->text(), inHouse_.inTime->text(),
+                                           remark_->text(), context_.captions->stamp());
+        }) != CommitEnd::Done)
         return;
-    }
     corrected(Group::InHouse, room, result);
 }
 

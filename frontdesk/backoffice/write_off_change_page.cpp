@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/records/cash_adjustment.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -244,13 +245,10 @@ void WriteOffChangePage::change(WriteOffKind kind)
     const qint64 bill = selectedBill();
     const CashStamp stamp = context_.captions->stamp();
     WriteOffChangeResult result;
-    try {
-        result = ChangeWriteOff(session_, kind, bill, reason_->text(), syncCashBox(kind)->isChecked(), stamp);
-    } catch (const std::exception &) {
-        // Nothing was written; the person checks the selection and tries again.
-        context_.messages->information(AdjustmentLog::kFailed);
+    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+            result = ChangeWriteOff(session_, kind, bill, reason_->text(), syncCashBox(kind)->isChecked(), stamp);
+        }) != CommitEnd::Done)
         return;
-    }
     context_.messages->information(result.message);
     if (result.outcome == WriteOffChangeResult::Outcome::ReasonMissing)
         return;

@@ -5,6 +5,7 @@
 #include "common/message_service.h"
 #include "common/records/signing_units.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
@@ -362,26 +363,23 @@ void WriteOffForm::writeOff()
     const qint64 bill = selectedBill();
     const CashStamp stamp = context_.captions->stamp();
     WriteOffResult result;
-    try {
-        if (bill == 0)
-            throw std::runtime_error("no bill selected");
-        switch (kind_.kind) {
-        case WriteOffKind::BadDebt:
-            result = WriteOffBadDebt(session_, bill, remark_->text(), stamp);
-            break;
-        case WriteOffKind::OnAccount:
-            result = WriteOffOnAccount(session_, bill, remark_->text(), stamp);
-            break;
-        case WriteOffKind::SignedBill:
-            result = WriteOffSignedBill(session_, bill, AmountIn(amount_), remark_->text(), context_.tillWriteOff,
-                                        stamp);
-            break;
-        }
-    } catch (const std::exception &) {
-        // Nothing was written; the person is told to check and try again.
-        context_.messages->information(WriteOffMessage::kFailed);
+    if (CommittingStep(*context_.messages, WriteOffMessage::kFailed, [&] {
+            if (bill == 0)
+                throw std::runtime_error("no bill selected");
+            switch (kind_.kind) {
+            case WriteOffKind::BadDebt:
+                result = WriteOffBadDebt(session_, bill, remark_->text(), stamp);
+                break;
+            case WriteOffKind::OnAccount:
+                result = WriteOffOnAccount(session_, bill, remark_->text(), stamp);
+                break;
+            case WriteOffKind::SignedBill:
+                result = WriteOffSignedBill(session_, bill, AmountIn(amount_), remark_->text(),
+                                            context_.tillWriteOff, stamp);
+                break;
+            }
+        }) != CommitEnd::Done)
         return;
-    }
     if (result.outcome != WriteOffResult::Outcome::Done) {
         context_.messages->information(result.message);
         return;

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/operator_login.h"
@@ -84,7 +85,18 @@ bool CleaningEntryForm::confirm()
         return false;
     const CleaningEntry entry{cleaners_->currentText(), remark_->text(), context_.captions->operatorCaption(),
                               context_.clock->now()};
-    const CleaningResult result = registerCleaning(*server, entry);
+    CleaningResult result;
+    const CommitEnd end =
+        CommittingStep(*context_.messages, CleaningMessage::kFailed, [&] { result = registerCleaning(*server, entry); });
+    if (end == CommitEnd::Failed)
+        return false;
+    if (end == CommitEnd::OutcomeUnknown) {
+        // Maybe registered: the board shows what the server holds, and no second try.
+        if (boardRefresh_)
+            boardRefresh_();
+        close();
+        return false;
+    }
     // Whatever happened to the rooms, the board shows them as they are now;
     // only a failed transaction leaves the form open for another try.
     const bool done = result.registered || result.message != CleaningMessage::kFailed;

@@ -127,6 +127,8 @@ CleaningResult RegisterRoomCleaning(DbSession &session, CleaningScope scope, con
         result.registered = true;
         result.message = CleaningMessage::kDone + skipped;
         return result;
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "RegisterRoomCleaning:" << e.text();
     }
@@ -154,6 +156,8 @@ CleaningResult RegisterOccupiedCleaning(DbSession &session, const QString &room,
         result.message = CleaningMessage::kDone;
         result.rooms << room;
         return result;
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "RegisterOccupiedCleaning:" << e.text();
     }

@@ -56,7 +56,10 @@ QString CleaningRemark(const QString &remark, const QString &operatorCaption);
 // still stands in 清扫中 turns 清洁 (with that state's picture) and gets a
 // bj row with its cleaning fee; a room registered meanwhile on another desk
 // is skipped, so nobody is paid twice, and the message names the rooms
-// skipped. One room no longer waiting writes nothing and says so. The caller refreshes the board afterwards.
+// skipped. One room no longer waiting writes nothing and says so. The
+// caller refreshes the board afterwards. A connection lost at the commit
+// (either registration) throws CommitOutcomeUnknown: the cleaning may be
+// registered.
 CleaningResult RegisterRoomCleaning(DbSession &session, CleaningScope scope, const QStringList &rooms,
                                     const CleaningEntry &entry, const StatePictureSource &pictures = {});
 

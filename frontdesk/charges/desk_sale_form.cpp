@@ -4,6 +4,7 @@
 #include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/charges/desk_sale.h"
 #include "frontdesk/shell/front_desk_context.h"
@@ -160,10 +161,10 @@ void TForm71::confirmSale()
     if (messages_.question(DeskSaleMessages::Question(sale.goodsName, sale.quantity)) != MessageService::kYes)
         return;
     std::optional<QString> refused;
-    const bool ran = ShowingErrors(messages_, [&] {
+    const bool ran = CommittingStep(messages_, {}, [&] {
         const CashStamp stamp = captions_.stamp();
         refused = SellDeskGoods(session_, sale, clock_.now(), stamp);
-    });
+    }) == CommitEnd::Done;
     if (!ran)
         return;
     if (refused) {

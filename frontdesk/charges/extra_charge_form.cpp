@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/column_colours.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -303,11 +304,9 @@ void TForm48::confirm()
     input.goods = waiting_;
     const CashStamp stamp = context_.captions->stamp();
     ExtraChargeResult result;
-    try {
-        result = AddExtraCharge(session_, input, stamp);
-    } catch (const std::exception &) {
-        // Nothing was written; the person starts again.
-        context_.messages->information(ExtraChargeMessage::kFailed);
+    if (CommittingStep(*context_.messages, ExtraChargeMessage::kFailed,
+                       [&] { result = AddExtraCharge(session_, input, stamp); })
+        != CommitEnd::Done) {
         close();
         return;
     }

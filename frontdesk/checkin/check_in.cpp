@@ -185,6 +185,8 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         result.confirmed = true;
         result.order = order;
         return result;
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "ConfirmCheckIn:" << e.text();
         return CheckInResult{false, CheckInMessage::kFailed, 0};

@@ -92,6 +92,7 @@ struct CheckInResult {
 // the prepayment. A room not held by `holder` any more fails the whole
 // check-in and writes nothing. Print and key cards come after, from the
 // result. `stamp` carries the date and time captions, read once for every
-// row of the check-in, and the operator caption.
+// row of the check-in, and the operator caption. A connection lost at the
+// commit throws CommitOutcomeUnknown: the check-in may stand.
 CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &input, const QString &holder,
                              const CashStamp &stamp, const StatePictureSource &pictures = {});

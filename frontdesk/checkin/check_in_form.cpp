@@ -8,6 +8,7 @@
 #include "common/records/members.h"
 #include "common/records/signing_units.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/striped_rows.h"
@@ -513,7 +514,16 @@ void TForm5::confirm()
         return;
     }
     const CashStamp stamp = context_.captions->stamp();
-    const CheckInResult result = ConfirmCheckIn(*session, in, holder(), stamp, &RoomStatePictures::png);
+    CheckInResult result;
+    if (CommittingStep(*context_.messages, CheckInMessage::kFailed, [&] {
+            result = ConfirmCheckIn(*session, in, holder(), stamp, &RoomStatePictures::png);
+        }) != CommitEnd::Done) {
+        // As after a failure: the board shows what the server holds now.
+        reloadBoard();
+        closing_ = true;
+        close();
+        return;
+    }
     if (!result.confirmed) {
         context_.messages->information(result.message);
         reloadBoard();

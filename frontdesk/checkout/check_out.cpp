@@ -8,9 +8,12 @@
 #include "common/text/text_formats.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_holds.h"
+#include "frontdesk/stay/stay_records.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,14 +87,13 @@ QDateTime endOf(const CheckOutRoom &room)
     return *end;
 }
 
-// The room's check-in log row, closed now; its print position when found.
+// The stay's open check-in log row, closed now; its print position when
+// found. The order can hold the room twice (settled, then moved or added in
+// again with the same start): only the open row is the stay being settled.
 std::optional<qint64> closeHistoryRow(DbSession &session, const CheckOutRoom &room, const QDateTime &clockNow)
 {
     Table history(session, kHistory);
-    history.setFilter(Filter::equals(kOrder, room.stay.order)
-                          .andEquals(kStayRoom, room.stay.room)
-                          .andEquals(kStartDate, room.stay.startDate)
-                          .andEquals(kStartTime, room.stay.startTime));
+    history.setFilter(OpenStayFilter(room.stay.order, room.stay.room));
     history.open();
     if (!history.first())
         return std::nullopt;
@@ -350,15 +352,46 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
             if (room.stay.order != in.order || !stays.locate(kStayRoom, room.stay.room)
                 || stays.text(kStartDate) != room.stay.startDate || stays.text(kStartTime) != room.stay.startTime)
                 throw DbError(QStringLiteral("房间 %1 已不在住").arg(room.stay.room));
-            // Goods or damage noted since the room was listed would go unbilled
-            // (or be billed twice once given back): the room is listed again.
-            const StayKey key{in.order, room.stay.room};
-            if (GoodsTotal(session, key) != room.goods || DamageTotal(session, key) != room.damage)
-                throw DbError(QStringLiteral("房间 %1 的商品消费或损坏赔偿已改变").arg(room.stay.room));
         }
+        // What the form showed is what is booked: P, which rooms stay (and so
+        // whether the order closes), and the goods and damage billed.
         stays.first();
         const Amount prepayment = stays.amount(kPrepayment);
         const bool isSigned = stays.text(kPaymentWay) == StayValue::kSigned;
+        std::vector<InHouseStay> inHouse;
+        QStringList inHouseRooms;
+        for (bool more = stays.first(); more; more = stays.next()) {
+            inHouse.push_back(readStay(stays));
+            inHouseRooms << inHouse.back().room;
+        }
+        std::sort(inHouse.begin(), inHouse.end(),
+                  [](const InHouseStay &a, const InHouseStay &b) { return a.room < b.room; });
+        inHouseRooms.sort();
+        QStringList shownRooms = in.shownInHouse;
+        shownRooms.sort();
+        bool changed = prepayment != in.shownPrepayment || inHouseRooms != shownRooms;
+        std::vector<CheckOutRoom> asRead = in.rooms;
+        for (CheckOutRoom &room : asRead) {
+            const StayKey key{in.order, room.stay.room};
+            const Amount goods = GoodsTotal(session, key);
+            const qint64 damage = DamageTotal(session, key);
+            changed = changed || goods != room.goods || damage != room.damage;
+            room.goods = goods;
+            room.damage = damage;
+            room.stay.prepayment = prepayment;
+        }
+        if (changed) {
+            result.figuresChanged = true;
+            result.prepayment = prepayment;
+            result.due = TotalDue(asRead);
+            // A signed order settles nothing in cash: its figure is the amount due.
+            result.message = CheckOutMessage::kFiguresChanged
+                + (isSigned ? QStringLiteral("应收款合计: ") + general(result.due)
+                            : CheckOutBalance(int(inHouse.size()), int(asRead.size()), prepayment, result.due).message);
+            result.inHouse = std::move(inHouse);
+            result.rooms = std::move(asRead);
+            return result;   // rolled back: nothing was written
+        }
         const bool closed = stays.count() == int(in.rooms.size());
         // A box counts only where it fits the balance read here.
         OffCash offCash;
@@ -417,6 +450,8 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         result.prepayment = prepayment;
         result.settledOffCash = offCash.any();
         return result;
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
     } catch (const StayDataError &e) {

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class DbSession;
@@ -26,6 +27,10 @@ inline const QString kInsertTripleSheet = QStringLiteral(
     "      此业务单为签单客户,请装入旅客入住时所打印的三联单后按OK按钮!                         提示:该业务单编号为:");
 // Ours: a typed amount below zero would lower what the guest owes.
 inline const QString kNegativeCharge = QStringLiteral("电话费、在住时间与房费不能为负数!");
+// Ours, followed by the balance now: the order changed on another desk
+// after the form showed it, and the operator confirms the new figures.
+inline const QString kFiguresChanged =
+    QStringLiteral("此业务单的预收款、在住房间或消费金额在退房期间已有变动，请核对新的金额后再确定退房!-----");
 inline const QString kFailed = QStringLiteral(
     "数据有错,退房失败,请检查所进行的操作是否有误并重新选择退房!          ");
 } // namespace CheckOutMessage
@@ -97,6 +102,9 @@ struct CheckOutInput {
     bool onAccount = false;            // the 挂账 box, checked and shown
     bool badDebt = false;              // the 呆账 box, checked and shown
     QString inspector;                 // 查房人员; empty when none chosen
+    // What the form showed beside the list: P and the order's rooms in house.
+    Amount shownPrepayment;
+    QStringList shownInHouse;
 };
 
 struct CheckOutResult {
@@ -105,10 +113,14 @@ struct CheckOutResult {
     bool orderClosed = false; // the last rooms of the order were settled
     bool signedBill = false;  // a closed 签单 order: the triple sheet
     Amount prepayment;        // P as read inside the transaction
-    Amount due;               // D of the work list
-    // The 呆账 or 挂账 box was applied to the bill: it fits the balance as
-    // read inside the transaction, which may differ from the one shown.
-    bool settledOffCash = false;
+    Amount due;               // D of the work list (as read, when the figures changed)
+    bool settledOffCash = false;   // the 呆账 or 挂账 box was applied to the bill
+    // Nothing was written: P, the rooms in house or a listed room's goods or
+    // damage differ from what the form showed. The figures as read: the
+    // order's rooms in house and the work list with its goods and damage now.
+    bool figuresChanged = false;
+    std::vector<InHouseStay> inHouse;
+    std::vector<CheckOutRoom> rooms;
 };
 
 // Settles the work list in one transaction: the settled lines tfzk (with the
@@ -118,10 +130,14 @@ struct CheckOutResult {
 // in house, the bill ywdzk (with 合计预收款), the refund or extra payment
 // posted ("退房退款"/"退房补款") unless the 呆账/挂账 box says otherwise,
 // and the order row removed; otherwise the remaining rooms carry P − D.
-// P and the rooms in house are read inside the transaction. A room no
-// longer in house, goods or damage of a stay other than listed, or a
-// negative phone charge, quantity or room charge fails the whole check-out
-// with kFailed and writes nothing. `rules` are those the form charged with.
+// P, the rooms in house and each listed stay's goods and damage are read
+// under the locks: where they differ from what the form showed, nothing is
+// written and the figures come back (figuresChanged, with kFiguresChanged
+// and the balance now), for the operator to confirm again. A room no longer
+// in house as listed, or a negative phone charge, quantity or room charge
+// fails the whole check-out with kFailed and writes nothing. `rules` are
+// those the form charged with. A connection lost at the commit throws
+// CommitOutcomeUnknown: the check-out may stand.
 CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &input, const CashStamp &stamp,
                               const QDateTime &clockNow, const BillingRules &rules,
                               const StatePictureSource &pictures = {});

@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/security/operator_roles.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
 #include "common/ui/writing_fields.h"
@@ -761,6 +762,8 @@ void TForm6::openGoodsForm()
         goodsForm_->setTotalHandler([this](Amount total) {
             goodsTotal_ = total;
             goodsLabel_->setText(total.toGeneralText());
+            // A room already listed is billed what its goods come to now.
+            relistSubFormTotal(goodsForm_->stay(), [total](CheckOutRoom &room) { room.goods = total; });
             setEnabled(true);
         });
     }
@@ -779,6 +782,7 @@ void TForm6::openDamageForm()
         damageForm_->setTotalHandler([this](qint64 total) {
             damageTotal_ = total;
             damageLabel_->setText(QString::number(total));
+            relistSubFormTotal(damageForm_->stay(), [total](CheckOutRoom &room) { room.damage = total; });
             setEnabled(true);
         });
     }
@@ -847,19 +851,55 @@ void TForm6::confirm()
     input.onAccount = !onAccount_->isHidden() && onAccount_->isChecked();
     input.badDebt = !badDebt_->isHidden() && badDebt_->isChecked();
     input.inspector = inspector_->currentIndex() >= 0 ? inspector_->currentText() : QString();
+    input.shownPrepayment = prepayment_;
+    for (const InHouseStay &stay : stays_)
+        input.shownInHouse << stay.room;
     const CashStamp stamp = context_.captions->stamp();
     confirm_->setEnabled(false);
-    ShowingErrors(messages, [&] {
-        // Settled with the rules the listed charges were computed with.
-        const CheckOutResult result =
-            SettleCheckOut(*session, input, stamp, context_.clock->now(), rules_, &RoomStatePictures::png);
-        if (!result.settled)
-            messages.information(result.message);
-        else
-            afterCommit(input, result);
+    CheckOutResult result;
+    // Settled with the rules the listed charges were computed with.
+    const CommitEnd end = CommittingStep(messages, CheckOutMessage::kFailed, [&] {
+        result = SettleCheckOut(*session, input, stamp, context_.clock->now(), rules_, &RoomStatePictures::png);
     });
+    if (end == CommitEnd::Done && result.figuresChanged) {
+        showFiguresRead(result);
+        messages.information(result.message);
+        reloadBoard();
+        // Nothing was booked: the list stays for the operator to confirm again.
+        confirm_->setEnabled(true);
+        return;
+    }
+    if (end == CommitEnd::Done && !result.settled)
+        messages.information(result.message);
+    else if (end == CommitEnd::Done)
+        afterCommit(input, result);
     reloadBoard();
     close();
+}
+
+void TForm6::showFiguresRead(const CheckOutResult &result)
+{
+    const QString current = currentStay() ? currentStay()->room : QString();
+    stays_ = result.inHouse;
+    prepayment_ = result.prepayment;
+    workList_ = result.rooms;
+    showOrderRooms(current);
+    showWorkList();
+    showBalance();
+    showBalanceMessage();
+}
+
+void TForm6::relistSubFormTotal(const StayKey &stay, const std::function<void(CheckOutRoom &)> &take)
+{
+    for (CheckOutRoom &room : workList_) {
+        if (room.stay.order != stay.order || room.stay.room != stay.room)
+            continue;
+        take(room);
+        showWorkList();
+        showBalance();
+        showBalanceMessage();
+        return;
+    }
 }
 
 void TForm6::afterCommit(const CheckOutInput &input, const CheckOutResult &result)

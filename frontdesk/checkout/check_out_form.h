@@ -107,6 +107,11 @@ private:
     void openSubForm(QWidget *form);
     QString boardOrderRoom(qint64 *order);
     void afterCommit(const CheckOutInput &input, const CheckOutResult &result);
+    // The order as the settlement read it, which differs from what was shown.
+    void showFiguresRead(const CheckOutResult &result);
+    // The listed row of `stay`, if any, takes the total its goods or damage
+    // form closed with; the balance follows.
+    void relistSubFormTotal(const StayKey &stay, const std::function<void(CheckOutRoom &)> &take);
     void reloadBoard();
 
     FrontDeskContext &context_;

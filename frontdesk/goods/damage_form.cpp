@@ -1,6 +1,7 @@
 #include "frontdesk/goods/damage_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/goods/goods_catalogues.h"
 #include "frontdesk/goods/goods_grids.h"
@@ -122,7 +123,7 @@ void TForm10::showTotal(qint64 total)
 
 void TForm10::addLine()
 {
-    ShowingErrors(messages_, [this] {
+    CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(prices_);
         const QString damage = row >= 0 ? prices_->item(row, 0)->text() : QString();
         const std::optional<QString> refused =
@@ -138,7 +139,7 @@ void TForm10::addLine()
 
 void TForm10::removeCurrentLine()
 {
-    ShowingErrors(messages_, [this] {
+    CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(lines_);
         if (row < 0)
             return;

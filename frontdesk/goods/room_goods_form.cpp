@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/goods/goods_catalogues.h"
 #include "frontdesk/goods/goods_grids.h"
@@ -133,7 +134,7 @@ void TForm9::showTotal(Amount total)
 
 void TForm9::addLine()
 {
-    ShowingErrors(messages_, [this] {
+    CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(catalogue_);
         if (row < 0)
             return;
@@ -153,7 +154,7 @@ void TForm9::addLine()
 
 void TForm9::removeCurrentLine()
 {
-    ShowingErrors(messages_, [this] {
+    CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(lines_);
         if (row < 0)
             return;

@@ -1,6 +1,7 @@
 #include "frontdesk/inhouse/add_room_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/cards/card_encoder.h"
@@ -166,11 +167,12 @@ void TForm13::confirm()
     }
     const CashStamp stamp = context_.captions->stamp();
     AddRoomsResult result;
-    if (!ShowingErrors(*context_.messages, [&] {
+    if (CommittingStep(*context_.messages, AddRoomMessage::kFailed, [&] {
             result = AddRoomsToOrder(*session, order->order, rooms, holder(), stamp, &RoomStatePictures::png);
-        })) {
-        confirm_->setEnabled(true);
+        }) != CommitEnd::Done) {
+        // As after a failure: the board shows what the server holds now.
         reloadBoard();
+        close();
         return;
     }
     if (!result.confirmed) {

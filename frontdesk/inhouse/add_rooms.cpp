@@ -115,6 +115,8 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         result.confirmed = true;
         result.roomsBefore = n;
         return result;
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "AddRoomsToOrder:" << e.text();
         return AddRoomsResult{false, AddRoomMessage::kFailed, 0};

@@ -41,7 +41,8 @@ struct AddRoomsResult {
 // with the order's guest and payment values and its prepayment. A room not
 // held by `holder` any more, or an order no longer in the house, fails the
 // whole addition with AddRoomMessage::kFailed and writes nothing. Key cards
-// and the print come after, from the result.
+// and the print come after, from the result. A connection lost at the
+// commit throws CommitOutcomeUnknown: the rooms may be added.
 AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vector<CheckInRoom> &rooms,
                                const QString &holder, const CashStamp &stamp,
                                const StatePictureSource &pictures = {});

@@ -1,6 +1,7 @@
 #include "frontdesk/inhouse/card_reissue_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
@@ -184,7 +185,7 @@ void TForm56::extendStay()
     DbSession *session = server();
     if (!stay || !session)
         return;
-    ShowingErrors(*context_.messages, [&] {
+    CommittingStep(*context_.messages, {}, [&] {
         ExtendStay(*session, stay->order, stay->room, more_->value());
         // Read back, so the form shows what the next card will carry.
         Listed &listed = rooms_[size_t(row)];

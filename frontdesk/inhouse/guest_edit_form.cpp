@@ -1,6 +1,7 @@
 #include "frontdesk/inhouse/guest_edit_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/checkin/guest_lists.h"
@@ -11,7 +12,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace {
 
@@ -222,13 +221,9 @@ void TForm65::confirm()
     DbSession *session = server();
     if (!session)
         return;
-    try {
-        EditInHouseGuest(*session, order, guest, remarkRoom_);
-    } catch (const std::exception &e) {
-        qWarning() << "TForm65::confirm:" << e.what();
-        messages.information(GuestEditMessage::kFailed);
+    if (CommittingStep(messages, GuestEditMessage::kFailed, [&] { EditInHouseGuest(*session, order, guest, remarkRoom_); })
+        != CommitEnd::Done)
         return;
-    }
     messages.information(GuestEditMessage::kDone);
     if (boardReload_)
         boardReload_();

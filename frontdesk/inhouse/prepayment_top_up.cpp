@@ -49,10 +49,15 @@ std::vector<TopUpOrderDetails> ListTopUpOrderDetails(DbSession &session)
     return details;
 }
 
+std::optional<QString> TopUpAmountRefusal(Amount amount)
+{
+    return RefuseTypedAmount(amount, QStringLiteral("续费金额"), TypedSign::Any);
+}
+
 Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QString &remark,
                        const CashStamp &stamp)
 {
-    if (const auto refused = RefuseTypedAmount(amount, QStringLiteral("续费金额"), TypedSign::Any))
+    if (const auto refused = TopUpAmountRefusal(amount))
         throw TopUpRefused(*refused);
     UnitOfWork work(session);
     LockOrder locks(session);

@@ -6,6 +6,7 @@
 #include "frontdesk/inhouse/in_house_orders.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -46,6 +47,10 @@ class TopUpRefused : public DbError {
 public:
     using DbError::DbError;
 };
+
+// The refusal of an amount the top-up does not take, or nothing: only one
+// beyond what an amount box holds, either way.
+std::optional<QString> TopUpAmountRefusal(Amount amount);
 
 // Raises the order's prepayment by `amount` (zero and negative amounts are
 // taken as entered: a negative one returns part of a deposit) in one

@@ -129,6 +129,8 @@ RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &in, const
         log.post();
         work.commit();
         return {RoomChangeOutcome::Changed, {}};
+    } catch (const CommitOutcomeUnknown &) {
+        throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "ChangeRoom:" << e.text();
         return {RoomChangeOutcome::Failed, RoomChangeMessage::kFailed};

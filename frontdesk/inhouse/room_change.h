@@ -46,7 +46,8 @@ struct RoomChangeResult {
 // price with "  (换房)" behind the remark and the operator, the goods and
 // damage lines not yet billed under the old room to the new room, and one
 // hflsk row. Stamped with the date and time captions and the operator.
-// The key card comes after, from the caller.
+// The key card comes after, from the caller. A connection lost at the
+// commit throws CommitOutcomeUnknown: the change may stand.
 RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &input, const CashStamp &stamp,
                             const StatePictureSource &pictures = {});
 

@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/tile_grid.h"
@@ -264,7 +265,13 @@ void TForm12::changeRoom()
     const QString newRoom = target->room;
     const CashStamp stamp = context_.captions->stamp();
     const RoomChangeInput input{stay.order, stay.room, newRoom, AmountIn(newPrice_), toCleaning_->isChecked()};
-    const RoomChangeResult result = ChangeRoom(*session, input, stamp, &RoomStatePictures::png);
+    RoomChangeResult result;
+    if (CommittingStep(messages, RoomChangeMessage::kFailed, [&] {
+            result = ChangeRoom(*session, input, stamp, &RoomStatePictures::png);
+        }) != CommitEnd::Done) {
+        close();   // as after a failure; closing refreshes the board
+        return;
+    }
     switch (result.outcome) {
     case RoomChangeOutcome::Refused:
     case RoomChangeOutcome::NoOpenStay:

@@ -1,8 +1,8 @@
 #include "frontdesk/inhouse/top_up_form.h"
 
-#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/committing_step.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
@@ -14,7 +14,6 @@
 #include "frontdesk/shell/room_states.h"
 
 #include <QCloseEvent>
-#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -147,22 +146,20 @@ void TForm14::confirm()
     }
     const TopUpOrderDetails chosen = orders_[size_t(row)];
     const Amount amount = AmountIn(amount_);
+    if (const std::optional<QString> refused = TopUpAmountRefusal(amount)) {
+        messages.information(*refused);
+        return;
+    }
     if (messages.question(TopUpQuestion(chosen.guest, amount)) != MessageService::kYes)
         return;
     DbSession *session = server();
     if (!session)
         return;
     const CashStamp stamp = context_.captions->stamp();
-    try {
-        TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp);
-    } catch (const TopUpRefused &e) {
-        messages.information(e.text());
+    if (CommittingStep(messages, TopUpMessage::kFailed,
+                       [&] { TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp); })
+        != CommitEnd::Done)
         return;
-    } catch (const DbError &e) {
-        qWarning() << "TForm14::confirm:" << e.text();
-        messages.information(TopUpMessage::kFailed);
-        return;
-    }
     // The top-up stands; the sheet is only offered.
     if (messages.question(TopUpMessage::kDone) == MessageService::kYes) {
         messages.information(InHouseMessage::kReturnOldSheet);

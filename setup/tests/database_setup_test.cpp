@@ -3,7 +3,10 @@
 #include "common/security/operator_password.h"
 #include "common/db/schema.h"
 #include "common/db/table.h"
+#include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "common/text/text_formats.h"
 #include "setup/database_setup.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +131,33 @@ TEST(InitialiseServerDatabase, RequiresLedgerBalancesOnAnExistingDatabase)
                                     "VALUES ('现金调整', 150, 0, 150) RETURNING \"ID\"")
                             .toLongLong();
     EXPECT_GT(next, last);
+}
+
+TEST(StaysLeftOpen, NamesOpenHistoryRowsWithoutTheirInHouseRowAndChangesNothing)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    const QDateTime ended = *TextFormats::parseDateTime("2026-3-6 11:00:00");
+    const auto history = [&](qint64 order, const char *room, const char *start, std::optional<QDateTime> end) {
+        RowValues row{{"业务单编号", order}, {"所开房间号", room}, {"开房日期", "2026-3-5"}, {"开房时间", start}};
+        if (end)
+            row.push_back({"退房时间", *end});   // else the column's open-stay mark
+        AddRow(s, "rzjl", row);
+    };
+    history(10001, "201", "14:00:00", ended);          // settled
+    history(10001, "201", "14:00:00", std::nullopt);   // moved in from 202, never closed
+    history(10002, "301", "9:00:00", std::nullopt);    // in house
+    history(10003, "301", "8:00:00", std::nullopt);    // the room in house is another order's
+    AddRow(s, "krrzk", {{"业务单编号", 10002}, {"所开房间号", "301"}});
+    const QStringList before = TableRowsAsText(s, "rzjl");
+
+    const std::vector<StayLeftOpen> left = StaysLeftOpen(s);
+
+    QStringList named;
+    for (const StayLeftOpen &stay : left)
+        named << QStringLiteral("%1 %2 %3 %4").arg(stay.order).arg(stay.room, stay.startDate, stay.startTime);
+    EXPECT_EQ(named, QStringList({"10001 201 2026-3-5 14:00:00", "10003 301 2026-3-5 8:00:00"}));
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_LT(left[0].id, left[1].id);
+    EXPECT_EQ(TableRowsAsText(s, "rzjl"), before);
 }

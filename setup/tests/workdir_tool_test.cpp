@@ -3,6 +3,9 @@
 #include "common/security/operator_password.h"
 #include "common/db/server_connection.h"
 #include "common/tests/support/file_modes.h"
+#include "common/tests/support/forced_failure.h"
+#include "common/tests/support/table_rows.h"
+#include "common/text/text_formats.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +16,9 @@
 
 namespace {
 
-// Runs the tool on `directory` with `input` on its standard input.
-int runTool(const QString &directory, const QByteArray &input)
+// Runs the tool on `directory` with `input` on its standard input; what it
+// wrote to standard error goes to `errors`.
+int runTool(const QString &directory, const QByteArray &input, QString *errors = nullptr)
 {
     QProcess tool;
     tool.start(QStringLiteral(HOTEL_WORKDIR_TOOL), {directory});
@@ -24,6 +28,8 @@ int runTool(const QString &directory, const QByteArray &input)
     tool.closeWriteChannel();
     if (!tool.waitForFinished(60000))
         return -1;
+    if (errors)
+        *errors = QString::fromUtf8(tool.readAllStandardError());
     return tool.exitCode();
 }
 
@@ -109,4 +115,32 @@ TEST(WorkdirTool, APreparedDirectoryGetsTheHoldLeaseAndKeepsItsRooms)
     EXPECT_EQ(row.value(0).toString(), "开房中");
     EXPECT_EQ(row.value(1).toString(), "PC1/Form5");
     EXPECT_TRUE(row.value(2).isNull());
+}
+
+// A stay an earlier version left open is reported, named, and left as it is.
+TEST(WorkdirTool, APreparedDirectoryReportsStaysLeftOpenWithoutChangingThem)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.path(), "first\n"), 0);
+    QStringList before;
+    {
+        LocalSettings settings(dir.filePath("sj.mdb"));
+        DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
+        AddRow(session, "rzjl", {{"业务单编号", 10001}, {"所开房间号", "201"}, {"开房日期", "2026-3-5"},
+                                 {"开房时间", "14:00:00"},
+                                 {"退房时间", *TextFormats::parseDateTime("2026-3-6 11:00:00")}});
+        AddRow(session, "rzjl", {{"业务单编号", 10001}, {"所开房间号", "201"}, {"开房日期", "2026-3-5"},
+                                 {"开房时间", "14:00:00"}});
+        before = TableRowsAsText(session, "rzjl");
+    }
+
+    QString errors;
+    ASSERT_EQ(runTool(dir.path(), "", &errors), 0);
+
+    EXPECT_EQ(errors.count("warning: check-in history row left open"), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("rzjl ID 2, 业务单编号 10001, 所开房间号 201, 开房 2026-3-5 14:00:00"))
+        << errors.toStdString();
+    LocalSettings settings(dir.filePath("sj.mdb"));
+    DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
+    EXPECT_EQ(TableRowsAsText(session, "rzjl"), before);
 }

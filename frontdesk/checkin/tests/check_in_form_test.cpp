@@ -4,6 +4,7 @@
 #include "common/db/counters.h"
 #include "common/db/workstation_identity.h"
 #include "common/message_service.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/printed_pages.h"
@@ -300,6 +301,23 @@ TEST_F(CheckInForm, AnotherDeskOfTheSameHostNameLeavesThisFormsRooms)
     messages.answers = {MessageService::kYes, MessageService::kNo};
     click("ConfirmButton");
     EXPECT_EQ(stateOf("101"), RoomState::kOccupied) << qPrintable(messages.shown.join('|'));
+}
+
+// The server may have saved the check-in when the connection went at its
+// commit: the form says so instead of inviting a second check-in.
+TEST_F(CheckInForm, AConnectionLostAtCommitLeavesTheOutcomeToBeChecked)
+{
+    if (!LoseConnectionAtCommit(db, "zzkrk"))
+        GTEST_SKIP() << "a server connection only";
+    form->show();
+    type("NameEdit", "王五");
+    moveIn("101");
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(messages.asked, QStringList{"确定客人 王五 入住?       "}) << "no print question";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(count("zzkrk"), 0) << "the server rolled it back";
 }
 
 TEST_F(CheckInForm, NoToTheQuestionKeepsEverythingAsEntered)

@@ -2,15 +2,19 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "common/ui/amount_box.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/checkin/check_in_draft.h"
+#include "frontdesk/goods/damage_form.h"
 #include "frontdesk/goods/room_goods_form.h"
 #include "frontdesk/goods/stay_lines.h"
+#include "frontdesk/inhouse/prepayment_top_up.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/shell/room_holds.h"
@@ -29,6 +33,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -415,6 +420,20 @@ TEST_F(CheckOutForm, ARoomIsListedWithItsChargesAtTheMomentItIsAdded)
     EXPECT_EQ(form->workList().front().damage, 20);
 }
 
+// The charge box shows the charge the list will hold, however large.
+TEST_F(CheckOutForm, TheChargeBoxShowsALongStaysWholeCharge)
+{
+    AddRow(db.session(), "kfztk", {{"客房号", "205"}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+    checkIn({{"205", 99999999, false}}, StayValue::kCash, 100, "2026-7-20", "14:00:00");   // 150 nights
+    boardRoom = "205";
+    form->show();
+    EXPECT_EQ(child<QDoubleSpinBox>("ChargeBox")->text(), "14999999850.00");
+    click("AddButton");
+    ASSERT_EQ(form->workList().size(), 1u);
+    EXPECT_EQ(form->workList().front().roomCharge, Amount::fromInt(14999999850));
+    EXPECT_EQ(AmountIn(child<QDoubleSpinBox>("ChargeBox")), Amount::fromInt(14999999850));
+}
+
 TEST_F(CheckOutForm, AKeyReleasedOverTheRoomTilesRecomputesThePanel)
 {
     boardRoom = "101";
@@ -478,7 +497,8 @@ TEST_F(CheckOutForm, TheReadBackBillShowsTheBalanceTheCheckOutApplied)
     } cases[] = {
         {"refund", false, 0, {"退款：", "￥-200", "￥500"}},
         {"refund kept as bad debt", true, 0, {"退款：", "0", "￥500"}},
-        {"bad-debt box ticked, prepayment lowered meanwhile: extra payment", true, 200, {"补款：", "￥100", "￥200"}},
+        {"bad-debt box ticked, prepayment lowered meanwhile: confirmed again as an extra payment", true, 200,
+         {"补款：", "￥100", "￥200"}},
     };
     int room = 200;
     for (const auto &c : cases) {
@@ -506,6 +526,13 @@ TEST_F(CheckOutForm, TheReadBackBillShowsTheBalanceTheCheckOutApplied)
                             {c.prepaymentMeanwhile, order});
         }
         messages.answers = {MessageService::kYes, MessageService::kYes};
+        if (c.prepaymentMeanwhile) {
+            // The new balance first; it is confirmed again.
+            messages.answers.push_front(MessageService::kYes);
+            click("ConfirmButton");
+            ASSERT_TRUE(form->isVisible());
+            EXPECT_TRUE(child<QCheckBox>("BadDebtBox")->isHidden());
+        }
         click("ConfirmButton");
         const QStringList pdfs = QDir(folder.path()).entryList({"*.pdf"});
         ASSERT_EQ(pdfs.size(), 1) << qPrintable(messages.shown.join('|'));
@@ -627,6 +654,8 @@ TEST_F(CheckOutForm, ARoomSettledMeanwhileOnAnotherDeskFailsAndTheFormCloses)
     CheckOutInput other;
     other.order = daily;
     other.rooms = form->workList();
+    other.shownPrepayment = Amount::fromInt(500);
+    other.shownInHouse = {"101", "102"};
     ASSERT_TRUE(SettleCheckOut(db.session(), other, {"2026-12-17", "11:00:00", "另一台"}, clock.now(),
                                LoadBillingRules(db.session()))
                     .settled);
@@ -636,6 +665,151 @@ TEST_F(CheckOutForm, ARoomSettledMeanwhileOnAnotherDeskFailsAndTheFormCloses)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(boardReloads, 1);
     EXPECT_EQ(count("tfzk"), 1);
+}
+
+// Another desk changes the order after this form showed its balance: the
+// confirm books nothing and shows the balance now, and a second confirm
+// books that.
+TEST_F(CheckOutForm, ABalanceChangedOnAnotherDeskIsShownAndConfirmedAgain)
+{
+    struct Case {
+        const char *name;
+        std::function<qint64()> order;          // checked in, the board's room current
+        std::function<void(DbSession &other, qint64 order)> meanwhile;
+        QString shownBefore;                    // the message line when confirmed
+        QString shownAfter;                     // the message line after it
+        const char *inHouseAfter;
+        const char *prepaymentAfter;
+        QStringList cash;                       // the check-out movements in the end
+    };
+    const std::vector<Case> cases = {
+        {"the prepayment lowered to 100",
+         [this] {
+             AddRow(db.session(), "kfztk", {{"客房号", "201"}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+             boardRoom = "201";
+             return checkIn({{"201", 30, false}}, StayValue::kCash, 300, "2026-12-16", "14:00:00");
+         },
+         [](DbSession &other, qint64 order) {
+             TopUpPrepayment(other, order, Amount::fromInt(-200), "退部分押金", {"2026-12-17", "10:59:00", "另一台"});
+         },
+         "此单所开房间全部退完,应退客人余款  270  元", "此单所开房间全部退完,应退客人余款  70  元", "1", "100",
+         {"退房退款 -70"}},
+        {"the order's other room settled meanwhile",
+         [this] {
+             boardRoom = "101";
+             return daily;
+         },
+         [this](DbSession &other, qint64 order) {
+             CheckOutInput in;
+             in.order = order;
+             in.shownPrepayment = Amount::fromInt(500);
+             in.shownInHouse = {"101", "102"};
+             CheckOutRoom room;
+             room.stay = InHouseStaysOf(other, order).back();
+             room.quantity = Amount::fromInt(1);
+             room.roomCharge = Amount::fromInt(80);
+             room.endDate = "2026-12-17";
+             room.endTime = "10:59:00";
+             in.rooms = {room};
+             ASSERT_TRUE(SettleCheckOut(other, in, {"2026-12-17", "10:59:00", "另一台"}, clock.now(),
+                                        LoadBillingRules(other))
+                             .settled);
+         },
+         "此单所开房间尚没全部退完,余款  350  元将转做剩余房间的预付款", "此单所开房间全部退完,应退客人余款  270  元",
+         "1", "420", {"退房退款 -270"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 order = c.order();
+        messages.shown.clear();
+        form->show();
+        ASSERT_EQ(form->pickedOrder(), order);
+        click("AddButton");
+        ASSERT_EQ(text("MessageLine"), c.shownBefore);
+        c.meanwhile(*db.openSession(), order);
+        const int settledBefore = count("tfzk");
+
+        messages.answers = {MessageService::kYes};
+        click("ConfirmButton");
+
+        EXPECT_EQ(messages.shown, QStringList{CheckOutMessage::kFiguresChanged + c.shownAfter});
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(count("tfzk"), settledBefore);
+        EXPECT_EQ(text("MessageLine"), c.shownAfter);
+        EXPECT_EQ(text("CashInHouseCount"), c.inHouseAfter);
+        EXPECT_EQ(text("CashPrepayment"), c.prepaymentAfter);
+        EXPECT_EQ(rooms()->count(), QString(c.inHouseAfter).toInt());
+        EXPECT_FALSE(child<QCheckBox>("BadDebtBox")->isHidden());
+
+        messages.answers = {MessageService::kYes, MessageService::kNo};
+        click("ConfirmButton");
+        EXPECT_EQ(messages.asked.back(), CheckOutMessage::kPrintQuestion);
+        EXPECT_FALSE(form->isVisible());
+        QStringList cash;
+        QSqlQuery q = db.session().exec("SELECT \"类别\", \"收支现金数\" FROM dqxjk WHERE \"业务单编号\" = ? AND \"类别\" "
+                                        "LIKE '退房%' ORDER BY \"ID\"",
+                                        {order});
+        while (db.session().next(q))
+            cash << q.value(0).toString() + " " + Amount::fromVariant(q.value(1)).toGeneralText();
+        EXPECT_EQ(cash, c.cash);
+    }
+}
+
+// Goods or damage entered from this form for a room already listed: the
+// listed row and the total follow, and the confirm books them.
+TEST_F(CheckOutForm, GoodsAndDamageEnteredForAListedRoomFollowIntoTheList)
+{
+    boardRoom = "101";
+    form->show();
+    click("AddButton");
+    ASSERT_EQ(listedRooms(), QStringList{"101"});
+    ASSERT_EQ(text("CashTotalDue"), "150");
+    rooms()->setCurrentRow(0);   // adding moved the panel on to 102
+    ASSERT_EQ(text("CurrentRoom"), "101");
+
+    click("GoodsButton");
+    TForm9 *goods = form->goodsForm();
+    goods->findChild<QTableWidget *>("CatalogueGrid")->setCurrentCell(0, 0);
+    goods->findChild<QSpinBox *>("QuantitySpin")->setValue(3);
+    goods->addLine();
+    goods->close();
+    EXPECT_EQ(form->workList().front().goods, Amount::fromInt(15));
+    EXPECT_EQ(text("CashTotalDue"), "165");
+
+    click("DamageButton");
+    TForm10 *damage = form->damageForm();
+    damage->findChild<QSpinBox *>("AmountSpin")->setValue(20);
+    damage->addLine();
+    damage->close();
+    EXPECT_EQ(form->workList().front().damage, 20);
+    EXPECT_EQ(text("CashTotalDue"), "185");
+    EXPECT_EQ(text("MessageLine"), "此单所开房间尚没全部退完,余款  315  元将转做剩余房间的预付款");
+    ASSERT_EQ(listTiles()->count(), 1);
+    EXPECT_TRUE(listTiles()->captionFor(0).contains("应收款: 185"));
+
+    messages.shown.clear();
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_EQ(messages.shown, QStringList{CheckOutMessage::kPartialDone});
+    EXPECT_EQ(Amount::fromVariant(db.session().scalar("SELECT \"应收款\" FROM tfzk")), Amount::fromInt(185));
+}
+
+// The server may have settled the rooms when the connection went at the
+// commit: the form says so instead of inviting a second refund.
+TEST_F(CheckOutForm, AConnectionLostAtCommitLeavesTheOutcomeToBeChecked)
+{
+    if (!LoseConnectionAtCommit(db, "tfzk"))
+        GTEST_SKIP() << "a server connection only";
+    boardRoom = "106";
+    form->show();
+    click("AddButton");
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(messages.asked, QStringList{CheckOutMessage::kQuestion}) << "no print question";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boardReloads, 1);
+    EXPECT_EQ(count("tfzk"), 0) << "the server rolled it back";
 }
 
 TEST_F(CheckOutForm, ClosingAnOrderAsksToPrintAndPrintsItsBill)

@@ -4,7 +4,11 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
+#include "frontdesk/backoffice/daily_audit.h"
+#include "frontdesk/charges/cleaning_registration.h"
 #include "frontdesk/checkin/check_in.h"
+#include "frontdesk/inhouse/prepayment_top_up.h"
+#include "frontdesk/inhouse/room_change.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_holds.h"
 #include "frontdesk/stay/stay_values.h"
@@ -115,12 +119,18 @@ public:
         return {};
     }
 
+    // The rooms listed, with the prepayment and the rooms in house the form
+    // shows beside them.
     CheckOutInput workList(qint64 order, const QStringList &rooms)
     {
         CheckOutInput in;
         in.order = order;
         for (const QString &room : rooms)
             in.rooms.push_back(listed(order, room));
+        for (const InHouseStay &stay : InHouseStaysOf(db->session(), order)) {
+            in.shownPrepayment = stay.prepayment;
+            in.shownInHouse << stay.room;
+        }
         return in;
     }
 
@@ -430,8 +440,7 @@ TEST_F(CheckOut, WritesTheSettledLineOfEachRoom)
         checkIn({{"101", 300}, {"102", 20, true}, {"103", 20, true}, {"104", 100}}, StayValue::kSigned, 0);
     ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, goodsId(), Amount::fromInt(5), 3).has_value());
     ASSERT_FALSE(AddDamageLine(db->session(), {order, "101"}, "杯子损坏", 15, 2).has_value());
-    CheckOutInput in;
-    in.order = order;
+    CheckOutInput in = workList(order, {});
     in.inspector = "服务员甲";
     in.rooms.push_back(listed(order, "101"));
     in.rooms.back().quantity = Amount::fromInt(2);
@@ -583,19 +592,6 @@ TEST_F(CheckOut, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
         {"the order left the house", [](CheckOut &t, qint64) { t.db->session().exec("DELETE FROM krrzk"); }},
         {"a stay's end cannot be read", [](CheckOut &, qint64) {},
          [](CheckOutInput &in) { in.rooms.back().endTime = "25:00:00"; }},
-        // The list would bill goods or damage other than the stay's own.
-        {"goods ordered since the room was listed",
-         [](CheckOut &t, qint64 order) {
-             ASSERT_FALSE(AddGoodsLine(t.db->session(), {order, "102"}, t.goodsId(), Amount::fromInt(5), 2).has_value());
-         }},
-        {"goods given back since the room was listed",
-         [](CheckOut &t, qint64) {
-             ASSERT_TRUE(RemoveGoodsLine(t.db->session(), t.value("SELECT \"ID\" FROM splsk").toLongLong()));
-         }},
-        {"damage noted since the room was listed",
-         [](CheckOut &t, qint64 order) {
-             ASSERT_FALSE(AddDamageLine(t.db->session(), {order, "101"}, "杯子损坏", 15, 1).has_value());
-         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -638,49 +634,153 @@ TEST_F(CheckOut, ANegativeChargeIsRefusedWithoutWriting)
     }
 }
 
-TEST_F(CheckOut, TheOrderIsReadAgainWhenConfirmed)
+// Another desk changes the order between the form's figures and the
+// confirm: nothing is booked, the figures as read come back with the new
+// balance, and a confirm of those books them.
+TEST_F(CheckOut, FiguresChangedOnAnotherDeskComeBackAndNothingIsBooked)
 {
     struct Case {
         const char *name;
-        std::function<void(DbSession &other, qint64 order)> meanwhile;
+        std::vector<Booked> rooms;
+        int prepayment;
+        QStringList listed;
+        std::function<void(CheckOut &t, DbSession &other, qint64 order)> meanwhile;
+        QString message;          // after kFiguresChanged
+        const char *prepaymentRead;
+        QStringList inHouseRead;
+        QStringList goodsAndDamageRead;   // per listed room
+        // Confirmed again with the figures read:
         bool closed;
         QStringList cash;
         QStringList left;
-        const char *totalPrepayment;   // 合计预收款 of the bill
+        std::function<void(CheckOut &t, qint64 order)> beforeListing = [](CheckOut &, qint64) {};
     };
     const std::vector<Case> cases = {
-        {"a room charge from the restaurant lowered the prepayment",
-         [](DbSession &other, qint64 order) {
-             other.exec("UPDATE krrzk SET \"预收款\" = 350 WHERE \"业务单编号\" = ?", {order});
-             other.exec("UPDATE zzkrk SET \"预收款\" = 350 WHERE \"业务单编号\" = ?", {order});
+        {"the prepayment lowered to 100 after the form showed a refund of 270", {{"201", 30}}, 300, {"201"},
+         [](CheckOut &, DbSession &other, qint64 order) {
+             TopUpPrepayment(other, order, Amount::fromInt(-200), "退部分押金", kStamp);
          },
-         true, {"退房补款 100"}, {}, "350"},
-        {"a room was added to the order", [](DbSession &other, qint64 order) {
-             AddRow(other, "krrzk", {{"业务单编号", order}, {"所开房间号", "104"}, {"预收款", 500}, {"付款方式", "现金"},
+         "此单所开房间全部退完,应退客人余款  70  元", "100", {"201"}, {"0 0"}, true,
+         {"续费收款 -200", "退房退款 -70"}, {}},
+        {"another room of the order settled meanwhile", {{"201", 30}, {"202", 50}}, 300, {"201"},
+         [](CheckOut &t, DbSession &other, qint64 order) {
+             ASSERT_TRUE(t.settle(t.workList(order, {"202"}), &other).settled);
+         },
+         "此单所开房间全部退完,应退客人余款  220  元", "250", {"201"}, {"0 0"}, true, {"退房退款 -220"}, {}},
+        {"a room added to the order meanwhile", {{"201", 30}}, 300, {"201"},
+         [](CheckOut &, DbSession &other, qint64 order) {
+             AddRow(other, "krrzk", {{"业务单编号", order}, {"所开房间号", "204"}, {"预收款", 300}, {"付款方式", "现金"},
                                      {"开房日期", "2026-3-6"}, {"开房时间", "8:00:00"}});
          },
-         false, {}, {"50", "order 50"}, nullptr},
+         "此单所开房间尚没全部退完,余款  270  元将转做剩余房间的预付款", "300", {"201", "204"}, {"0 0"}, false, {},
+         {"270", "order 270"}},
+        {"goods ordered for a listed room", {{"201", 30}, {"202", 50}}, 300, {"201", "202"},
+         [](CheckOut &t, DbSession &other, qint64 order) {
+             ASSERT_FALSE(AddGoodsLine(other, {order, "202"}, t.goodsId(), Amount::fromInt(5), 2).has_value());
+         },
+         "此单所开房间全部退完,应退客人余款  210  元", "300", {"201", "202"}, {"0 0", "10 0"}, true,
+         {"退房退款 -210"}, {}},
+        {"goods given back", {{"201", 30}, {"202", 50}}, 300, {"201", "202"},
+         [](CheckOut &t, DbSession &other, qint64) {
+             ASSERT_TRUE(RemoveGoodsLine(other, t.value("SELECT \"ID\" FROM splsk").toLongLong()));
+         },
+         "此单所开房间全部退完,应退客人余款  220  元", "300", {"201", "202"}, {"0 0", "0 0"}, true,
+         {"退房退款 -220"}, {},
+         [](CheckOut &t, qint64 order) {
+             ASSERT_FALSE(AddGoodsLine(t.db->session(), {order, "201"}, t.goodsId(), Amount::fromInt(5), 2).has_value());
+         }},
+        {"damage noted on a signed order", {{"201", 30}}, 0, {"201"},
+         [](CheckOut &, DbSession &other, qint64 order) {
+             ASSERT_FALSE(AddDamageLine(other, {order, "201"}, "杯子损坏", 15, 1).has_value());
+         },
+         "应收款合计: 45", "0", {"201"}, {"0 15"}, true, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         freshDatabase();
-        const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
-        const CheckOutInput in = workList(order, {"101", "102"});
-        ASSERT_EQ(in.rooms.front().stay.prepayment, Amount::fromInt(500));
-        c.meanwhile(*db->openSession(), order);
+        for (const QString room : {"201", "202", "204"})
+            AddRow(db->session(), "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+        const bool isSigned = c.prepayment == 0;
+        const qint64 order = checkIn(c.rooms, isSigned ? StayValue::kSigned : StayValue::kCash, c.prepayment);
+        c.beforeListing(*this, order);
+        const CheckOutInput shown = workList(order, c.listed);
+        const auto other = db->openSession();
+        c.meanwhile(*this, *other, order);
+        const auto before = snapshot();
 
-        const CheckOutResult r = settle(in);
+        const CheckOutResult r = settle(shown);
 
-        ASSERT_TRUE(r.settled) << r.message.toStdString();
-        EXPECT_EQ(r.orderClosed, c.closed);
-        EXPECT_EQ(count("ywdzk"), c.closed ? 1 : 0);
+        EXPECT_FALSE(r.settled);
+        ASSERT_TRUE(r.figuresChanged);
+        EXPECT_EQ(r.message, CheckOutMessage::kFiguresChanged + c.message);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(r.prepayment.toGeneralText(), c.prepaymentRead);
+        QStringList inHouse;
+        for (const InHouseStay &stay : r.inHouse)
+            inHouse << stay.room;
+        EXPECT_EQ(inHouse, c.inHouseRead);
+        QStringList extras;
+        for (const CheckOutRoom &room : r.rooms)
+            extras << room.goods.toGeneralText() + " " + QString::number(room.damage);
+        EXPECT_EQ(extras, c.goodsAndDamageRead);
+        EXPECT_EQ(r.due, TotalDue(r.rooms));
+
+        // The operator confirms what the form now shows.
+        CheckOutInput again = shown;
+        again.rooms = r.rooms;
+        again.shownPrepayment = r.prepayment;
+        again.shownInHouse = inHouse;
+        const CheckOutResult settled = settle(again);
+        ASSERT_TRUE(settled.settled) << settled.message.toStdString();
+        EXPECT_EQ(settled.orderClosed, c.closed);
         EXPECT_EQ(checkOutCash(), c.cash);
         EXPECT_EQ(prepaymentsLeft(order), c.left);
-        if (c.totalPrepayment) {
-            EXPECT_EQ(amountText("SELECT \"合计预收款\" FROM ywdzk"), c.totalPrepayment);
-        }
-        EXPECT_EQ(amountTexts("SELECT \"预收款\" FROM tfzk"),
-                  QStringList({r.prepayment.toGeneralText(), r.prepayment.toGeneralText()}));
+    }
+}
+
+// The order settles 201, then takes it again for the stay moved in from
+// 202, with the same start: the second check-out must close that stay's
+// row, not the first one's again, or the audit bills it for ever.
+TEST_F(CheckOut, ARoomTheOrderHeldBeforeClosesTheStayStillOpen)
+{
+    for (const QString room : {"201", "202"})
+        AddRow(db->session(), "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+    const qint64 order = checkIn({{"201", 200}, {"202", 200}}, StayValue::kCash, 1000);
+    const QDateTime firstOut = kClockNow;
+    const QDateTime secondOut = kClockNow.addSecs(30 * 60);
+
+    ASSERT_TRUE(SettleCheckOut(db->session(), workList(order, {"201"}), kStamp, firstOut, rules(), pictures).settled);
+    const CleaningEntry cleaned{"保洁员", "", "操作员", firstOut};
+    ASSERT_TRUE(RegisterRoomCleaning(db->session(), CleaningScope::OneRoom, {"201"}, cleaned, pictures).registered);
+    ASSERT_EQ(ChangeRoom(db->session(), {order, "202", "201", Amount::fromInt(200), true}, kStamp, pictures).outcome,
+              RoomChangeOutcome::Changed);
+    const CheckOutResult second =
+        SettleCheckOut(db->session(), workList(order, {"201"}), kStamp, secondOut, rules(), pictures);
+    ASSERT_TRUE(second.settled) << second.message.toStdString();
+    EXPECT_TRUE(second.orderClosed);
+
+    // Each stay's row closed once, at its own check-out.
+    QSqlQuery q = db->session().exec("SELECT \"退房时间\" FROM rzjl WHERE \"业务单编号\" = ? ORDER BY \"ID\"", {order});
+    std::vector<std::string> ends;
+    while (db->session().next(q))
+        ends.push_back(TextFormats::dateTime(SqlValue::fromDatabase(ColumnType::DateTime, q.value(0)).toDateTime())
+                           .toStdString());
+    EXPECT_EQ(ends, (std::vector<std::string>{TextFormats::dateTime(firstOut).toStdString(),
+                                              TextFormats::dateTime(secondOut).toStdString()}));
+
+    // Two rooms for the night before, nothing after the morning they left.
+    const QDate checkInDay(2026, 3, 5);
+    const std::pair<QDate, const char *> booked[] = {
+        {checkInDay, "400"}, {checkInDay.addDays(1), "0"}, {checkInDay.addDays(2), "0"}, {checkInDay.addDays(30), "0"}};
+    for (const auto &[date, total] : booked) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        RunDailyAudit(db->session(), date, date);
+        const QStringList rooms =
+            amountTexts(QString("SELECT \"房费\" FROM ywk WHERE \"审核日期\" = '%1'").arg(TextFormats::shortDate(date)));
+        Amount sum;
+        for (const QString &r : rooms)
+            sum += *Amount::parse(r);
+        EXPECT_EQ(sum.toGeneralText().toStdString(), total);
     }
 }
 

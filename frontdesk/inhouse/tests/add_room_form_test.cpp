@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/local_settings.h"
 #include "common/message_service.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/process_events.h"
@@ -256,6 +257,24 @@ TEST_F(AddRoomForm, ConfirmAddsTheRoomsAndReprintsByThePaymentWay)
                 EXPECT_FALSE(page.contains(room)) << qPrintable(room);
         }
     }
+}
+
+// The server may have added the rooms when the connection went at the
+// commit: the form says so instead of inviting a second addition.
+TEST_F(AddRoomForm, AConnectionLostAtCommitLeavesTheOutcomeToBeChecked)
+{
+    if (!LoseConnectionAtCommit(db, "rzjl"))
+        GTEST_SKIP() << "a server connection only";
+    const int historyBefore = rowsOf("rzjl", cashOrder);
+    showFor(cashOrder);
+    moveIn("107");
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(messages.asked, QStringList{TForm13::kQuestion}) << "no reprint question";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_GE(boardReloads, 1);
+    EXPECT_EQ(rowsOf("rzjl", cashOrder), historyBefore) << "the server rolled it back";
 }
 
 TEST_F(AddRoomForm, ConfirmRefusesBeforeTheQuestion)
