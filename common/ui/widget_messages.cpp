@@ -1,5 +1,7 @@
 #include "common/ui/widget_messages.h"
 
+#include "common/text/text_formats.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,14 +33,16 @@ void runAboveAll(QMessageBox &box)
 
 void WidgetMessages::information(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(parent_));
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), TextFormats::showingNul(text),
+                    QMessageBox::NoButton, ownerFor(parent_));
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     runAboveAll(box);
 }
 
 int WidgetMessages::question(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(parent_));
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), TextFormats::showingNul(text),
+                    QMessageBox::NoButton, ownerFor(parent_));
     QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/cash_adjustment_page.h"
 
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/money/cash_ledger.h"
 #include "common/records/cash_adjustment.h"
@@ -114,8 +115,8 @@ void CashAdjustmentPage::adjust()
     try {
         result = AdjustCash(session_, FrontDeskCashLedger(), kLogTable, Amount::fromInt(amount_->value()),
                             reason_->text(), stamp);
-    } catch (const std::exception &) {
-        context_.messages->information(AdjustmentLog::kFailed);
+    } catch (const std::exception &error) {
+        context_.messages->information(FailureMessage(error, AdjustmentLog::kFailed));
         return;
     }
     if (result.outcome == CashAdjustmentResult::Outcome::Done) {

@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/settled_charge_page.h"
 
+#include "common/db/db_error.h"
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
@@ -326,9 +327,9 @@ void SettledChargePage::adjust(SettledCharge which)
             throw std::runtime_error("no settled line selected");
         result = AdjustSettledCharge(session_, line_, which, AmountIn(amount_[size_t(which)]), reason_->text(),
                                      context_.captions->stamp());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Nothing was written; the person is told to check and try again.
-        context_.messages->information(AdjustmentMessage::kFailed);
+        context_.messages->information(FailureMessage(error, AdjustmentMessage::kFailed));
         return;
     }
     context_.messages->information(result.message);
@@ -389,9 +390,9 @@ void SettledChargePage::commitGoods()
     AdjustmentResult result;
     try {
         result = CommitGoodsAdjustment(session_, line_, pending_, reason_->text(), context_.captions->stamp());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         panel_->hide();
-        context_.messages->information(AdjustmentMessage::kFailed);
+        context_.messages->information(FailureMessage(error, AdjustmentMessage::kFailed));
         return;
     }
     context_.messages->information(result.message);

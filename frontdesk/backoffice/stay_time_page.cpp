@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/stay_time_page.h"
 
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/records/cash_adjustment.h"
 #include "common/ui/form_buttons.h"
@@ -248,9 +249,9 @@ void StayTimePage::correctSettled(SettledTime which)
         result = CorrectSettledStayTime(session_, line, which, (checkIn ? settled_.inDate : settled_.outDate)->text(),
                                         (checkIn ? settled_.inTime : settled_.outTime)->text(), remark_->text(),
                                         context_.captions->stamp());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Unreadable dates come back as a refusal; a throw is the database.
-        context_.messages->information(AdjustmentLog::kFailed);
+        context_.messages->information(FailureMessage(error, AdjustmentLog::kFailed));
         return;
     }
     corrected(Group::Settled, line, result);
@@ -267,9 +268,9 @@ void StayTimePage::correctInHouse()
     try {
         result = CorrectInHouseCheckIn(session_, room, inHouse_.inDate->text(), inHouse_.inTime->text(),
                                        remark_->text(), context_.captions->stamp());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Unreadable dates come back as a refusal; a throw is the database.
-        context_.messages->information(AdjustmentLog::kFailed);
+        context_.messages->information(FailureMessage(error, AdjustmentLog::kFailed));
         return;
     }
     corrected(Group::InHouse, room, result);

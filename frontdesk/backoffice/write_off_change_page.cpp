@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/write_off_change_page.h"
 
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/records/cash_adjustment.h"
 #include "common/ui/form_buttons.h"
@@ -246,9 +247,9 @@ void WriteOffChangePage::change(WriteOffKind kind)
     WriteOffChangeResult result;
     try {
         result = ChangeWriteOff(session_, kind, bill, reason_->text(), syncCashBox(kind)->isChecked(), stamp);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Nothing was written; the person checks the selection and tries again.
-        context_.messages->information(AdjustmentLog::kFailed);
+        context_.messages->information(FailureMessage(error, AdjustmentLog::kFailed));
         return;
     }
     context_.messages->information(result.message);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/date_range_marks.h"
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/records/signing_units.h"
 #include "common/ui/amount_box.h"
@@ -377,9 +378,9 @@ void WriteOffForm::writeOff()
                                         stamp);
             break;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Nothing was written; the person is told to check and try again.
-        context_.messages->information(WriteOffMessage::kFailed);
+        context_.messages->information(FailureMessage(error, WriteOffMessage::kFailed));
         return;
     }
     if (result.outcome != WriteOffResult::Outcome::Done) {

@@ -115,8 +115,8 @@ CleaningResult RegisterRoomCleaning(DbSession &session, CleaningScope scope, con
         return result;
     } catch (const DbError &e) {
         qWarning() << "RegisterRoomCleaning:" << e.text();
+        return refused(FailureMessage(e, CleaningMessage::kFailed));
     }
-    return refused(CleaningMessage::kFailed);
 }
 
 CleaningResult RegisterOccupiedCleaning(DbSession &session, const QString &room, const CleaningEntry &entry)
@@ -142,6 +142,6 @@ CleaningResult RegisterOccupiedCleaning(DbSession &session, const QString &room,
         return result;
     } catch (const DbError &e) {
         qWarning() << "RegisterOccupiedCleaning:" << e.text();
+        return refused(FailureMessage(e, CleaningMessage::kFailed));
     }
-    return refused(CleaningMessage::kFailed);
 }

@@ -1,5 +1,6 @@
 #include "frontdesk/charges/extra_charge_form.h"
 
+#include "common/db/db_error.h"
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
@@ -304,9 +305,9 @@ void TForm48::confirm()
     ExtraChargeResult result;
     try {
         result = AddExtraCharge(session_, input, stamp);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Nothing was written; the person starts again.
-        context_.messages->information(ExtraChargeMessage::kFailed);
+        context_.messages->information(FailureMessage(error, ExtraChargeMessage::kFailed));
         close();
         return;
     }

@@ -163,6 +163,6 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         return result;
     } catch (const DbError &e) {
         qWarning() << "ConfirmCheckIn:" << e.text();
-        return CheckInResult{false, CheckInMessage::kFailed, 0};
+        return CheckInResult{false, FailureMessage(e, CheckInMessage::kFailed), 0};
     }
 }

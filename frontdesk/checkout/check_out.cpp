@@ -416,6 +416,8 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         return result;
     } catch (const DbError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
+        result.message = FailureMessage(e, CheckOutMessage::kFailed);
+        return result;
     } catch (const StayDataError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
     }

@@ -112,6 +112,6 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         return result;
     } catch (const DbError &e) {
         qWarning() << "AddRoomsToOrder:" << e.text();
-        return AddRoomsResult{false, AddRoomMessage::kFailed, 0};
+        return AddRoomsResult{false, FailureMessage(e, AddRoomMessage::kFailed), 0};
     }
 }

@@ -1,5 +1,6 @@
 #include "frontdesk/inhouse/guest_edit_form.h"
 
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
@@ -226,7 +227,7 @@ void TForm65::confirm()
         EditInHouseGuest(*session, order, guest, remarkRoom_);
     } catch (const std::exception &e) {
         qWarning() << "TForm65::confirm:" << e.what();
-        messages.information(GuestEditMessage::kFailed);
+        messages.information(FailureMessage(e, GuestEditMessage::kFailed));
         return;
     }
     messages.information(GuestEditMessage::kDone);

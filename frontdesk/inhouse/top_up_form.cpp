@@ -157,7 +157,7 @@ void TForm14::confirm()
         TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp);
     } catch (const DbError &e) {
         qWarning() << "TForm14::confirm:" << e.text();
-        messages.information(TopUpMessage::kFailed);
+        messages.information(FailureMessage(e, TopUpMessage::kFailed));
         return;
     }
     // The top-up stands; the sheet is only offered.
