@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/records/message_board.h"
 #include "common/text/text_formats.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/striped_rows.h"
 
 #include <QAbstractItemView>
@@ -47,18 +48,23 @@ MessageBoard::MessageBoard(DbSession &session, MessageService &messages, const C
     grid_->setObjectName(QStringLiteral("MessageGrid"));
     grid_->setHorizontalHeaderLabels(
         {QStringLiteral("时间"), QStringLiteral("留言人"), QStringLiteral("性质"), QStringLiteral("内容")});
-    const int widths[] = {kTimeWidth, kSenderWidth, kKindWidth, kTextWidth};
-    for (int column = 0; column < 4; ++column)
-        grid_->setColumnWidth(column, widths[column]);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The board is low: every line of it goes to notes.
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setMinimumSectionSize(grid_->fontMetrics().height() + 2);
     grid_->verticalHeader()->setDefaultSectionSize(20);
     DrawStripedRows(grid_);
+    // Far narrower than the printed widths: time, sender and kind as wide as
+    // they are, the note in what is left.
+    FittedColumns::install(grid_, 3);
     auto *deleteButton = makeButton(QStringLiteral("删除本行留言"), "DeleteMessageButton", listGroup);
+    // As low as its text allows: the lines saved show one more note.
+    deleteButton->setFixedHeight(deleteButton->fontMetrics().height() + 6);
     auto *listLayout = new QVBoxLayout(listGroup);
-    listLayout->setContentsMargins(4, 4, 4, 4);
-    listLayout->setSpacing(2);
+    listLayout->setContentsMargins(4, 2, 4, 2);
+    listLayout->setSpacing(1);
     listLayout->addWidget(grid_, 1);
     listLayout->addWidget(deleteButton, 0, Qt::AlignLeft);
 
@@ -252,7 +258,7 @@ GridPrint MessageBoard::gridPrint() const
     options.title = QStringLiteral("留言板 记录");
     options.headerCenter = options.title;
     options.footCenter = options.title;
-    GridPrint print = GridPrint::fromView(grid_, options);
+    GridPrint print(grid_->model(), {kTimeWidth, kSenderWidth, kKindWidth, kTextWidth}, options);
     print.setPrintTime(clock_.now());
     return print;
 }

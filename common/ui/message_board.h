@@ -36,6 +36,7 @@ public:
     GridPrint gridPrint() const;
     void setPdfFolder(const QString &folder) { pdfFolder_ = folder; }
 
+    // Column widths of the print.
     static constexpr int kTimeWidth = 139;
     static constexpr int kSenderWidth = 72;
     static constexpr int kKindWidth = 44;
