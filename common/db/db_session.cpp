@@ -67,7 +67,7 @@ void RefuseNulCharacters(const QVariantList &values)
     // PostgreSQL cannot take it and SQLite would store it: refused alike.
     for (const QVariant &value : values) {
         if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
-            throw DbError(QStringLiteral("文本中含有空字符 (U+0000)，不能保存"));
+            throw TextRefused(QStringLiteral("文本中含有空字符 (U+0000)，不能保存"));
     }
 }
 

@@ -95,6 +95,19 @@ QVariant fromDatabase(ColumnType type, const QVariant &value)
 
 } // namespace SqlValue
 
+namespace {
+
+// A text the database cannot hold is refused here, where its field is
+// known (the session refuses it too, without the name).
+QVariant boundValue(const ColumnDef &column, const QVariant &value, DbEngine engine)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+        throw TextRefused(QStringLiteral("“%1”中含有空字符 (U+0000)，不能保存").arg(column.name));
+    return SqlValue::toDatabase(column.type, value, engine);
+}
+
+} // namespace
+
 Filter Filter::equals(const QString &column, const QVariant &value)
 {
     Filter f;
@@ -140,14 +153,14 @@ QString Filter::toSql(const TableDef &table, DbEngine engine, QVariantList &valu
             QStringList marks;
             for (const QVariant &v : listed) {
                 marks << QStringLiteral("?");
-                values << SqlValue::toDatabase(column->type, v, engine);
+                values << boundValue(*column, v, engine);
             }
             terms << QuoteIdentifier(column->name) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", "))
                     + QLatin1Char(')');
             continue;
         }
         terms << QuoteIdentifier(column->name) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
-        values << SqlValue::toDatabase(column->type, c.value, engine);
+        values << boundValue(*column, c.value, engine);
     }
     return terms.join(QStringLiteral(" AND "));
 }
@@ -394,7 +407,7 @@ void Table::post()
     std::sort(indexes.begin(), indexes.end());
     for (int index : indexes) {
         columns << QuoteIdentifier(def_.columns[index].name);
-        values << SqlValue::toDatabase(def_.columns[index].type, buffer_[index], engine);
+        values << boundValue(def_.columns[index], buffer_[index], engine);
     }
 
     // The statement itself returns the row as stored (defaults, conversions),

@@ -4,6 +4,7 @@
 #include "common/db/schema.h"
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
+#include "common/text/tick_mark.h"
 
 #include <QSqlQuery>
 
@@ -13,6 +14,9 @@ const QString kTable = QStringLiteral("qddw");
 const QString kName = QStringLiteral("签单单位名称");
 const QString kCode = QStringLiteral("代码");
 const QString kRate = QStringLiteral("折扣率");
+// How stays and bills name their unit.
+const QString kUnitColumn = QStringLiteral("签单单位");
+const QString kOrder = QStringLiteral("业务单编号");
 
 std::vector<SigningUnit> readUnits(DbSession &session, const Filter &filter, const std::vector<SortKey> &sort)
 {
@@ -56,9 +60,12 @@ std::optional<SigningUnit> FindSigningUnitByCode(DbSession &session, const QStri
     return firstUnit(session, kCode, code);
 }
 
-std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &unit)
+std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &typed)
 {
-    if (unit.name.trimmed().isEmpty())
+    SigningUnit unit = typed;
+    unit.name = typed.name.trimmed();
+    unit.code = typed.code.trimmed();
+    if (unit.name.isEmpty())
         return SigningUnitMessages::kNameEmpty;
     if (unit.name.size() > kMaxSigningUnitName)
         return SigningUnitMessages::kNameTooLong;
@@ -66,7 +73,7 @@ std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &uni
     UnitOfWork work(session);
     if (FindSigningUnitByName(session, unit.name))
         return SigningUnitMessages::kNameTaken;
-    if (unit.code.trimmed().isEmpty())
+    if (unit.code.isEmpty())
         return SigningUnitMessages::kCodeEmpty;
     if (unit.code.size() > kMaxSigningUnitCode)
         return SigningUnitMessages::kCodeTooLong;
@@ -85,12 +92,33 @@ std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &uni
     return std::nullopt;
 }
 
-bool DeleteSigningUnit(DbSession &session, qint64 id)
+std::optional<QString> DeleteSigningUnit(DbSession &session, qint64 id)
 {
     UnitOfWork work(session);
-    QSqlQuery query = session.exec(
+    const std::vector<SigningUnit> units = readUnits(session, Filter::equals(QStringLiteral("ID"), id), {});
+    if (units.empty())
+        return std::nullopt;
+    const QString &name = units.front().name;
+    const auto firstOrder = [&](const QString &table, const QString &condition, const QVariantList &values) {
+        return session.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = ?%4")
+                                  .arg(SqlColumn(table, kOrder), SqlTable(table), SqlColumn(table, kUnitColumn), condition),
+                              QVariantList{name} + values);
+    };
+    for (const QString &stays : {QStringLiteral("zzkrk"), QStringLiteral("krrzk")}) {
+        const QVariant order = firstOrder(stays, QString(), {});
+        if (!order.isNull())
+            return SigningUnitMessages::kInHouse.arg(order.toLongLong());
+    }
+    const QString bills = QStringLiteral("ywdzk");
+    const QString mark = SqlColumn(bills, QStringLiteral("签单核销"));
+    const QVariant unpaid = firstOrder(bills,
+                                       QStringLiteral(" AND %1 = ? AND (%2 IS NULL OR %2 <> ?)")
+                                           .arg(SqlColumn(bills, QStringLiteral("付款方式")), mark),
+                                       {QStringLiteral("签单"), kTickMark});
+    if (!unpaid.isNull())
+        return SigningUnitMessages::kUnpaidBills.arg(unpaid.toLongLong());
+    session.exec(
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(SqlTable(kTable), SqlColumn(kTable, QStringLiteral("ID"))), {id});
-    const bool deleted = query.numRowsAffected() > 0;
     work.commit();
-    return deleted;
+    return std::nullopt;
 }

@@ -21,6 +21,9 @@ inline const QString kNameTaken =
 inline const QString kCodeEmpty = QStringLiteral("请输入代码！");
 inline const QString kNameTooLong = QStringLiteral("签单单位名称不能超过50个字符！");
 inline const QString kCodeTooLong = QStringLiteral("代码不能超过10个字符！");
+// The write-off finds a unit's bills by its name; %1 is an order number.
+inline const QString kInHouse = QStringLiteral("该签单单位尚有在住客人（业务单 %1），不能删除！");
+inline const QString kUnpaidBills = QStringLiteral("该签单单位尚有未核销的签单（业务单 %1），不能删除！");
 } // namespace SigningUnitMessages
 
 // Longest texts the settings form takes.
@@ -38,9 +41,11 @@ std::optional<SigningUnit> FindSigningUnitByName(DbSession &session, const QStri
 std::optional<SigningUnit> FindSigningUnitByCode(DbSession &session, const QString &code);
 
 // Adds a unit; the message of the first check it fails, or nothing when
-// the row was added. A name of blanks only counts as empty. Another
+// the row was added. Name and code are stored without the blanks typed
+// around them, so a name of blanks only counts as empty. Another
 // workstation adding the same name at the same moment gets kNameTaken.
 std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &unit);
-// Deletes the unit at once; stays and bills naming it keep the name.
-// False when it was gone already.
-bool DeleteSigningUnit(DbSession &session, qint64 id);
+// Deletes the unit at once, unless an in-house stay names it (kInHouse) or
+// a signed bill of it is not written off (kUnpaidBills): those are found by
+// the unit's name later. Nothing happens for a unit gone already.
+std::optional<QString> DeleteSigningUnit(DbSession &session, qint64 id);

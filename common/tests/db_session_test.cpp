@@ -79,23 +79,50 @@ TEST(DbSession, TextWithANulCharacterIsRefusedBeforeAnythingIsWritten)
     const struct {
         const char *name;
         std::function<void()> step;
+        QString refusal;   // the table layer names the field it knows
     } cases[] = {
-        {"table append", [&] { AppendLoginRow(db.session(), nul); }},
+        {"table append", [&] { AppendLoginRow(db.session(), nul); }, "“登录名”中含有空字符 (U+0000)，不能保存"},
         {"table filter",
          [&] {
              Table t(db.session(), "dljl");
              t.setFilter(Filter::equals("登录名", nul));
              t.open();
-         }},
-        {"hand-written statement", [&] { db.session().exec("INSERT INTO dljl (\"登录名\") VALUES (?)", {nul}); }},
+         },
+         "“登录名”中含有空字符 (U+0000)，不能保存"},
+        {"table filter by a list",
+         [&] {
+             Table t(db.session(), "dljl");
+             t.setFilter(Filter().andIn("登录名", {"甲", nul}));
+             t.open();
+         },
+         "“登录名”中含有空字符 (U+0000)，不能保存"},
+        {"hand-written statement", [&] { db.session().exec("INSERT INTO dljl (\"登录名\") VALUES (?)", {nul}); },
+         "文本中含有空字符 (U+0000)，不能保存"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DbErrorText(c.step), "文本中含有空字符 (U+0000)，不能保存");
+        try {
+            c.step();
+            ADD_FAILURE() << "not refused";
+        } catch (const TextRefused &e) {
+            EXPECT_EQ(e.text(), c.refusal);
+            // Shown as it is, where a form would show its step's failure.
+            EXPECT_EQ(FailureMessage(e, "数据有错"), c.refusal);
+        }
     }
     EXPECT_EQ(CountLoginRows(db.session()), 0);
     AppendLoginRow(db.session(), "王五");
     EXPECT_EQ(CountLoginRows(db.session()), 1);
+    // Any other failure is the step's own message.
+    EXPECT_EQ(FailureMessage(DbError("SQL 执行失败"), "数据有错"), "数据有错");
+}
+
+TEST(DbSession, AnErrorTextHoldingANulReadsWhole)
+{
+    // what() is a C string: the NUL is shown, not an end of the text.
+    const DbError error(QStringLiteral("“A") + QChar(0) + QStringLiteral("B”"));
+    EXPECT_EQ(error.text(), QStringLiteral("“A␀B”"));
+    EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("“A␀B”"));
 }
 
 TEST(DbSession, ConnectionLostAtCommitLeavesTheOutcomeOpen)

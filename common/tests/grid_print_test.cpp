@@ -1,6 +1,7 @@
 #include "common/money/amount.h"
 #include "common/text/print_header_ini.h"
 #include "common/tests/support/printed_pages.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/grid_print.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -105,8 +107,9 @@ TEST(GridPrint, TwoPageGridCarriesPageMacrosAndTheRecordCount)
     QTableView view;
     view.setModel(&model);
     view.setRowHidden(7, true);
+    // Narrow enough for a portrait page.
     for (int c = 0; c < 3; ++c)
-        view.setColumnWidth(c, 300);
+        view.setColumnWidth(c, 230);
 
     GridPrint::Options options;
     options.title = QStringLiteral("入住记录查询");
@@ -154,7 +157,7 @@ TEST(GridPrint, ColumnSumsAndPageTotals)
     options.title = QStringLiteral("日营业统计");
     options.sumColumns = {1, 2};
     options.pageTotals = true;
-    GridPrint print(&model, {300, 300, 300}, options);
+    GridPrint print(&model, {230, 230, 230}, options);
 
     const Printed out = printBoth(print);
     ASSERT_EQ(out.pdfPages, 2);
@@ -193,6 +196,86 @@ TEST(GridPrint, LandscapeWhereAsked)
     const QStringList n = box.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ASSERT_EQ(n.size(), 4) << box.toStdString();
     EXPECT_GT(n[2].toDouble(), n[3].toDouble()) << box.toStdString();
+}
+
+// Laid out at screen size, a grid wider than a portrait page is turned; a
+// narrower one stays upright unless landscape is asked for.
+TEST(GridPrint, AGridWiderThanPortraitPrintsLandscape)
+{
+    const struct {
+        const char *name;
+        QList<int> widths;
+        bool asked;
+        bool landscape;
+    } cases[] = {
+        {"narrow", {300, 300}, false, false},
+        {"narrow, landscape asked", {300, 300}, true, true},
+        {"wider than portrait", {139, 72, 44, 498, 200}, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStandardItemModel model(3, int(c.widths.size()));
+        GridPrint::Options options;
+        options.title = QStringLiteral("留言板 记录");
+        options.landscape = c.asked;
+        GridPrint print(&model, c.widths, options);
+        QString box;
+        printBoth(print, &box);
+        const QStringList n = box.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_EQ(n.size(), 4) << box.toStdString();
+        EXPECT_EQ(n[2].toDouble() > n[3].toDouble(), c.landscape) << box.toStdString();
+    }
+}
+
+// A column the screen shows cut short, with its value as a tooltip, prints
+// whole: the print is laid out by what the columns need.
+TEST(GridPrint, ColumnsCutShortOnScreenPrintWhole)
+{
+    const QString address = QStringLiteral("浙江省杭州市西湖区文三路478号华星时代广场A座1208室");
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("客人姓名"), QStringLiteral("地址"), QStringLiteral("付款方式")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("张伟")));
+    model.setItem(0, 1, new QStandardItem(address));
+    model.setItem(0, 2, new QStandardItem(QStringLiteral("现金")));
+    QTableView view;
+    view.setModel(&model);
+    FittedColumns::install(&view);
+    view.resize(260, 200);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_LT(view.columnWidth(1), QFontMetrics(view.font()).horizontalAdvance(address));
+
+    GridPrint::Options options;
+    options.title = QStringLiteral("在住客人查询");
+    const GridPrint print = GridPrint::fromView(&view, options);
+    const Printed out = printBoth(print);
+    ASSERT_EQ(out.pages.size(), 1);
+    EXPECT_TRUE(out.pages[0].contains(address)) << out.pages[0].toStdString();
+}
+
+// The preview opens at the page's width, not the whole page small.
+TEST(GridPrint, ThePreviewOpensFittedToThePageWidth)
+{
+    QTemporaryDir folder;
+    QStandardItemModel model;
+    fillGuestRows(model, 3);
+    GridPrint::Options options;
+    options.title = QStringLiteral("留言板 记录");
+    GridPrint print(&model, {100, 100, 100}, options);
+    std::optional<QPrintPreviewWidget::ZoomMode> zoom;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(window);
+            if (!dialog)
+                continue;
+            if (auto *page = dialog->findChild<QPrintPreviewWidget *>())
+                zoom = page->zoomMode();
+            dialog->reject();
+        }
+    });
+    print.preview(nullptr, folder.path());
+    ASSERT_TRUE(zoom.has_value());
+    EXPECT_EQ(*zoom, QPrintPreviewWidget::FitToWidth);
 }
 
 // The centre of the page header comes from the title's print-header file at
@@ -243,7 +326,7 @@ TEST(GridPrint, CompanyCaptionAndColumnTitlesOnEveryPage)
         options.footRight = QStringLiteral("共有 %RecordCount 条记录");
         options.companyCaption = caption;
         options.columnTitlesOnEveryPage = c.everyPage;
-        const Printed out = printBoth(GridPrint(&model, {300, 300, 300}, options));
+        const Printed out = printBoth(GridPrint(&model, {230, 230, 230}, options));
         ASSERT_EQ(out.pdfPages, 2) << "the fixture must need two pages";
         ASSERT_EQ(out.pages.size(), 2);
 

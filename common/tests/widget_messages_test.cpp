@@ -194,3 +194,23 @@ TEST(WidgetMessages, NoticeIsAStatusLineOfTheMainWindow)
         EXPECT_EQ(seen.text, text);
     }
 }
+
+// A message quoting what a person typed shows all of it, a NUL included.
+TEST(WidgetMessages, ATypedNulIsShownNotTheEndOfTheText)
+{
+    for (bool question : {false, true}) {
+        SCOPED_TRACE(question ? "question" : "information");
+        WidgetMessages messages;
+        BoxEvents events;
+        SeenBox seen;
+        QTimer look;
+        AnswerBox(look, question ? QStringLiteral("否") : QStringLiteral("确定"), seen, events);
+        const QString typed = QStringLiteral("“A") + QChar(0) + QStringLiteral("B”不是有效的数值!");
+        if (question)
+            messages.question(typed);
+        else
+            messages.information(typed);
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.text, QStringLiteral("“A␀B”不是有效的数值!"));
+    }
+}

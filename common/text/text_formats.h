@@ -37,4 +37,12 @@ QString storedDateTime(const QDateTime &value);
 inline QString operatorStamp(const QString &operatorCaption) { return operatorCaption.left(8); }
 QDateTime parseStoredDateTime(const QString &text);   // naive; invalid if unreadable
 
+// The text with each NUL character shown as "␀": a message that quotes
+// what a person typed reads whole, also where it passes through C strings.
+inline QString showingNul(const QString &text)
+{
+    QString shown = text;
+    return shown.replace(QChar(0), QChar(0x2400));
+}
+
 } // namespace TextFormats

@@ -18,7 +18,8 @@ enum class CommitEnd {
 // where it did not end well. A connection lost at COMMIT shows that the
 // outcome is unknown and must be checked after a refresh before the step is
 // done again: the server may have saved it, and doing it again could check
-// a guest in twice or pay a refund twice. Any other error shows
+// a guest in twice or pay a refund twice. A refused text (a NUL typed)
+// shows its refusal, so the person can correct it; any other error shows
 // `failedText`, the form's own failure message (nothing was written), or,
 // without one, the error's own text.
 template <typename Step>
@@ -33,7 +34,7 @@ CommitEnd CommittingStep(MessageService &messages, const QString &failedText, St
         return CommitEnd::OutcomeUnknown;
     } catch (const std::exception &error) {
         qWarning() << "CommittingStep:" << error.what();
-        messages.information(failedText.isEmpty() ? QString::fromUtf8(error.what()) : failedText);
+        messages.information(failedText.isEmpty() ? QString::fromUtf8(error.what()) : FailureMessage(error, failedText));
         return CommitEnd::Failed;
     }
 }

@@ -4,6 +4,7 @@
 #include "common/text/print_header_ini.h"
 #include "common/text/text_formats.h"
 #include "common/ui/chinese_look.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/record_grid.h"
 
 #include <QAbstractItemModel>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTableView>
@@ -29,6 +31,7 @@ constexpr int kCaptionBand = 30;    // company caption, when there is one
 constexpr int kTitleBand = 44;      // title, first page only
 constexpr int kColumnTitles = 26;
 constexpr int kFooterBand = 28;     // page footer line, when there is one
+constexpr int kScreenDpi = 96;
 
 // Chinese, Japanese and Korean letters, which titles space out.
 bool isCjkLetter(QChar c) { return c.isLetter() && c.unicode() >= 0x2E80; }
@@ -56,7 +59,8 @@ GridPrint GridPrint::fromView(const QTableView *view, const Options &options)
         if (header->isSectionHidden(logical))
             continue;
         print.columns_ << logical;
-        print.widths_ << header->sectionSize(logical);
+        // A column the screen shows cut short prints whole.
+        print.widths_ << WholeColumnWidth(view, logical);
     }
     for (int row = 0; model && row < model->rowCount(); ++row)
         if (view->isRowHidden(row))
@@ -138,9 +142,17 @@ int GridPrint::pageCount(const Layout &l, int rows) const
     return 1 + (rowSlots - l.rowsFirstPage + l.rowsPerPage - 1) / l.rowsPerPage;
 }
 
+bool GridPrint::widerThanPortrait(const QPrinter &printer) const
+{
+    // Layout units are screen pixels: compared with the page at screen size.
+    QPageLayout portrait = printer.pageLayout();
+    portrait.setOrientation(QPageLayout::Portrait);
+    return std::accumulate(widths_.begin(), widths_.end(), 0) > portrait.paintRectPixels(kScreenDpi).width();
+}
+
 void GridPrint::preparePrinter(QPrinter &printer) const
 {
-    if (options_.landscape)
+    if (options_.landscape || widerThanPortrait(printer))
         printer.setPageOrientation(QPageLayout::Landscape);
     if (options_.marginCm) {
         // A printer that cannot print that close to the edge gets its least margin.
@@ -360,6 +372,9 @@ void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &titl
     prepare(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(title.trimmed());
+    // Opens at the page's width, its rows readable, not the whole page small.
+    if (auto *page = dialog.findChild<QPrintPreviewWidget *>())
+        page->fitToWidth();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(*p); });
     dialog.exec();
 }

@@ -35,6 +35,7 @@ public:
         // also under each page's rows.
         QList<int> sumColumns{};
         bool pageTotals = false;
+        // Landscape always; otherwise only a grid wider than a portrait page.
         bool landscape = false;
         // Print-header ini folder: when set, the title's HeaderCenter there,
         // if any, replaces headerCenter at each printing.
@@ -54,8 +55,9 @@ public:
     };
 
     GridPrint(const QAbstractItemModel *model, const QList<int> &columnWidths, const Options &options);
-    // Columns, widths and rows as the view shows them (hidden ones left out;
-    // rows a lazy model has not fetched yet are fetched).
+    // Columns and rows as the view shows them (hidden ones left out; rows a
+    // lazy model has not fetched yet are fetched), each column as wide as it
+    // needs to show its values whole.
     static GridPrint fromView(const QTableView *view, const Options &options);
 
     // Pages needed on this printer's page (turned to landscape if asked).
@@ -91,6 +93,7 @@ private:
     int pageCount(const Layout &layout, int rows) const;
     bool hasSums() const { return !options_.sumColumns.isEmpty(); }
     void preparePrinter(QPrinter &printer) const;
+    bool widerThanPortrait(const QPrinter &printer) const;
 
     const QAbstractItemModel *model_;
     QList<int> columns_;

@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/records/message_board.h"
 #include "common/text/text_formats.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/striped_rows.h"
 
 #include <QAbstractItemView>
@@ -18,6 +19,8 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,18 +48,23 @@ MessageBoard::MessageBoard(DbSession &session, MessageService &messages, const C
     grid_->setObjectName(QStringLiteral("MessageGrid"));
     grid_->setHorizontalHeaderLabels(
         {QStringLiteral("时间"), QStringLiteral("留言人"), QStringLiteral("性质"), QStringLiteral("内容")});
-    const int widths[] = {kTimeWidth, kSenderWidth, kKindWidth, kTextWidth};
-    for (int column = 0; column < 4; ++column)
-        grid_->setColumnWidth(column, widths[column]);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The board is low: every line of it goes to notes.
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setMinimumSectionSize(grid_->fontMetrics().height() + 2);
     grid_->verticalHeader()->setDefaultSectionSize(20);
     DrawStripedRows(grid_);
+    // Far narrower than the printed widths: time, sender and kind as wide as
+    // they are, the note in what is left.
+    FittedColumns::install(grid_, 3);
     auto *deleteButton = makeButton(QStringLiteral("删除本行留言"), "DeleteMessageButton", listGroup);
+    // As low as its text allows: the lines saved show one more note.
+    deleteButton->setFixedHeight(deleteButton->fontMetrics().height() + 6);
     auto *listLayout = new QVBoxLayout(listGroup);
-    listLayout->setContentsMargins(4, 4, 4, 4);
-    listLayout->setSpacing(2);
+    listLayout->setContentsMargins(4, 2, 4, 2);
+    listLayout->setSpacing(1);
     listLayout->addWidget(grid_, 1);
     listLayout->addWidget(deleteButton, 0, Qt::AlignLeft);
 
@@ -110,14 +118,22 @@ MessageBoard::MessageBoard(DbSession &session, MessageService &messages, const C
     connect(deleteButton, &QPushButton::clicked, this, &MessageBoard::deleteCurrent);
     connect(clear, &QPushButton::clicked, this, &MessageBoard::clearAll);
     connect(print, &QPushButton::clicked, this, &MessageBoard::printPreview);
-    connect(top, &QPushButton::clicked, this, [this] { goToRow(0); });
-    connect(bottom, &QPushButton::clicked, this, [this] { goToRow(grid_->rowCount() - 1); });
+    connect(top, &QPushButton::clicked, this, [this] { choose(0); });
+    connect(bottom, &QPushButton::clicked, this, [this] { choose(grid_->rowCount() - 1); });
+    // Any move by the operator chooses, and so does a click on the row that
+    // is current already.
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (!positioning_)
+            chosenId_ = row >= 0 && row < int(ids_.size()) ? ids_[size_t(row)] : 0;
+    });
+    connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) { choose(index.row()); });
 }
 
 void MessageBoard::reload()
 {
     ShowingErrors(messages_, [this] {
         const std::vector<BoardMessage> notes = ListMessages(session_);
+        const bool wasPositioning = std::exchange(positioning_, true);
         grid_->setRowCount(0);
         ids_.clear();
         grid_->setRowCount(int(notes.size()));
@@ -130,8 +146,19 @@ void MessageBoard::reload()
                 grid_->setItem(row, column, new QTableWidgetItem(cells[column]));
             grid_->item(row, 2)->setIcon(kindIcon(note.kind));
         }
-        goToRow(grid_->rowCount() - 1);
+        positioning_ = wasPositioning;
+        // A chosen note deleted meanwhile leaves nothing chosen.
+        const int chosen = rowOf(chosenId_);
+        if (chosen < 0)
+            chosenId_ = 0;
+        goToRow(chosen >= 0 ? chosen : grid_->rowCount() - 1);
     });
+}
+
+int MessageBoard::rowOf(qint64 id) const
+{
+    const auto found = std::find(ids_.begin(), ids_.end(), id);
+    return id == 0 || found == ids_.end() ? -1 : int(found - ids_.begin());
 }
 
 QIcon MessageBoard::kindIcon(const QString &storedKind) const
@@ -149,8 +176,18 @@ void MessageBoard::goToRow(int row)
 {
     if (row < 0 || row >= grid_->rowCount())
         return;
+    const bool wasPositioning = std::exchange(positioning_, true);
     grid_->setCurrentCell(row, 0);
     grid_->scrollToItem(grid_->item(row, 0));
+    positioning_ = wasPositioning;
+}
+
+void MessageBoard::choose(int row)
+{
+    if (row < 0 || row >= int(ids_.size()))
+        return;
+    goToRow(row);
+    chosenId_ = ids_[size_t(row)];
 }
 
 void MessageBoard::send()
@@ -176,7 +213,8 @@ void MessageBoard::deleteCurrent()
         messages_.information(MessageBoardTexts::kDeleteRefused);
         return;
     }
-    const int row = grid_->currentRow();
+    // The note chosen is the one the operator meant, wherever a reload put it.
+    const int row = chosenId_ != 0 ? rowOf(chosenId_) : grid_->currentRow();
     if (row < 0 || row >= int(ids_.size()))
         return;
     ShowingErrors(messages_, [&] {
@@ -184,8 +222,12 @@ void MessageBoard::deleteCurrent()
             messages_.information(*refused);
             return;
         }
+        // The row that takes its place was not chosen.
+        const bool wasPositioning = std::exchange(positioning_, true);
         ids_.erase(ids_.begin() + row);
         grid_->removeRow(row);
+        positioning_ = wasPositioning;
+        chosenId_ = 0;
     });
 }
 
@@ -202,8 +244,11 @@ void MessageBoard::clearAll()
             messages_.information(*refused);
             return;
         }
+        const bool wasPositioning = std::exchange(positioning_, true);
         ids_.clear();
         grid_->setRowCount(0);
+        positioning_ = wasPositioning;
+        chosenId_ = 0;
     });
 }
 
@@ -213,7 +258,7 @@ GridPrint MessageBoard::gridPrint() const
     options.title = QStringLiteral("留言板 记录");
     options.headerCenter = options.title;
     options.footCenter = options.title;
-    GridPrint print = GridPrint::fromView(grid_, options);
+    GridPrint print(grid_->model(), {kTimeWidth, kSenderWidth, kKindWidth, kTextWidth}, options);
     print.setPrintTime(clock_.now());
     return print;
 }

@@ -5,6 +5,7 @@
 #include "common/message_service.h"
 #include "common/text/print_header_ini.h"
 #include "common/text/text_formats.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/grid_print.h"
 #include "common/ui/query_pickers.h"
@@ -48,15 +49,12 @@ void setUpGrid(QTableView *grid)
     grid->verticalHeader()->setDefaultSectionSize(22);
     // Widths from the first rows: a log of many years is not measured whole.
     grid->horizontalHeader()->setResizeContentsPrecision(200);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    FittedColumns::install(grid);
 }
 
 void fitColumns(QTableView *grid)
 {
-    grid->resizeColumnsToContents();
-    // The last column stretches to the grid's edge.
-    for (int column = 0; column + 1 < grid->model()->columnCount(); ++column)
-        grid->setColumnWidth(column, grid->columnWidth(column) + 16);
+    FittedColumns::of(grid)->fit();
 }
 
 // A point in time `seconds` after the start of `day` (86400: the next midnight).

@@ -104,7 +104,7 @@ void TForm11::addUnit()
         }
         name_->clear();
         code_->clear();
-        const std::optional<SigningUnit> added = FindSigningUnitByName(session_, unit.name);
+        const std::optional<SigningUnit> added = FindSigningUnitByName(session_, unit.name.trimmed());
         reload(added ? added->id : 0);
     });
 }
@@ -115,7 +115,11 @@ void TForm11::deleteCurrentUnit()
         const int row = grid_->currentRow();
         if (row < 0 || !grid_->item(row, 0))
             return;
-        DeleteSigningUnit(session_, grid_->item(row, 0)->data(Qt::UserRole).toLongLong());
+        if (const std::optional<QString> refused =
+                DeleteSigningUnit(session_, grid_->item(row, 0)->data(Qt::UserRole).toLongLong())) {
+            messages_.information(*refused);
+            return;
+        }
         // The row after the deleted one becomes current, as in the grid.
         qint64 nextId = 0;
         if (QTableWidgetItem *next = grid_->item(row + 1, 0))

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTableView>
+#include <QToolTip>
+#include <QHelpEvent>
 
 StripedRowsDelegate::StripedRowsDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), view_(view) {}
 
@@ -66,6 +68,23 @@ void StripedRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(QPen(QColor(kTickColour), std::max<qreal>(2, size / 6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->drawPath(tick);
     painter->restore();
+}
+
+bool StripedRowsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid() && !index.data(Qt::ToolTipRole).isValid()) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const bool drawnAsTick = ticks_ && text == kTickText;
+        // Measured on one line: a wrapping grid would fit the text to the cell.
+        QStyleOptionViewItem oneLine = option;
+        oneLine.features &= ~QStyleOptionViewItem::WrapText;
+        if (!text.isEmpty() && !drawnAsTick && sizeHint(oneLine, index).width() > option.rect.width()) {
+            QToolTip::showText(event->globalPos(), text, view->viewport());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void DrawStripedRows(QAbstractItemView *view)

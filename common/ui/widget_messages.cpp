@@ -1,5 +1,7 @@
 #include "common/ui/widget_messages.h"
 
+#include "common/text/text_formats.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -31,7 +33,8 @@ void runAboveAll(QMessageBox &box)
 
 void showBox(QMessageBox::Icon icon, const QString &text, QWidget *fallback)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(fallback));
+    QMessageBox box(icon, QApplication::applicationDisplayName(), TextFormats::showingNul(text), QMessageBox::NoButton,
+                    ownerFor(fallback));
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     runAboveAll(box);
 }
@@ -60,7 +63,8 @@ void WidgetMessages::notice(const QString &text)
 
 int WidgetMessages::question(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, ownerFor(parent_));
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), TextFormats::showingNul(text),
+                    QMessageBox::NoButton, ownerFor(parent_));
     QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

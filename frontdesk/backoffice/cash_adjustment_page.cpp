@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/cash_adjustment_page.h"
 
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/money/cash_ledger.h"
 #include "common/records/cash_adjustment.h"

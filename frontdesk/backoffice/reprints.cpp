@@ -59,8 +59,8 @@ ReprintResult reprint(DbSession &session, const PreparedReprint &prepared, const
         // The captions as they are now: the person may have waited at the
         // question.
         LogReprint(session, prepared.document, prepared.order, reason, steps.stamp ? steps.stamp() : stamp);
-    } catch (const DbError &) {
-        return {Outcome::LogFailed, ReprintMessage::kLogFailed};
+    } catch (const DbError &error) {
+        return {Outcome::LogFailed, FailureMessage(error, ReprintMessage::kLogFailed)};
     }
     return {Outcome::Logged, {}};
 }

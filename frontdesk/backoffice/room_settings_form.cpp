@@ -152,8 +152,7 @@ void RoomSettingsForm::showEvent(QShowEvent *event)
     number_->clear();
     code_->clear();
     cardParameter_->clear();
-    ShowAmount(dayPrice_, Amount());
-    ShowAmount(hourPrice_, Amount());
+    showFirstType();
     state_->setCurrentText(RoomState::kClean);
     number_->setFocus(Qt::OtherFocusReason);
 }
@@ -170,6 +169,16 @@ void RoomSettingsForm::reloadTypes()
     for (const RoomType &t : ListRoomTypes(session_))
         type_->addItem(t.name, QVariant::fromValue(QStringList{t.dayPrice.toSqlText(), t.hourPrice.toSqlText()}));
     type_->setCurrentIndex(type_->count() > 0 ? 0 : -1);
+}
+
+void RoomSettingsForm::showFirstType()
+{
+    // The prices shown are the type's, so a room saved without touching
+    // the box gets them rather than 0.
+    type_->setCurrentIndex(type_->count() > 0 ? 0 : -1);
+    ShowAmount(dayPrice_, Amount());
+    ShowAmount(hourPrice_, Amount());
+    chooseType(type_->currentIndex());
 }
 
 void RoomSettingsForm::reloadRooms(const QString &currentNumber)
@@ -219,9 +228,7 @@ void RoomSettingsForm::resetForNextRoom()
 {
     number_->clear();
     code_->clear();
-    type_->setCurrentIndex(type_->count() > 0 ? 0 : -1);
-    ShowAmount(dayPrice_, Amount());
-    ShowAmount(hourPrice_, Amount());
+    showFirstType();
     state_->setCurrentText(RoomState::kClean);
 }
 

@@ -33,6 +33,8 @@ private:
     void reloadRooms(const QString &currentNumber = {});
     void loadRow(int row);
     void chooseType(int index);
+    // The first listed type with its prices; none and 0 when there is none.
+    void showFirstType();
     void showState(const QString &state);
     void resetForNextRoom();
 

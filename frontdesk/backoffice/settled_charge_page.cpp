@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/settled_charge_page.h"
 
+#include "common/db/db_error.h"
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"

@@ -1,5 +1,6 @@
 #include "frontdesk/backoffice/write_off_change_page.h"
 
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/records/cash_adjustment.h"
 #include "common/ui/committing_step.h"

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/date_range_marks.h"
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/records/signing_units.h"
 #include "common/ui/amount_box.h"

@@ -131,8 +131,8 @@ CleaningResult RegisterRoomCleaning(DbSession &session, CleaningScope scope, con
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "RegisterRoomCleaning:" << e.text();
+        return refused(FailureMessage(e, CleaningMessage::kFailed));
     }
-    return refused(CleaningMessage::kFailed);
 }
 
 CleaningResult RegisterOccupiedCleaning(DbSession &session, const QString &room, const CleaningEntry &entry)
@@ -160,6 +160,6 @@ CleaningResult RegisterOccupiedCleaning(DbSession &session, const QString &room,
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "RegisterOccupiedCleaning:" << e.text();
+        return refused(FailureMessage(e, CleaningMessage::kFailed));
     }
-    return refused(CleaningMessage::kFailed);
 }

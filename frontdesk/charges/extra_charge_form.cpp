@@ -1,5 +1,6 @@
 #include "frontdesk/charges/extra_charge_form.h"
 
+#include "common/db/db_error.h"
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"

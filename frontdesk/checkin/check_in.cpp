@@ -189,6 +189,6 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "ConfirmCheckIn:" << e.text();
-        return CheckInResult{false, CheckInMessage::kFailed, 0};
+        return CheckInResult{false, FailureMessage(e, CheckInMessage::kFailed), 0};
     }
 }

@@ -454,6 +454,8 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
+        result.message = FailureMessage(e, CheckOutMessage::kFailed);
+        return result;
     } catch (const StayDataError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
     }

@@ -76,10 +76,12 @@ std::optional<GoodsItem> FindGoods(DbSession &session, GoodsCatalogue catalogue,
     return found.empty() ? std::nullopt : std::optional<GoodsItem>(found.front());
 }
 
-std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, const QString &name, Amount price,
+std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, const QString &typedName, Amount price,
                                 const QString &department)
 {
-    if (name.trimmed().isEmpty())
+    // Blanks typed around a name would make a second 可乐 that looks like the first.
+    const QString name = typedName.trimmed();
+    if (name.isEmpty())
         return GoodsMessages::kNameEmpty;
     const QString table = tableOf(catalogue);
     UnitOfWork work(session);
@@ -175,9 +177,10 @@ std::vector<Breakable> ListBreakables(DbSession &session)
     return rows;
 }
 
-std::optional<QString> AddBreakable(DbSession &session, const QString &damage, int amount)
+std::optional<QString> AddBreakable(DbSession &session, const QString &typedDamage, int amount)
 {
-    if (damage.trimmed().isEmpty())
+    const QString damage = typedDamage.trimmed();
+    if (damage.isEmpty())
         return GoodsMessages::kDamageEmpty;
     UnitOfWork work(session);
     Table existing(session, kBreakables);

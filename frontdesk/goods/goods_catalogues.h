@@ -50,7 +50,8 @@ std::vector<GoodsItem> ListGoods(DbSession &session, GoodsCatalogue catalogue, b
 std::optional<GoodsItem> FindGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id);
 
 // Adds a row with stock 0; the message of the first check it fails, or
-// nothing when added. Safe against another desk adding the same name.
+// nothing when added. Safe against another desk adding the same name. The
+// name is stored without the blanks typed around it.
 std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, const QString &name, Amount price,
                                 const QString &department);
 
@@ -90,5 +91,6 @@ struct Breakable {
 inline constexpr int kLargestCompensation = std::numeric_limits<int>::max();
 
 std::vector<Breakable> ListBreakables(DbSession &session);
+// The damage is stored without the blanks typed around it.
 std::optional<QString> AddBreakable(DbSession &session, const QString &damage, int amount);
 void DeleteBreakable(DbSession &session, qint64 id);

@@ -119,6 +119,6 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "AddRoomsToOrder:" << e.text();
-        return AddRoomsResult{false, AddRoomMessage::kFailed, 0};
+        return AddRoomsResult{false, FailureMessage(e, AddRoomMessage::kFailed), 0};
     }
 }

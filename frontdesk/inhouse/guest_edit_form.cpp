@@ -1,5 +1,6 @@
 #include "frontdesk/inhouse/guest_edit_form.h"
 
+#include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"

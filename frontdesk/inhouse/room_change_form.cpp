@@ -3,6 +3,7 @@
 #include "common/message_service.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/committing_step.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/tile_grid.h"
@@ -159,6 +160,7 @@ QWidget *TForm12::buildList(const QString &caption, const QString &name, QTableV
     grid->setObjectName(name + QStringLiteral("Grid"));
     grid->setModel(model);
     SetUpRecordGrid(grid);
+    FittedColumns::install(grid);
     tiles = new TileGrid(panel);
     tiles->setObjectName(name + QStringLiteral("Rooms"));
     tiles->setGeometryInTiles(4, 2, QSize(96, 110));

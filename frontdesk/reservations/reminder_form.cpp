@@ -4,15 +4,15 @@
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/detail_panel.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
-#include "common/ui/striped_rows.h"
+#include "common/ui/record_grid.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/room_state_pictures.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -82,11 +82,8 @@ TForm60::TForm60(DbSession &session, MessageService &messages, const Clock &cloc
                                            QStringLiteral("预计退房时间")});
     roomTypesView_->setObjectName(QStringLiteral("reminderRoomTypes"));
     roomTypesView_->setModel(roomTypes_);
-    roomTypesView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    roomTypesView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    roomTypesView_->verticalHeader()->setVisible(false);
-    roomTypesView_->horizontalHeader()->setStretchLastSection(true);
-    DrawStripedRows(roomTypesView_);
+    SetUpRecordGrid(roomTypesView_);
+    FittedColumns::install(roomTypesView_);
     connect(tiles_, &TileGrid::currentRowChanged, this, &TForm60::showRoomTypes);
 
     closeButton_->setMinimumHeight(30);
@@ -170,7 +167,7 @@ void TForm60::showRoomTypes(int row)
             items << new QStandardItem(text);
         roomTypes_->appendRow(items);
     }
-    roomTypesView_->resizeColumnsToContents();
+    FittedColumns::of(roomTypesView_)->fit();
 }
 
 void TForm60::showEvent(QShowEvent *event)

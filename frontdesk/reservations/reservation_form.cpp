@@ -4,6 +4,7 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -133,8 +134,10 @@ TForm15::TForm15(FrontDeskContext &context, QWidget *parent)
     typeView_->setObjectName(QStringLiteral("RoomTypeGrid"));
     typeView_->setModel(typeModel_);
     SetUpRecordGrid(typeView_);
-    typeView_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    typeView_->horizontalHeader()->setStretchLastSection(true);
+    FittedColumns::install(typeView_);
+    // A group's types at a glance: four rows under the titles.
+    typeView_->setMinimumHeight(typeView_->horizontalHeader()->sizeHint().height()
+                                + 4 * typeView_->verticalHeader()->defaultSectionSize() + 2 * typeView_->frameWidth());
 
     roomType_ = new QComboBox(this);
     roomType_->setObjectName(QStringLiteral("RoomTypeCombo"));

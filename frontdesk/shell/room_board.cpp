@@ -5,7 +5,8 @@
 #include "common/text/text_formats.h"
 #include "common/ui/action_binding.h"
 #include "common/ui/detail_panel.h"
-#include "common/ui/striped_rows.h"
+#include "common/ui/fitted_columns.h"
+#include "common/ui/record_grid.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/board_show_steps.h"
 #include "frontdesk/shell/long_distance_line.h"
@@ -24,13 +25,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -114,21 +112,6 @@ QPushButton *commandButton(QAction *action, QWidget *parent)
     return button;
 }
 
-// Column captions too long for their section end in "…" (the style of this
-// Qt version cuts them off at both sides instead).
-class ElidingHeader : public QHeaderView {
-public:
-    explicit ElidingHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-protected:
-    void initStyleOptionForIndex(QStyleOptionHeader *option, int section) const override
-    {
-        QHeaderView::initStyleOptionForIndex(option, section);
-        const int room = sectionSize(section) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
-        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
-    }
-};
-
 QList<QStandardItem *> itemsOf(const QStringList &texts)
 {
     QList<QStandardItem *> items;
@@ -187,85 +170,23 @@ void SyncRows(QStandardItemModel *model, const std::vector<QStringList> &rows, i
 
 } // namespace
 
-// A read-only grid whose columns take the width of their contents. Where
-// they would need sideways scrolling, the narrowable columns (short values
-// under a long caption) shrink to their values one by one, the caption cut
-// short with the whole of it as tooltip.
-class RoomBoard::FittedGrid : public QTableView {
-public:
-    FittedGrid(QStandardItemModel *model, const QStringList &headers, QList<int> narrowable, QWidget *parent,
-               const QString &objectName)
-        : QTableView(parent), model_(model), narrowable_(std::move(narrowable))
-    {
-        setHorizontalHeader(new ElidingHeader(this));
-        model->setHorizontalHeaderLabels(headers);
-        setObjectName(objectName);
-        setModel(model);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        DrawStripedRows(this);
-        verticalHeader()->setVisible(false);
-        verticalHeader()->setDefaultSectionSize(22);
-        horizontalHeader()->setStretchLastSection(true);
-        // The style's minimum is wider than a digit or a caption cut short.
-        horizontalHeader()->setMinimumSectionSize(horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("00")));
-        setMinimumHeight(60);
-    }
+namespace {
 
-    void fitColumns()
-    {
-        QHeaderView *header = horizontalHeader();
-        const int columns = model_->columnCount();
-        QList<int> full(columns);
-        int total = 0;
-        for (int c = 0; c < columns; ++c) {
-            full[c] = std::max(sizeHintForColumn(c), header->sectionSizeHint(c));
-            total += full[c];
-        }
-        QList<int> widths = full;
-        QList<int> cut;
-        const int room = viewport()->width();
-        const QFontMetricsF metrics(header->font());
-        const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        for (int c : narrowable_) {
-            if (total <= room)
-                break;
-            // The caption's first character and "…" stay readable.
-            const QString caption = model_->headerData(c, Qt::Horizontal).toString();
-            const qreal shortCaption = metrics.horizontalAdvance(caption.left(1) + QChar(0x2026)) + margins + 1;
-            const int narrow = std::max(sizeHintForColumn(c), int(std::ceil(shortCaption)));
-            if (narrow < widths[c]) {
-                total -= widths[c] - narrow;
-                widths[c] = narrow;
-                cut.append(c);
-            }
-        }
-        // Width left over goes back to the captions cut last.
-        for (auto c = cut.rbegin(); c != cut.rend() && total < room; ++c) {
-            const int back = std::min(room - total, full[*c] - widths[*c]);
-            widths[*c] += back;
-            total += back;
-        }
-        for (int c = 0; c < columns; ++c) {
-            const QVariant tip = widths[c] < full[c] ? model_->headerData(c, Qt::Horizontal) : QVariant();
-            if (model_->headerData(c, Qt::Horizontal, Qt::ToolTipRole) != tip)
-                model_->setHeaderData(c, Qt::Horizontal, tip, Qt::ToolTipRole);
-            header->resizeSection(c, widths[c]);
-        }
-    }
+// A read-only grid of a tab's rows, its columns fitted to their contents.
+QTableView *rowsGrid(QStandardItemModel *model, const QStringList &headers, QWidget *parent, const QString &objectName)
+{
+    auto *grid = new QTableView(parent);
+    model->setHorizontalHeaderLabels(headers);
+    grid->setObjectName(objectName);
+    grid->setModel(model);
+    SetUpRecordGrid(grid);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->setMinimumHeight(60);
+    FittedColumns::install(grid);
+    return grid;
+}
 
-protected:
-    // Also when a vertical scroll bar takes some of the width.
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTableView::resizeEvent(event);
-        fitColumns();
-    }
-
-private:
-    QStandardItemModel *model_;
-    QList<int> narrowable_;
-};
+} // namespace
 
 struct RoomBoard::RoomTab {
     QString state;
@@ -501,11 +422,10 @@ QWidget *RoomBoard::buildReservationTab()
     detail->bind(reservationGrid_);
 
     reservedTypesModel_ = new QStandardItemModel(0, 6, page);
-    // The number repeats the panel's; the count is a digit or two.
-    reservedTypesView_ = new FittedGrid(reservedTypesModel_,
-                                        {QStringLiteral("预订单号"), QStringLiteral("房型"), QStringLiteral("数量"),
-                                         QStringLiteral("单价"), QStringLiteral("预计入住时间"), QStringLiteral("预计退房时间")},
-                                        {0, 2}, page, QStringLiteral("reservedTypes"));
+    reservedTypesView_ = rowsGrid(reservedTypesModel_,
+                                  {QStringLiteral("预订单号"), QStringLiteral("房型"), QStringLiteral("数量"),
+                                   QStringLiteral("单价"), QStringLiteral("预计入住时间"), QStringLiteral("预计退房时间")},
+                                  page, QStringLiteral("reservedTypes"));
 
     reservationMenu_ = new QMenu(page);
     reservationGrid_->setContextMenu(reservationMenu_);
@@ -545,12 +465,11 @@ QWidget *RoomBoard::buildOrderTab()
     detail->bind(orderGrid_);
 
     orderRoomsModel_ = new QStandardItemModel(0, 8, page);
-    // Order and room numbers and the planned days are short under long captions.
-    orderRoomsView_ = new FittedGrid(orderRoomsModel_,
-                                     {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("房间类型"),
-                                      QStringLiteral("开房价"), QStringLiteral("开房日期"), QStringLiteral("开房时间"),
-                                      QStringLiteral("预住时间"), QStringLiteral("计费方式")},
-                                     {0, 6, 1}, page, QStringLiteral("orderRooms"));
+    orderRoomsView_ = rowsGrid(orderRoomsModel_,
+                               {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("房间类型"),
+                                QStringLiteral("开房价"), QStringLiteral("开房日期"), QStringLiteral("开房时间"),
+                                QStringLiteral("预住时间"), QStringLiteral("计费方式")},
+                               page, QStringLiteral("orderRooms"));
 
     orderMenu_ = new QMenu(page);
     orderGrid_->setContextMenu(orderMenu_);
@@ -787,7 +706,7 @@ void RoomBoard::showReservedTypes(int row)
                  new QStandardItem(t.departure.isValid() ? TextFormats::dateTime(t.departure) : QString())});
         }
     }
-    reservedTypesView_->fitColumns();
+    FittedColumns::of(reservedTypesView_)->fit();
 }
 
 void RoomBoard::showOrderRooms(int row)
@@ -803,7 +722,7 @@ void RoomBoard::showOrderRooms(int row)
                                          new QStandardItem(s.billing)});
         }
     }
-    orderRoomsView_->fitColumns();
+    FittedColumns::of(orderRoomsView_)->fit();
 }
 
 void RoomBoard::onOccupiedClicked(int row)

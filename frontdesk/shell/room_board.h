@@ -118,7 +118,6 @@ signals:
 
 private:
     struct RoomTab;
-    class FittedGrid;
     RoomTab *tabOf(const QString &state) const;
     void buildRoomTab(RoomTab &tab);
     QWidget *buildReservationTab();
@@ -151,12 +150,12 @@ private:
     TileGrid *reservationGrid_ = nullptr;
     DetailPanel *reservationDetail_ = nullptr;
     QStandardItemModel *reservationModel_ = nullptr;
-    FittedGrid *reservedTypesView_ = nullptr;
+    QTableView *reservedTypesView_ = nullptr;
     QStandardItemModel *reservedTypesModel_ = nullptr;
     TileGrid *orderGrid_ = nullptr;
     DetailPanel *orderDetail_ = nullptr;
     QStandardItemModel *orderModel_ = nullptr;
-    FittedGrid *orderRoomsView_ = nullptr;
+    QTableView *orderRoomsView_ = nullptr;
     QStandardItemModel *orderRoomsModel_ = nullptr;
     QMenu *reservationMenu_ = nullptr;
     QMenu *orderMenu_ = nullptr;

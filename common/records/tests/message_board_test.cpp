@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,20 +205,90 @@ TEST_F(MessageBoardTest, NoteSentAfterTheLastReloadSurvivesAClear)
     EXPECT_EQ(gridColumn(3), QStringList({"late"}));
 }
 
-TEST_F(MessageBoardTest, ReloadMovesToTheNewestNote)
+TEST_F(MessageBoardTest, ReloadFollowsTheNewestUntilANoteIsChosen)
 {
     post("a");
     post("b");
     board.reload();
     EXPECT_EQ(grid->currentRow(), 1);
-    click("FirstButton");
-    EXPECT_EQ(grid->currentRow(), 0);
     post("c");
     board.reload();
     EXPECT_EQ(gridColumn(3), QStringList({"a", "b", "c"}));
     EXPECT_EQ(grid->currentRow(), 2);
     click("FirstButton");
+    EXPECT_EQ(grid->currentRow(), 0);
     click("LastButton");
+    EXPECT_EQ(grid->currentRow(), 2);
+}
+
+// The operator picks a note; another desk sends one and the 5 s reload
+// comes before the delete button is pressed. The picked note is the one
+// that goes, and it is still the current row after the reload.
+TEST_F(MessageBoardTest, TheChosenNoteStaysChosenAcrossReloadsAndIsTheOneDeleted)
+{
+    struct Case {
+        const char *label;
+        std::function<void()> choose;
+        QString chosen;
+    };
+    const auto clickRow = [this](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 3)).center());
+    };
+    const Case cases[] = {
+        {"an older note clicked", [&] { clickRow(0); }, "a"},
+        // A click on the row the reload made current chooses it too.
+        {"the newest note clicked where it was current", [&] { clickRow(2); }, "c"},
+        {"moved to by the keys", [&] { QTest::keyClick(grid, Qt::Key_Up); }, "b"},
+        {"the first button", [&] { click("FirstButton"); }, "a"},
+    };
+    std::unique_ptr<DbSession> otherDesk = db.openSession();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(ClearMessages(db.session(), role, [&] {
+            std::vector<qint64> ids;
+            for (const BoardMessage &n : ListMessages(db.session()))
+                ids.push_back(n.id);
+            return ids;
+        }()));
+        post("a");
+        post("b");
+        post("c");
+        board.reload();
+        ASSERT_EQ(grid->currentRow(), 2);
+        grid->setFocus();
+        c.choose();
+        ASSERT_EQ(grid->item(grid->currentRow(), 3)->text(), c.chosen);
+
+        ASSERT_FALSE(PostMessage(*otherDesk, clock, QStringLiteral("李四"), MessageKind::Urgent, QStringLiteral("late")));
+        board.reload();
+        EXPECT_EQ(gridColumn(3), QStringList({"a", "b", "c", "late"}));
+        EXPECT_EQ(grid->item(grid->currentRow(), 3)->text(), c.chosen);
+
+        click("DeleteMessageButton");
+        QStringList left = {"a", "b", "c", "late"};
+        left.removeOne(c.chosen);
+        EXPECT_EQ(storedTexts(), left);
+        EXPECT_EQ(gridColumn(3), left);
+        // Nothing is chosen now: the next reload goes to the newest again.
+        board.reload();
+        EXPECT_EQ(grid->item(grid->currentRow(), 3)->text(), "late");
+    }
+}
+
+TEST_F(MessageBoardTest, AChosenNoteDeletedOnAnotherDeskLeavesTheBoardOnTheNewest)
+{
+    post("a");
+    post("b");
+    post("c");
+    board.reload();
+    grid->setCurrentCell(1, 0);
+    std::unique_ptr<DbSession> otherDesk = db.openSession();
+    ASSERT_FALSE(DeleteMessage(*otherDesk, OperatorRoles::kManager, ListMessages(*otherDesk)[1].id));
+    board.reload();
+    EXPECT_EQ(gridColumn(3), QStringList({"a", "c"}));
+    EXPECT_EQ(grid->currentRow(), 1);
+    post("d");
+    board.reload();
     EXPECT_EQ(grid->currentRow(), 2);
 }
 

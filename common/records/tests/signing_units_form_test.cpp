@@ -114,6 +114,26 @@ TEST_F(SigningUnitsFormTest, DeleteRemovesTheCurrentRowAtOnce)
     EXPECT_FALSE(FindSigningUnitByName(db.session(), "乙"));
 }
 
+TEST_F(SigningUnitsFormTest, ARefusedDeleteSaysWhyAndKeepsTheUnit)
+{
+    // Typed with blanks: stored and listed without them, and current.
+    type(" 甲 ", "001 ");
+    click("AddButton");
+    type("乙", "002");
+    click("AddButton");
+    ASSERT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(gridColumn(0), QStringList({"甲", "乙"}));
+    EXPECT_EQ(gridColumn(1), QStringList({"001", "002"}));
+    db.session().exec("INSERT INTO \"zzkrk\" (\"业务单编号\", \"客人姓名\", \"付款方式\", \"签单单位\") "
+                      "VALUES (10031, '张三', '签单', '甲')");
+    grid->setCurrentCell(0, 0);
+    click("DeleteButton");
+
+    EXPECT_EQ(messages.shown, QStringList({SigningUnitMessages::kInHouse.arg(10031)}));
+    EXPECT_EQ(gridColumn(0), QStringList({"甲", "乙"}));
+    EXPECT_TRUE(FindSigningUnitByName(db.session(), "甲"));
+}
+
 TEST_F(SigningUnitsFormTest, ShowingAgainStartsFromEmptyFieldsAndTheStoredList)
 {
     type("甲", "001");

@@ -2,6 +2,7 @@
 
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
+#include "common/text/tick_mark.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
 
@@ -43,6 +44,7 @@ TEST(SigningUnits, RefusedInputChangesNothing)
         {"empty name", "", "001", SigningUnitMessages::kNameEmpty},
         {"name of blanks", "   ", "001", SigningUnitMessages::kNameEmpty},
         {"name taken, other code", "东方公司", "999", SigningUnitMessages::kNameTaken},
+        {"name taken, blanks around", " 东方公司　", "999", SigningUnitMessages::kNameTaken},
         {"name taken before empty code", "东方公司", "", SigningUnitMessages::kNameTaken},
         {"empty code", "南方公司", "", SigningUnitMessages::kCodeEmpty},
         {"code of blanks", "南方公司", "  ", SigningUnitMessages::kCodeEmpty},
@@ -136,6 +138,18 @@ TEST(SigningUnits, ListsByCodeAndFindsTheFirstUnitOfACode)
     EXPECT_FALSE(FindSigningUnitByName(db.session(), "甲 "));
 }
 
+TEST(SigningUnits, NameAndCodeAreStoredWithoutTheBlanksTypedAround)
+{
+    TestDatabase db;
+    add(db.session(), "  东方公司 ", " 001　", 90);
+    const std::vector<SigningUnit> units = ListSigningUnits(db.session());
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0].name, "东方公司");
+    // Three bytes again, so check-in finds the unit by its code.
+    EXPECT_EQ(units[0].code, "001");
+    EXPECT_TRUE(FindSigningUnitByCode(db.session(), "001"));
+}
+
 TEST(SigningUnits, DeleteRemovesOnlyThatUnit)
 {
     TestDatabase db;
@@ -143,10 +157,49 @@ TEST(SigningUnits, DeleteRemovesOnlyThatUnit)
     add(db.session(), "乙", "002");
     const qint64 id = FindSigningUnitByName(db.session(), "甲")->id;
 
-    EXPECT_TRUE(DeleteSigningUnit(db.session(), id));
+    EXPECT_EQ(DeleteSigningUnit(db.session(), id), std::nullopt);
     EXPECT_EQ(namesOf(ListSigningUnits(db.session())), QStringList({"乙"}));
-    EXPECT_FALSE(DeleteSigningUnit(db.session(), id));   // another desk deleted it first
+    EXPECT_EQ(DeleteSigningUnit(db.session(), id), std::nullopt);   // another desk deleted it first
     EXPECT_EQ(countUnits(db.session()), 1);
     // The name is free again.
     add(db.session(), "甲", "001");
+}
+
+// The write-off lists a unit's bills by its name, so a unit that stays or
+// open signed bills still name cannot go.
+TEST(SigningUnits, DeleteIsRefusedWhileStaysOrOpenSignedBillsNameTheUnit)
+{
+    struct Case {
+        const char *label;
+        QString sql;   // what names the unit 甲
+        std::optional<QString> refusal;
+    };
+    const QString order = "INSERT INTO \"zzkrk\" (\"业务单编号\", \"客人姓名\", \"付款方式\", \"签单单位\") "
+                          "VALUES (%1, '张三', '%2', '%3')";
+    const QString stay = "INSERT INTO \"krrzk\" (\"业务单编号\", \"客人姓名\", \"付款方式\", \"签单单位\", \"所开房间号\") "
+                         "VALUES (%1, '张三', '签单', '%2', '      101')";
+    const QString bill = "INSERT INTO \"ywdzk\" (\"业务单编号\", \"付款方式\", \"签单单位\", \"应收金额\", \"签单核销\") "
+                         "VALUES (%1, '%2', '%3', 300, '%4')";
+    const Case cases[] = {
+        {"an in-house order", order.arg(10023).arg("签单", "甲"), SigningUnitMessages::kInHouse.arg(10023)},
+        {"a room stay of an order", stay.arg(10024).arg("甲"), SigningUnitMessages::kInHouse.arg(10024)},
+        {"a signed bill not written off", bill.arg(10021).arg("签单", "甲", "  ?"), SigningUnitMessages::kUnpaidBills.arg(10021)},
+        {"a signed bill without a mark", bill.arg(10022).arg("签单", "甲", "x").replace("'x'", "NULL"),
+         SigningUnitMessages::kUnpaidBills.arg(10022)},
+        {"a signed bill written off", bill.arg(10021).arg("签单", "甲", kTickMark), std::nullopt},
+        {"an open bill of another unit", bill.arg(10021).arg("签单", "乙", "  ?"), std::nullopt},
+        {"a cash bill", bill.arg(10021).arg("现金", "甲", "  ?"), std::nullopt},
+        {"a stay of another unit", order.arg(10023).arg("签单", "乙"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        add(db.session(), "甲", "001");
+        add(db.session(), "乙", "002");
+        db.session().exec(c.sql);
+        const qint64 id = FindSigningUnitByName(db.session(), "甲")->id;
+        EXPECT_EQ(DeleteSigningUnit(db.session(), id), c.refusal);
+        EXPECT_EQ(namesOf(ListSigningUnits(db.session())),
+                  c.refusal ? QStringList({"甲", "乙"}) : QStringList({"乙"}));
+    }
 }

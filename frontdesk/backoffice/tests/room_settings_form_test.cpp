@@ -112,8 +112,10 @@ TEST_F(RoomSettingsFormTest, RefusedSaveShowsItsMessageFocusesItsFieldAndPadsThe
 TEST_F(RoomSettingsFormTest, TypeListGivesDefaultPricesAndResetsAfterAnAdd)
 {
     EXPECT_EQ(type->count(), 2);
+    // The type shown comes with its prices.
     EXPECT_EQ(type->currentText(), "标准间");
-    EXPECT_EQ(day->value(), 0);   // prices start at 0 whatever the type
+    EXPECT_DOUBLE_EQ(day->value(), 168);
+    EXPECT_DOUBLE_EQ(hour->value(), 30);
     EXPECT_EQ(state->currentText(), "清洁");
     EXPECT_EQ(focused(), "RoomNumberEdit");
 
@@ -134,14 +136,24 @@ TEST_F(RoomSettingsFormTest, TypeListGivesDefaultPricesAndResetsAfterAnAdd)
     EXPECT_EQ(gridColumn(2), QStringList({"388.5"}));
     EXPECT_EQ(gridColumn(4), QStringList({"维修中"}));
     EXPECT_EQ(grid->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    // Ready for the next room: the first listed type, not a fixed name.
+    // Ready for the next room: the first listed type, not a fixed name,
+    // with that type's prices.
     EXPECT_EQ(number->text(), "");
     EXPECT_EQ(code->text(), "");
     EXPECT_EQ(type->currentText(), "标准间");
-    EXPECT_EQ(day->value(), 0);
-    EXPECT_EQ(hour->value(), 0);
+    EXPECT_DOUBLE_EQ(day->value(), 168);
+    EXPECT_DOUBLE_EQ(hour->value(), 30);
     EXPECT_EQ(state->currentText(), "清洁");
     EXPECT_EQ(focused(), "RoomNumberEdit");
+
+    // The next room, saved without touching the type box, is priced as its type.
+    number->setText("102");
+    code->setText("A102");
+    click("SaveButton");
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(gridColumn(1), QStringList({"豪华套房", "标准间"}));
+    EXPECT_EQ(gridColumn(2), QStringList({"388.5", "168"}));
+    EXPECT_EQ(gridColumn(3), QStringList({"60", "30"}));
 }
 
 TEST_F(RoomSettingsFormTest, ClickingARowLoadsItAndSavingChangesThatRoom)

@@ -216,6 +216,24 @@ TEST(CleaningRegistration, AFailureLeavesEveryTableAsItWas)
     }
 }
 
+TEST(CleaningRegistration, ATypedNulInTheRemarkIsRefusedByNameAndWritesNothing)
+{
+    CleaningEntry entry = kEntry;
+    entry.remark = QStringLiteral("窗帘") + QChar(0);
+    const Register runs[] = {roomCleaning(CleaningScope::OneRoom, {"101"}, entry), occupiedCleaning("201", entry)};
+    for (const Register &run : runs) {
+        TestDatabase db;
+        DbSession &s = db.session();
+        addRooms(s, {{"101", kBeingCleaned, "5"}, {"201", kOccupied, "8"}});
+        const QStringList rooms = TableRowsAsText(s, "kfztk");
+        const CleaningResult result = run(s);
+        EXPECT_FALSE(result.registered);
+        EXPECT_EQ(result.message, "“备注”中含有空字符 (U+0000)，不能保存");
+        EXPECT_EQ(TableRowsAsText(s, "kfztk"), rooms);
+        EXPECT_TRUE(TableRowsAsText(s, "bj").isEmpty());
+    }
+}
+
 // Desk B registers room 101 and holds its transaction open while desk A
 // registers the same room: A waits, then finds the room clean and pays
 // nobody twice.

@@ -359,6 +359,38 @@ TEST_F(CheckIn, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
     }
 }
 
+// A NUL pasted into a typed field gets the table layer's refusal rather
+// than the confirmation's failure; nothing is written. The refusal names the
+// field where a table row meets it first, not in the guest file's statement.
+TEST_F(CheckIn, ATypedNulIsRefusedAndWritesNothing)
+{
+    const QString nul(QChar(0));
+    const QString unnamed = "文本中含有空字符 (U+0000)，不能保存";
+    const struct {
+        const char *field;
+        std::function<void(CheckInInput &)> type;
+        QString refusal;
+    } cases[] = {
+        {"guest name", [&](CheckInInput &in) { in.name = "王" + nul + "五"; }, unnamed},
+        {"address", [&](CheckInInput &in) { in.address = "北京路" + nul; }, unnamed},
+        {"remark", [&](CheckInInput &in) { in.remark = nul + "靠窗"; }, "“开房备注”中含有空字符 (U+0000)，不能保存"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        freshDatabase();
+        CheckInInput in = input(2);
+        c.type(in);
+        holdAll(in);
+        const auto before = snapshot();
+
+        const CheckInResult r = ConfirmCheckIn(db->session(), in, kDesk, kStamp);
+
+        EXPECT_FALSE(r.confirmed);
+        EXPECT_EQ(r.message, c.refusal);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_F(CheckIn, TwoDesksHoldingAndConfirmingTheSameRoomOneSucceeds)
 {
     std::array<CheckInResult, 2> results;

@@ -611,6 +611,30 @@ TEST_F(CheckOut, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
     }
 }
 
+TEST_F(CheckOut, ATypedNulIsRefusedByItsFieldAndWritesNothing)
+{
+    const QString nul(QChar(0));
+    const struct {
+        const char *field;
+        std::function<void(CheckOutInput &)> type;
+        QString column;
+    } cases[] = {
+        {"remark", [&](CheckOutInput &in) { in.rooms.front().remark = "早" + nul; }, "备注"},
+        {"inspector", [&](CheckOutInput &in) { in.inspector = nul; }, "查房人员"},
+    };
+    const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
+    const auto before = snapshot();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        CheckOutInput in = workList(order, {"101", "102"});
+        c.type(in);
+        const CheckOutResult r = settle(in);
+        EXPECT_FALSE(r.settled);
+        EXPECT_EQ(r.message, QString("“%1”中含有空字符 (U+0000)，不能保存").arg(c.column));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_F(CheckOut, ANegativeChargeIsRefusedWithoutWriting)
 {
     const struct {

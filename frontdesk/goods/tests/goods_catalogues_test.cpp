@@ -57,12 +57,14 @@ TEST(GoodsCatalogues, AddChecksInOrderAndAddsOnlyWhatPasses)
         {"empty name", GoodsCatalogue::Room, "", "3", "客房部", GoodsMessages::kNameEmpty},
         {"name of blanks", GoodsCatalogue::Room, "  ", "3", "客房部", GoodsMessages::kNameEmpty},
         {"same name and department", GoodsCatalogue::Room, "可乐", "4", "客房部", GoodsMessages::kNameTaken},
+        {"same name with blanks around", GoodsCatalogue::Room, " 可乐 ", "4", "客房部", GoodsMessages::kNameTaken},
         {"taken before a price of 0", GoodsCatalogue::Room, "可乐", "0", "客房部", GoodsMessages::kNameTaken},
         {"price 0", GoodsCatalogue::Room, "雪碧", "0.00", "客房部", GoodsMessages::kPriceZero},
         {"no department", GoodsCatalogue::Room, "雪碧", "3", "", GoodsMessages::kNoDepartment},
         {"same name, other department", GoodsCatalogue::Room, "可乐", "5", "水吧", std::nullopt},
         {"same name in the desk list", GoodsCatalogue::Desk, "可乐", "3.5", "前台", std::nullopt},
         {"negative price", GoodsCatalogue::Room, "押金退还", "-5", "客房部", std::nullopt},
+        {"blanks around are not stored", GoodsCatalogue::Room, "　矿泉水 ", "2", "客房部", std::nullopt},
     };
     TestDatabase db;
     addGoods(db.session(), GoodsCatalogue::Room, "可乐", "3", "客房部");
@@ -76,7 +78,7 @@ TEST(GoodsCatalogues, AddChecksInOrderAndAddsOnlyWhatPasses)
             continue;
         }
         ASSERT_EQ(after.size(), before.size() + 1);
-        EXPECT_EQ(after.back().name, c.name);
+        EXPECT_EQ(after.back().name, c.name.trimmed());
         EXPECT_EQ(after.back().price, money(c.price));
         EXPECT_EQ(after.back().stock, 0);
         EXPECT_EQ(after.back().department, c.department);
@@ -132,9 +134,10 @@ TEST(GoodsCatalogues, BreakableChecks)
         {"empty", "", 20, GoodsMessages::kDamageEmpty},
         {"blanks", "   ", 20, GoodsMessages::kDamageEmpty},
         {"taken", "毛巾丢失", 30, GoodsMessages::kDamageTaken},
+        {"taken, blanks around", "毛巾丢失  ", 30, GoodsMessages::kDamageTaken},
         {"taken before 0", "毛巾丢失", 0, GoodsMessages::kDamageTaken},
         {"amount 0", "台灯损坏", 0, GoodsMessages::kDamageAmountZero},
-        {"added", "台灯损坏", 80, std::nullopt},
+        {"added without the blanks around", " 台灯损坏 ", 80, std::nullopt},
     };
     TestDatabase db;
     ASSERT_EQ(AddBreakable(db.session(), "毛巾丢失", 20), std::nullopt);
@@ -145,7 +148,7 @@ TEST(GoodsCatalogues, BreakableChecks)
         const std::vector<Breakable> after = ListBreakables(db.session());
         ASSERT_EQ(after.size(), before + (c.message ? 0 : 1));
         if (!c.message) {
-            EXPECT_EQ(after.back().damage, c.damage);
+            EXPECT_EQ(after.back().damage, c.damage.trimmed());
             EXPECT_EQ(after.back().amount, c.amount);
         }
     }

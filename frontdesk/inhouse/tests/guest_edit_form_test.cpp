@@ -212,6 +212,8 @@ TEST_F(GuestEditForm, ConfirmWritesTheOrderOrSaysWhyNot)
         {"an empty name", "", {}, "客人姓名不能为空，请输入客人姓名！", false},
         {"a failing history row", "赵小六", "rzjl", "修改过程出现错误，请检查资料是否完整！     ", false},
         {"a failing order row", "赵小六", "zzkrk", "修改过程出现错误，请检查资料是否完整！     ", false},
+        // Pasted with a NUL: the refusal names the field instead.
+        {"a NUL in the name", QStringLiteral("赵") + QChar(0), {}, "“客人姓名”中含有空字符 (U+0000)，不能保存", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

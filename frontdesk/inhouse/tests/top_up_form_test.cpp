@@ -230,4 +230,16 @@ TEST_F(TopUpForm, AFailedTopUpIsReportedAndTheFormStaysOpen)
     EXPECT_EQ(reloads, 0);
 }
 
+TEST_F(TopUpForm, ARemarkWithANulIsRefusedByName)
+{
+    showWith(2001);
+    enter("50", QStringLiteral("现金") + QChar(0));
+    const auto before = snapshot();
+    messages.answers = {MessageService::kYes};
+    click("ConfirmTopUpButton");
+    EXPECT_EQ(messages.shown, QStringList{"“备注”中含有空字符 (U+0000)，不能保存"});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(form->isVisible());
+}
+
 } // namespace

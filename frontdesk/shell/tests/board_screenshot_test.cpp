@@ -1,6 +1,10 @@
 // Fills a hotel of forty rooms, shows the main window offscreen and saves
 // pictures of the board's tabs under the temp folder for a person to look at.
+#include "common/records/message_board.h"
+#include "common/tests/support/tool_tips.h"
 #include "common/ui/detail_panel.h"
+#include "common/ui/fitted_columns.h"
+#include "common/ui/message_board.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/shell/main_window.h"
 #include "frontdesk/shell/refresh_room_board.h"
@@ -205,10 +209,10 @@ void expectColumnsFit(QTableView *grid, const QStringList &columns)
         EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), grid->viewport()->width());
         const QAbstractItemView *view = grid;
         EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column)) << "values cut off";
-        // A caption cut short names the column in its tooltip.
-        if (header->sectionSize(column) < header->sectionSizeHint(column)) {
-            EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), caption);
-        }
+        // The caption whole, on a second line where the column is narrow.
+        const auto *titles = qobject_cast<const WrappingHeaderView *>(header);
+        ASSERT_NE(titles, nullptr);
+        EXPECT_TRUE(titles->showsWholeTitle(column)) << titles->shownTitle(column).toStdString();
     }
 }
 
@@ -380,5 +384,144 @@ TEST(BoardScreenshot, RoomsOfAGroupOrderFitBesideTheirScrollBar)
     ASSERT_GT(grid->model()->rowCount(), 8);
     EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
     expectColumnsFit(grid, {"业务单编号", "所开房间号", "房间类型", "开房价", "开房日期", "开房时间", "预住时间", "计费方式"});
+    EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
+}
+
+namespace {
+
+// A grid a person can read without scrolling sideways: every column inside
+// the grid, every title whole (on two lines at most), the `whole` columns'
+// values whole, and any value cut short whole in its tooltip.
+void expectReadableGrid(QTableView *grid, const QStringList &whole)
+{
+    auto *header = qobject_cast<WrappingHeaderView *>(grid->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+    const QAbstractItemView *view = grid;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), grid->viewport()->width());
+        EXPECT_TRUE(header->showsWholeTitle(column)) << header->shownTitle(column).toStdString();
+        EXPECT_EQ(ToolTipAt(header->viewport(), {header->sectionViewportPosition(column) + 2, header->height() / 2}),
+                  QString());
+        if (whole.contains(title)) {
+            EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column)) << "values cut short";
+        }
+        // Rows in sight: a value clearly cut short shows whole as its
+        // tooltip, one clearly whole shows none.
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, column);
+            const QRect cell = grid->visualRect(index);
+            if (!grid->viewport()->rect().contains(cell.center()))
+                continue;
+            const QString text = index.data().toString();
+            const int textWidth = grid->fontMetrics().horizontalAdvance(text);
+            SCOPED_TRACE(text.toStdString());
+            if (textWidth > header->sectionSize(column)) {
+                EXPECT_EQ(ToolTipAt(grid->viewport(), cell.center()), text);
+            } else if (textWidth + 40 < header->sectionSize(column)) {
+                EXPECT_EQ(ToolTipAt(grid->viewport(), cell.center()), QString());
+            }
+        }
+    }
+}
+
+QWidget *openForm(TForm1 &main, const char *action, const char *objectName)
+{
+    main.command(QString::fromLatin1(action))->trigger();
+    QApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(objectName) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Sends the notes of a busy shift from another desk.
+void postNotes(DbSession &s, const Clock &clock)
+{
+    const struct {
+        MessageKind kind;
+        const char *text;
+    } notes[] = {
+        {MessageKind::Normal, "302 客人要求明早七点叫醒，并准备两份早餐送到房间，客人对海鲜过敏"},
+        {MessageKind::Urgent, "前台POS机故障，刷卡请用二号机"},
+        {MessageKind::Normal, "交班：备用金已点清"},
+        {MessageKind::Urgent, "208 空调漏水，已通知工程部，暂停出租"},
+    };
+    for (const auto &n : notes)
+        ASSERT_FALSE(PostMessage(s, clock, QStringLiteral("李明    "), n.kind, QString::fromUtf8(n.text)));
+}
+
+} // namespace
+
+// The grids the desk reads all day, at the main window's size and at the
+// size each form opens with.
+TEST(BoardScreenshot, NamedGridsAreReadableWithoutScrollingSideways)
+{
+    HotelWindow w;
+    postNotes(w.db.session(), w.clock);
+    // A group reservation: five room types.
+    for (const char *type : {"单人间", "豪华套房", "商务间", "行政套房"})
+        w.db.session().exec("INSERT INTO \"ydfxk\" (\"预订单号\", \"房型\", \"数量\", \"单价\", \"预计入住时间\", "
+                            "\"预计退房时间\") VALUES (1, ?, 2, '1288.5', '2026-12-18 14:00:00', '2026-12-20 12:00:00')",
+                            {QString::fromUtf8(type)});
+    w.show();
+    TForm1 &main = *w.main;
+    RoomBoard *board = main.roomBoard();
+
+    auto *notes = main.findChild<QTableView *>("MessageGrid");
+    ASSERT_NE(notes, nullptr);
+    main.findChild<MessageBoard *>()->reload();   // as the 5 s timer would
+    ASSERT_EQ(notes->model()->rowCount(), 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(main.grab().save(HotelWindow::picture("grid_message_board.png")));
+    expectReadableGrid(notes, {"时间", "留言人", "性质"});
+    // Three notes at a glance, not one.
+    EXPECT_GE(notes->viewport()->height() / notes->rowHeight(0), 3);
+
+    board->tabs()->setCurrentIndex(5);
+    ASSERT_TRUE(board->selectOrder(10023));
+    QApplication::processEvents();
+    EXPECT_TRUE(main.grab().save(HotelWindow::picture("grid_in_house_tab.png")));
+    expectReadableGrid(board->orderRoomsView(),
+                       {"业务单编号", "所开房间号", "房间类型", "开房价", "开房日期", "开房时间", "预住时间", "计费方式"});
+    board->tabs()->setCurrentIndex(4);
+    QApplication::processEvents();
+    // Beside the tiles six columns cannot all be whole: the times give way.
+    expectReadableGrid(board->reservedTypesView(), {"预订单号", "房型", "数量", "单价"});
+
+    const struct {
+        const char *action;
+        const char *form;
+        QStringList grids;
+        QStringList whole;
+    } forms[] = {
+        {"actRoomChange", "Form12", {"OccupiedGrid", "CleanGrid"},
+         {"业务单编号", "所开房间号", "客人姓名", "房间类型", "开房价", "开房日期", "开房时间", "客房号", "房间单价",
+          "钟点房价", "客房状态"}},
+        {"actInHouseList", "Form32", {"DBGrid1"}, {"业务单编号", "客人姓名", "付款方式", "预收款", "当前房费", "剩余款", "费用不足"}},
+        {"actReservations", "Form15", {"RoomTypeGrid"}, {"预订单号", "房型", "数量", "单价", "预计入住时间", "预计退房时间"}},
+    };
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f.form);
+        QWidget *form = openForm(main, f.action, f.form);
+        ASSERT_NE(form, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(HotelWindow::picture(QString("grid_%1.png").arg(f.form))));
+        for (const QString &name : f.grids) {
+            SCOPED_TRACE(name.toStdString());
+            auto *grid = form->findChild<QTableView *>(name);
+            ASSERT_NE(grid, nullptr);
+            ASSERT_GT(grid->model()->rowCount(), 0);
+            expectReadableGrid(grid, f.whole);
+        }
+        form->close();
+        QApplication::processEvents();
+    }
     EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join(" | ").toStdString();
 }
