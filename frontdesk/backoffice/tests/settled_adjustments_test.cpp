@@ -697,6 +697,9 @@ protected:
         CheckOutInput in;
         in.order = order;
         for (const InHouseStay &stay : InHouseStaysOf(db.session(), order)) {
+            // What the form shows beside the list.
+            in.shownPrepayment = stay.prepayment;
+            in.shownInHouse << stay.room;
             if (!rooms.contains(stay.room))
                 continue;
             CheckOutRoom r;

@@ -190,8 +190,9 @@ TEST(WriteOffChanges, RefusalsWriteNothing)
         TestDatabase db;
         DbSession &s = db.session();
         const qint64 id = setUp(s, c.scene, 70002);
-        if (c.changeFirst)
+        if (c.changeFirst) {
             ASSERT_EQ(ChangeWriteOff(s, c.changed, id, "第一次", true, kChange).outcome, Outcome::Done);
+        }
         const QStringList before = snapshot(s);
         const WriteOffChangeResult r = ChangeWriteOff(s, c.changed, id, c.reason, true, kChange);
         EXPECT_EQ(r.outcome, c.outcome);
