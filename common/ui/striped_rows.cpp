@@ -90,4 +90,7 @@ bool StripedRowsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
 void DrawStripedRows(QAbstractItemView *view)
 {
     view->setItemDelegate(new StripedRowsDelegate(view));
+    // Tab goes on to the next box, as everywhere else on a form; the arrow
+    // keys move between cells. Otherwise a keyboard user is caught in the grid.
+    view->setTabKeyNavigation(false);
 }

@@ -46,5 +46,6 @@ private:
     bool ticks_ = false;
 };
 
-// Every cell of `view` is painted by a StripedRowsDelegate owned by the view.
+// Every cell of `view` is painted by a StripedRowsDelegate owned by the view,
+// and Tab leaves the grid for the next box.
 void DrawStripedRows(QAbstractItemView *view);

@@ -51,7 +51,7 @@ TForm10::TForm10(DbSession &session, MessageService &messages, QWidget *parent)
                           QStringLiteral("元"), add, QStringLiteral("损坏赔偿列表"), lines_, totalLabel_, remove, confirm});
     resize(600, 520);
 
-    connect(prices_, &QTableWidget::cellClicked, this, [this](int row) { takeAmountOf(row); });
+    OnRowChosen(prices_, this, [this](int row) { takeAmountOf(row); });
     connect(add, &QPushButton::clicked, this, &TForm10::addLine);
     connect(remove, &QPushButton::clicked, this, &TForm10::removeCurrentLine);
     connect(confirm, &QPushButton::clicked, this, &QWidget::close);

@@ -112,3 +112,13 @@ void LayOutLineForm(QWidget *form, const LineFormParts &parts)
     layout->addWidget(listBox, 1);
     layout->addWidget(linesBox, 1);
 }
+
+void OnRowChosen(QTableWidget *grid, QObject *receiver, std::function<void(int)> chosen)
+{
+    QObject::connect(grid, &QTableWidget::cellClicked, receiver, [chosen](int row) { chosen(row); });
+    QObject::connect(grid, &QTableWidget::currentCellChanged, receiver,
+                     [chosen](int row, int, int previousRow) {
+                         if (row != previousRow)
+                             chosen(row);
+                     });
+}

@@ -2,7 +2,10 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
+class QObject;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -25,6 +28,9 @@ qint64 RowId(const QTableWidget *grid, int row);
 // The current row, or the first where the grid has rows but no cursor (a
 // step on "the current line" then takes the first, as a table would).
 int CurrentOrFirstRow(const QTableWidget *grid);
+// Calls `chosen` with the row a person picks in the list: clicked, or
+// reached with the keys (a keyboard user chooses as much as a mouse user).
+void OnRowChosen(QTableWidget *grid, QObject *receiver, std::function<void(int)> chosen);
 // Makes the row with the ID current, else the first; none in an empty grid.
 void MakeCurrent(QTableWidget *grid, qint64 id);
 // Makes the row with the highest ID, the line added last, current.

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -51,7 +52,7 @@ TForm9::TForm9(DbSession &session, MessageService &messages, QWidget *parent)
                           QString(), add, QStringLiteral("消费商品列表"), lines_, totalLabel_, remove, confirm});
     resize(640, 560);
 
-    connect(catalogue_, &QTableWidget::cellClicked, this, [this](int row) { takePriceOf(row); });
+    OnRowChosen(catalogue_, this, [this](int row) { takePriceOf(row); });
     connect(add, &QPushButton::clicked, this, &TForm9::addLine);
     connect(remove, &QPushButton::clicked, this, &TForm9::removeCurrentLine);
     connect(confirm, &QPushButton::clicked, this, &QWidget::close);
@@ -91,6 +92,8 @@ void TForm9::takePriceOf(int catalogueRow)
 void TForm9::reloadCatalogue(qint64 currentId)
 {
     const std::vector<GoodsItem> goods = ListGoods(session_, GoodsCatalogue::Room, true);
+    // Relisting chooses nothing: a price typed for the next line stays.
+    const QSignalBlocker quiet(catalogue_);
     catalogue_->setRowCount(0);
     catalogue_->setRowCount(int(goods.size()));
     for (int row = 0; row < int(goods.size()); ++row) {

@@ -145,6 +145,20 @@ TEST_F(GoodsFormTest, ShowsTheCatalogueByDepartmentWithThePriceOfTheCurrentRow)
     EXPECT_EQ(unitPrice(), "3.50");
 }
 
+// A keyboard user walks the list with the arrows and leaves it with Tab:
+// the row reached gives its price, and Tab goes on to the next box.
+TEST_F(GoodsFormTest, TheKeysChooseARowAndTabLeavesTheList)
+{
+    form->activateWindow();
+    catalogue()->setFocus();
+    catalogue()->setCurrentCell(0, 0);
+    QTest::keyClick(catalogue(), Qt::Key_Down);
+    EXPECT_EQ(catalogue()->currentRow(), 1);
+    EXPECT_EQ(unitPrice(), "3.50");
+    QTest::keyClick(catalogue(), Qt::Key_Tab);
+    EXPECT_FALSE(catalogue()->hasFocus()) << "Tab stayed in the list";
+}
+
 TEST_F(GoodsFormTest, QuantityBelowOneIsRefusedAndChangesNothing)
 {
     for (int quantity : {0, -2}) {
@@ -294,6 +308,14 @@ TEST_F(DamageFormTest, TheAmountComesFromTheCurrentOrClickedPriceListRow)
     EXPECT_EQ(child<QSpinBox>("AmountSpin")->value(), 50);
     EXPECT_EQ(child<QSpinBox>("QuantitySpin")->value(), 1);
     EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:0元");
+}
+
+TEST_F(DamageFormTest, ARowReachedWithTheKeysGivesItsAmount)
+{
+    prices()->setFocus();
+    prices()->setCurrentCell(0, 0);
+    QTest::keyClick(prices(), Qt::Key_Down);
+    EXPECT_EQ(child<QSpinBox>("AmountSpin")->value(), cell(prices(), 1, 1).toInt());
 }
 
 TEST_F(DamageFormTest, TheChecksGoAmountFirstThenQuantity)
