@@ -59,11 +59,16 @@ void MoveLines(DbSession &session, const QString &table, const RoomChangeInput &
 
 } // namespace
 
+std::optional<QString> RoomChangePriceRefusal(Amount newPrice)
+{
+    // A free room is allowed; a negative price would lower the guest's bill.
+    return RefuseTypedAmount(newPrice, QStringLiteral("新换房间房价"), TypedSign::NotNegative);
+}
+
 RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &in, const CashStamp &stamp,
                             const StatePictureSource &pictures)
 {
-    // A free room is allowed; a negative price would lower the guest's bill.
-    if (const auto refused = RefuseTypedAmount(in.newPrice, QStringLiteral("新换房间房价"), TypedSign::NotNegative))
+    if (const auto refused = RoomChangePriceRefusal(in.newPrice))
         return {RoomChangeOutcome::Refused, *refused};
     try {
         UnitOfWork work(session);

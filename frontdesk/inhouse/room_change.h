@@ -5,6 +5,7 @@
 #include "frontdesk/shell/room_holds.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -38,6 +39,9 @@ struct RoomChangeResult {
     RoomChangeOutcome outcome = RoomChangeOutcome::Failed;
     QString message;   // the text to show unless changed
 };
+
+// The refusal of a new price the room change does not take, or nothing.
+std::optional<QString> RoomChangePriceRefusal(Amount newPrice);
 
 // Moves one in-house stay to a clean room in one transaction (a new price
 // below 0 or beyond what an amount box holds is refused first): the old room

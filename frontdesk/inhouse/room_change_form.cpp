@@ -261,6 +261,11 @@ void TForm12::changeRoom()
     if (!picked || !target || !session)
         return;
     MessageService &messages = *context_.messages;
+    // A price the change refuses is said before the question, not after it.
+    if (const std::optional<QString> refused = RoomChangePriceRefusal(AmountIn(newPrice_))) {
+        messages.information(*refused);
+        return;
+    }
     if (messages.question(RoomChangeMessage::kQuestion) != MessageService::kYes)
         return;
     const InHouseRoomStay stay = *picked;

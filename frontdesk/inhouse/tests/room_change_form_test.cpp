@@ -236,10 +236,10 @@ TEST_F(RoomChangeForm, ANegativeNewPriceIsRefusedAndNothingChanges)
     ASSERT_EQ(price(), "-180.00");
     const QStringList before = TableRowsAsText(db.session(), "kfztk") + TableRowsAsText(db.session(), "krrzk")
         + TableRowsAsText(db.session(), "rzjl");
-    messages.answers = {MessageService::kYes};
     click("ChangeButton");
 
     EXPECT_EQ(messages.shown, QStringList{"新换房间房价不能为负数!"});
+    EXPECT_TRUE(messages.asked.isEmpty()) << "refused before the question";
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(TableRowsAsText(db.session(), "kfztk") + TableRowsAsText(db.session(), "krrzk")
                   + TableRowsAsText(db.session(), "rzjl"),
