@@ -23,24 +23,44 @@ std::optional<QString> reversed(const Moment &from, const Moment &to, const QStr
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
-                                         const QString &signRefusal)
+std::optional<QString> refusedSign(Amount value, const QString &field, TypedSign sign, const QString &ownText)
 {
-    const bool signRefused = (sign == TypedSign::Positive && value <= Amount())
-                             || (sign == TypedSign::NotNegative && value < Amount());
-    if (signRefused) {
-        if (!signRefusal.isEmpty())
-            return signRefusal;
-        return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field)
-                                : QStringLiteral("%1必须大于0!").arg(field);
-    }
+    const bool refused = (sign == TypedSign::Positive && value <= Amount())
+                         || (sign == TypedSign::NotNegative && value < Amount());
+    if (!refused)
+        return std::nullopt;
+    if (!ownText.isEmpty())
+        return ownText;
+    return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field) : QStringLiteral("%1必须大于0!").arg(field);
+}
+
+std::optional<QString> beyondBound(Amount value, const QString &field)
+{
     if (value > TypedLimits::kMaxAmount)
         return tooLarge(field, figure(TypedLimits::kMaxAmount));
     if (value < -TypedLimits::kMaxAmount)
         return QStringLiteral("%1不能小于%2!").arg(field, figure(-TypedLimits::kMaxAmount));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
+                                         const QString &signRefusal)
+{
+    if (auto refused = refusedSign(value, field, sign, signRefusal))
+        return refused;
+    return beyondBound(value, field);
+}
+
+std::optional<QString> RefuseAdjustedAmount(Amount before, Amount after, const QString &field, TypedSign sign)
+{
+    if (auto refused = refusedSign(after, field, sign, {}))
+        return refused;
+    // A figure already beyond the bound may come back towards it.
+    const bool furtherOut = (after > TypedLimits::kMaxAmount && after > before)
+                            || (after < -TypedLimits::kMaxAmount && after < before);
+    return furtherOut ? beyondBound(after, field) : std::nullopt;
 }
 
 std::optional<QString> RefuseTypedQuantity(qint64 quantity, const QString &field, qint64 minimum,

@@ -34,6 +34,12 @@ enum class TypedSign {
 std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
                                          const QString &signRefusal = {});
 
+// A stored figure that a typed change moves from `before` to `after` (a
+// settled charge adjusted): `after` under the sign rule, and refused beyond
+// the bound only when it moves further out, so a figure stored beyond it (a
+// long stay's room fee) can still be corrected towards it.
+std::optional<QString> RefuseAdjustedAmount(Amount before, Amount after, const QString &field, TypedSign sign);
+
 // A count of goods, rooms or nights: from `minimum` to kMaxQuantity.
 // `belowRefusal`, when given, is shown for a count below `minimum`.
 std::optional<QString> RefuseTypedQuantity(qint64 quantity, const QString &field, qint64 minimum = 1,

@@ -44,6 +44,40 @@ TEST(TypedValues, AWindowsOwnTextReplacesTheSignRefusalOnly)
               QStringLiteral("赔偿金额不能大于99999999.99!"));
 }
 
+// A stored figure moved by a change: the sign rule always, the bound only
+// when the figure moves further beyond it.
+TEST(TypedValues, AdjustedFiguresMayComeBackTowardsTheBound)
+{
+    struct Case {
+        const char *name;
+        const char *before, *after;
+        const char *refusal;   // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"within the bound", "200", "199", nullptr},
+        {"raised to the largest", "200", "99999999.99", nullptr},
+        {"raised beyond", "200", "100000000", "调整后房费不能大于99999999.99!"},
+        {"stored beyond, lowered", "14999999850", "14999999849", nullptr},
+        {"stored beyond, unchanged", "14999999850", "14999999850", nullptr},
+        {"stored beyond, raised", "14999999850", "14999999851", "调整后房费不能大于99999999.99!"},
+        {"lowered below 0", "200", "-1", "调整后房费不能为负数!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refused =
+            RefuseAdjustedAmount(yuan(c.before), yuan(c.after), QStringLiteral("调整后房费"), TypedSign::NotNegative);
+        if (c.refusal)
+            EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.refusal));
+        else
+            EXPECT_FALSE(refused.has_value()) << refused->toStdString();
+    }
+    // Below the bound the same holds the other way round.
+    const QString field = QStringLiteral("调整金额");
+    EXPECT_FALSE(RefuseAdjustedAmount(yuan("-200000000"), yuan("-199999999"), field, TypedSign::Any));
+    EXPECT_EQ(RefuseAdjustedAmount(yuan("-200000000"), yuan("-200000001"), field, TypedSign::Any),
+              QStringLiteral("调整金额不能小于-99999999.99!"));
+}
+
 TEST(TypedValues, QuantitiesAndLines)
 {
     EXPECT_EQ(RefuseTypedQuantity(0, QStringLiteral("数量")), QStringLiteral("数量不能小于1!"));
