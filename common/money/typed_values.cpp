@@ -9,20 +9,6 @@ QString tooLarge(const QString &field, const QString &largest)
     return QStringLiteral("%1不能大于%2!").arg(field, largest);
 }
 
-// A period of days or of moments; `kind` names what a valid end is.
-template <typename Moment>
-std::optional<QString> reversed(const Moment &from, const Moment &to, const QString &fromField,
-                                const QString &toField, const QString &kind)
-{
-    if (!from.isValid())
-        return QStringLiteral("%1不是有效的%2!").arg(fromField, kind);
-    if (!to.isValid())
-        return QStringLiteral("%1不是有效的%2!").arg(toField, kind);
-    if (to < from)
-        return QStringLiteral("%1不能早于%2!").arg(toField, fromField);
-    return std::nullopt;
-}
-
 std::optional<QString> refusedSign(Amount value, const QString &field, TypedSign sign, const QString &ownText)
 {
     const bool refused = (sign == TypedSign::Positive && value <= Amount())
@@ -101,14 +87,14 @@ std::optional<QString> RefuseOutsideRange(qint64 value, qint64 low, qint64 high,
     return std::nullopt;
 }
 
-std::optional<QString> RefuseReversedPeriod(const QDate &from, const QDate &to, const QString &fromField,
-                                            const QString &toField)
-{
-    return reversed(from, to, fromField, toField, QStringLiteral("日期"));
-}
-
 std::optional<QString> RefuseReversedPeriod(const QDateTime &from, const QDateTime &to, const QString &fromField,
                                             const QString &toField)
 {
-    return reversed(from, to, fromField, toField, QStringLiteral("日期时间"));
+    if (!from.isValid())
+        return QStringLiteral("%1不是有效的日期时间!").arg(fromField);
+    if (!to.isValid())
+        return QStringLiteral("%1不是有效的日期时间!").arg(toField);
+    if (to < from)
+        return QStringLiteral("%1不能早于%2!").arg(toField, fromField);
+    return std::nullopt;
 }

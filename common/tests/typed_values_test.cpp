@@ -104,14 +104,8 @@ TEST(TypedValues, RangesAndPeriods)
               QStringLiteral("计费天数必须在0.1到1之间!"));
     EXPECT_FALSE(RefuseOutsideRange(yuan("0.1"), yuan("0.1"), yuan("1"), QStringLiteral("计费天数")));
 
-    const QDate d(2026, 12, 18);
-    EXPECT_FALSE(RefuseReversedPeriod(d, d, QStringLiteral("抵店日期"), QStringLiteral("离店日期")));
-    EXPECT_EQ(RefuseReversedPeriod(d, d.addDays(-1), QStringLiteral("抵店日期"), QStringLiteral("离店日期")),
-              QStringLiteral("离店日期不能早于抵店日期!"));
-    EXPECT_TRUE(RefuseReversedPeriod(QDate(), d, QStringLiteral("抵店日期"), QStringLiteral("离店日期")));
-
-    // Moments: an earlier hour of the same day is reversed too.
-    const QDateTime arrival(d, QTime(14, 0));
+    // An earlier hour of the same day is reversed too.
+    const QDateTime arrival(QDate(2026, 12, 18), QTime(14, 0));
     const QString in = QStringLiteral("预计入住时间");
     const QString out = QStringLiteral("预计退房时间");
     EXPECT_FALSE(RefuseReversedPeriod(arrival, arrival, in, out));
