@@ -9,17 +9,23 @@ QString tooLarge(const QString &field, const QString &largest)
     return QStringLiteral("%1不能大于%2!").arg(field, largest);
 }
 
-// A period of days or of moments; `kind` names what a valid end is.
-template <typename Moment>
-std::optional<QString> reversed(const Moment &from, const Moment &to, const QString &fromField,
-                                const QString &toField, const QString &kind)
+std::optional<QString> refusedSign(Amount value, const QString &field, TypedSign sign, const QString &ownText)
 {
-    if (!from.isValid())
-        return QStringLiteral("%1不是有效的%2!").arg(fromField, kind);
-    if (!to.isValid())
-        return QStringLiteral("%1不是有效的%2!").arg(toField, kind);
-    if (to < from)
-        return QStringLiteral("%1不能早于%2!").arg(toField, fromField);
+    const bool refused = (sign == TypedSign::Positive && value <= Amount())
+                         || (sign == TypedSign::NotNegative && value < Amount());
+    if (!refused)
+        return std::nullopt;
+    if (!ownText.isEmpty())
+        return ownText;
+    return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field) : QStringLiteral("%1必须大于0!").arg(field);
+}
+
+std::optional<QString> beyondBound(Amount value, const QString &field)
+{
+    if (value > TypedLimits::kMaxAmount)
+        return tooLarge(field, figure(TypedLimits::kMaxAmount));
+    if (value < -TypedLimits::kMaxAmount)
+        return QStringLiteral("%1不能小于%2!").arg(field, figure(-TypedLimits::kMaxAmount));
     return std::nullopt;
 }
 
@@ -28,19 +34,19 @@ std::optional<QString> reversed(const Moment &from, const Moment &to, const QStr
 std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
                                          const QString &signRefusal)
 {
-    const bool signRefused = (sign == TypedSign::Positive && value <= Amount())
-                             || (sign == TypedSign::NotNegative && value < Amount());
-    if (signRefused) {
-        if (!signRefusal.isEmpty())
-            return signRefusal;
-        return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field)
-                                : QStringLiteral("%1必须大于0!").arg(field);
-    }
-    if (value > TypedLimits::kMaxAmount)
-        return tooLarge(field, figure(TypedLimits::kMaxAmount));
-    if (value < -TypedLimits::kMaxAmount)
-        return QStringLiteral("%1不能小于%2!").arg(field, figure(-TypedLimits::kMaxAmount));
-    return std::nullopt;
+    if (auto refused = refusedSign(value, field, sign, signRefusal))
+        return refused;
+    return beyondBound(value, field);
+}
+
+std::optional<QString> RefuseAdjustedAmount(Amount before, Amount after, const QString &field, TypedSign sign)
+{
+    if (auto refused = refusedSign(after, field, sign, {}))
+        return refused;
+    // A figure already beyond the bound may come back towards it.
+    const bool furtherOut = (after > TypedLimits::kMaxAmount && after > before)
+                            || (after < -TypedLimits::kMaxAmount && after < before);
+    return furtherOut ? beyondBound(after, field) : std::nullopt;
 }
 
 std::optional<QString> RefuseTypedQuantity(qint64 quantity, const QString &field, qint64 minimum,
@@ -81,14 +87,14 @@ std::optional<QString> RefuseOutsideRange(qint64 value, qint64 low, qint64 high,
     return std::nullopt;
 }
 
-std::optional<QString> RefuseReversedPeriod(const QDate &from, const QDate &to, const QString &fromField,
-                                            const QString &toField)
-{
-    return reversed(from, to, fromField, toField, QStringLiteral("日期"));
-}
-
 std::optional<QString> RefuseReversedPeriod(const QDateTime &from, const QDateTime &to, const QString &fromField,
                                             const QString &toField)
 {
-    return reversed(from, to, fromField, toField, QStringLiteral("日期时间"));
+    if (!from.isValid())
+        return QStringLiteral("%1不是有效的日期时间!").arg(fromField);
+    if (!to.isValid())
+        return QStringLiteral("%1不是有效的日期时间!").arg(toField);
+    if (to < from)
+        return QStringLiteral("%1不能早于%2!").arg(toField, fromField);
+    return std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include "common/money/amount.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -34,6 +33,12 @@ enum class TypedSign {
 std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
                                          const QString &signRefusal = {});
 
+// A stored figure that a typed change moves from `before` to `after` (a
+// settled charge adjusted): `after` under the sign rule, and refused beyond
+// the bound only when it moves further out, so a figure stored beyond it (a
+// long stay's room fee) can still be corrected towards it.
+std::optional<QString> RefuseAdjustedAmount(Amount before, Amount after, const QString &field, TypedSign sign);
+
 // A count of goods, rooms or nights: from `minimum` to kMaxQuantity.
 // `belowRefusal`, when given, is shown for a count below `minimum`.
 std::optional<QString> RefuseTypedQuantity(qint64 quantity, const QString &field, qint64 minimum = 1,
@@ -46,10 +51,8 @@ std::optional<QString> RefuseTypedLine(Amount price, qint64 quantity, const QStr
 std::optional<QString> RefuseOutsideRange(Amount value, Amount low, Amount high, const QString &field);
 std::optional<QString> RefuseOutsideRange(qint64 value, qint64 low, qint64 high, const QString &field);
 
-// A period that ends before it begins.
-std::optional<QString> RefuseReversedPeriod(const QDate &from, const QDate &to, const QString &fromField,
-                                            const QString &toField);
-// The same for two moments (an arrival and a departure); ending at the
-// moment it begins is not reversed.
+// A period of two moments (an arrival and a departure) that ends before it
+// begins, or whose ends are not valid date-times; ending at the moment it
+// begins is not reversed.
 std::optional<QString> RefuseReversedPeriod(const QDateTime &from, const QDateTime &to, const QString &fromField,
                                             const QString &toField);

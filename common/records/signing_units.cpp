@@ -4,6 +4,7 @@
 #include "common/db/schema.h"
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/tick_mark.h"
 
 #include <QSqlQuery>
@@ -77,6 +78,8 @@ std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &typ
         return SigningUnitMessages::kCodeEmpty;
     if (unit.code.size() > kMaxSigningUnitCode)
         return SigningUnitMessages::kCodeTooLong;
+    if (auto refused = RefuseOutsideRange(unit.discountRate, 0, kMaxDiscountRate, QStringLiteral("折扣率")))
+        return refused;
 
     // The unique name decides when two workstations add the same unit at once.
     QSqlQuery query = session.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) "

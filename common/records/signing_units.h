@@ -29,6 +29,9 @@ inline const QString kUnpaidBills = QStringLiteral("该签单单位尚有未核�
 // Longest texts the settings form takes.
 constexpr int kMaxSigningUnitName = 50;
 constexpr int kMaxSigningUnitCode = 10;
+// The rates check-in can apply: below 0 it refuses the room, its rate box
+// stops at 999.
+constexpr int kMaxDiscountRate = 999;
 
 // Every unit, sorted by code (then as added).
 std::vector<SigningUnit> ListSigningUnits(DbSession &session);
@@ -41,7 +44,7 @@ std::optional<SigningUnit> FindSigningUnitByName(DbSession &session, const QStri
 std::optional<SigningUnit> FindSigningUnitByCode(DbSession &session, const QString &code);
 
 // Adds a unit; the message of the first check it fails, or nothing when
-// the row was added. Name and code are stored without the blanks typed
+// the row was added. 折扣率 is refused outside 0 to kMaxDiscountRate. Name and code are stored without the blanks typed
 // around them, so a name of blanks only counts as empty. Another
 // workstation adding the same name at the same moment gets kNameTaken.
 std::optional<QString> AddSigningUnit(DbSession &session, const SigningUnit &unit);

@@ -29,3 +29,19 @@ TEST(AmountBox, ShowsAStoredAmountAsItIs)
     }
     delete box;
 }
+
+// A box that showed a figure beyond the bound takes again only what a
+// person may type once it shows one that fits.
+TEST(AmountBox, GivesTheTypedBoundBackAfterALargerFigure)
+{
+    QDoubleSpinBox *box = NewAmountBox("Box", nullptr);
+    ShowAmount(box, *Amount::parse("-14999999850.1234"));
+    ShowAmount(box, *Amount::parse("14999999850.1234"));
+    ShowAmount(box, *Amount::parse("5"));
+    EXPECT_EQ(box->decimals(), 2);
+    EXPECT_DOUBLE_EQ(box->maximum(), 99999999.99);
+    EXPECT_DOUBLE_EQ(box->minimum(), -99999999.99);
+    box->setValue(14999999850.0);
+    EXPECT_EQ(AmountIn(box), *Amount::parse("99999999.99"));
+    delete box;
+}

@@ -44,6 +44,40 @@ TEST(TypedValues, AWindowsOwnTextReplacesTheSignRefusalOnly)
               QStringLiteral("赔偿金额不能大于99999999.99!"));
 }
 
+// A stored figure moved by a change: the sign rule always, the bound only
+// when the figure moves further beyond it.
+TEST(TypedValues, AdjustedFiguresMayComeBackTowardsTheBound)
+{
+    struct Case {
+        const char *name;
+        const char *before, *after;
+        const char *refusal;   // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"within the bound", "200", "199", nullptr},
+        {"raised to the largest", "200", "99999999.99", nullptr},
+        {"raised beyond", "200", "100000000", "调整后房费不能大于99999999.99!"},
+        {"stored beyond, lowered", "14999999850", "14999999849", nullptr},
+        {"stored beyond, unchanged", "14999999850", "14999999850", nullptr},
+        {"stored beyond, raised", "14999999850", "14999999851", "调整后房费不能大于99999999.99!"},
+        {"lowered below 0", "200", "-1", "调整后房费不能为负数!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refused =
+            RefuseAdjustedAmount(yuan(c.before), yuan(c.after), QStringLiteral("调整后房费"), TypedSign::NotNegative);
+        if (c.refusal)
+            EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.refusal));
+        else
+            EXPECT_FALSE(refused.has_value()) << refused->toStdString();
+    }
+    // Below the bound the same holds the other way round.
+    const QString field = QStringLiteral("调整金额");
+    EXPECT_FALSE(RefuseAdjustedAmount(yuan("-200000000"), yuan("-199999999"), field, TypedSign::Any));
+    EXPECT_EQ(RefuseAdjustedAmount(yuan("-200000000"), yuan("-200000001"), field, TypedSign::Any),
+              QStringLiteral("调整金额不能小于-99999999.99!"));
+}
+
 TEST(TypedValues, QuantitiesAndLines)
 {
     EXPECT_EQ(RefuseTypedQuantity(0, QStringLiteral("数量")), QStringLiteral("数量不能小于1!"));
@@ -70,14 +104,8 @@ TEST(TypedValues, RangesAndPeriods)
               QStringLiteral("计费天数必须在0.1到1之间!"));
     EXPECT_FALSE(RefuseOutsideRange(yuan("0.1"), yuan("0.1"), yuan("1"), QStringLiteral("计费天数")));
 
-    const QDate d(2026, 12, 18);
-    EXPECT_FALSE(RefuseReversedPeriod(d, d, QStringLiteral("抵店日期"), QStringLiteral("离店日期")));
-    EXPECT_EQ(RefuseReversedPeriod(d, d.addDays(-1), QStringLiteral("抵店日期"), QStringLiteral("离店日期")),
-              QStringLiteral("离店日期不能早于抵店日期!"));
-    EXPECT_TRUE(RefuseReversedPeriod(QDate(), d, QStringLiteral("抵店日期"), QStringLiteral("离店日期")));
-
-    // Moments: an earlier hour of the same day is reversed too.
-    const QDateTime arrival(d, QTime(14, 0));
+    // An earlier hour of the same day is reversed too.
+    const QDateTime arrival(QDate(2026, 12, 18), QTime(14, 0));
     const QString in = QStringLiteral("预计入住时间");
     const QString out = QStringLiteral("预计退房时间");
     EXPECT_FALSE(RefuseReversedPeriod(arrival, arrival, in, out));

@@ -34,14 +34,13 @@ Amount AmountIn(const QDoubleSpinBox *box)
 void ShowAmount(QDoubleSpinBox *box, Amount amount)
 {
     // A figure read or computed shows as it is stored: beyond what a person
-    // may type (a long stay's charge) and with every decimal it has.
+    // may type (a long stay's charge) and with every decimal it has. Only
+    // while it is shown: the next figure that fits gives the box back the
+    // bound and the two decimals a person may type.
     const QString text = amount.toGeneralText();
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     box->setDecimals(std::max(2, point < 0 ? 0 : int(text.size() - point - 1)));
     const double value = text.toDouble();
-    if (value > box->maximum())
-        box->setMaximum(value);
-    if (value < box->minimum())
-        box->setMinimum(value);
+    box->setRange(std::min(-kLargest, value), std::max(kLargest, value));
     box->setValue(value);
 }

@@ -15,5 +15,6 @@ QDoubleSpinBox *NewAmountBox(const QString &objectName, QWidget *parent);
 QDoubleSpinBox *NewCurrencyBox(const QString &objectName, QWidget *parent);
 Amount AmountIn(const QDoubleSpinBox *box);
 // Shows `amount` exactly, whatever a column holds: the box takes more
-// decimals, or a wider range than a person may type, where it needs them.
+// decimals, or a wider range than a person may type, where it needs them,
+// and is back at two decimals within ±99999999.99 for an amount that fits.
 void ShowAmount(QDoubleSpinBox *box, Amount amount);

@@ -14,8 +14,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include <climits>
-
 TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     : QWidget(parent, Qt::Window), session_(session), messages_(messages)
 {
@@ -36,7 +34,7 @@ TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     code_->setMaxLength(kMaxSigningUnitCode);
     rate_ = new QSpinBox(this);
     rate_->setObjectName(QStringLiteral("RateSpin"));
-    rate_->setRange(INT_MIN, INT_MAX);
+    rate_->setRange(0, kMaxDiscountRate);
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("签单单位名称：         "), this), 0, 0);

@@ -10,6 +10,8 @@
 #include "common/text/text_formats.h"
 #include "frontdesk/stay/stay_values.h"
 
+#include <limits>
+
 namespace {
 
 const QString kTable = QStringLiteral("ywdbh");
@@ -44,6 +46,8 @@ std::optional<QString> refuseOutOfRange(const BasicData &data)
         RefuseOutsideRange(data.maximumHours, one, day, QStringLiteral("按天结算时数")),
         RefuseOutsideRange(data.hourlyMinimumCharge, 0, largestYuan, QStringLiteral("最低房费")),
         RefuseOutsideRange(data.defaultDeposit, 0, largestYuan, QStringLiteral("默认押金")),
+        // The counter check-ins draw from, as the form's box holds it.
+        RefuseOutsideRange(data.orderNumber, 0, std::numeric_limits<int>::max(), QStringLiteral("业务单号")),
     };
     for (const std::optional<QString> &refused : checks) {
         if (refused)

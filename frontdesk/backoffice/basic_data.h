@@ -46,7 +46,7 @@ BasicData LoadBasicData(DbSession &session);
 // first. A setting outside its range is refused with a message naming its
 // caption, and nothing is written: the hours 1 to 24, 计费天数 and 取舍时数
 // 0.1 to 1, 最低时数 and 最高时数 1 to 24, 钟点最低房费 and 默认押金 from 0
-// to the largest amount. 业务单编号 is written only when it differs from `loadedOrderNumber`
+// to the largest amount, 业务单编号 0 to 2147483647. 业务单编号 is written only when it differs from `loadedOrderNumber`
 // (what LoadBasicData gave), so a number drawn by a check-in meanwhile is
 // kept; a changed number below the highest one in rzjl is refused and
 // nothing is written. Throws, having written nothing, on a database error

@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/gbk.h"
 #include "frontdesk/shell/recount_room_states.h"
 
@@ -63,10 +64,15 @@ std::optional<RoomRefusal> CheckRoom(const RoomInput &room)
     const QString number = room.number.trimmed();
     if (GbkByteLength(number) > kMaxRoomNumber)
         return RoomRefusal{kNumberTooLong, RoomField::Number};
-    if (room.dayPrice < Amount())
-        return RoomRefusal{kDayPriceNegative, RoomField::DayPrice};
-    if (room.hourPrice < Amount())
-        return RoomRefusal{kHourPriceNegative, RoomField::HourPrice};
+    if (auto refused = RefuseTypedAmount(room.dayPrice, QStringLiteral("客房单价(元/天)"), TypedSign::NotNegative,
+                                         kDayPriceNegative))
+        return RoomRefusal{*refused, RoomField::DayPrice};
+    if (auto refused = RefuseTypedAmount(room.hourPrice, QStringLiteral("客房单价(元/小时)"), TypedSign::NotNegative,
+                                         kHourPriceNegative))
+        return RoomRefusal{*refused, RoomField::HourPrice};
+    // Every later cleaning registration of the room is paid this fee.
+    if (auto refused = RefuseTypedAmount(room.cleaningPay, QStringLiteral("保洁工费"), TypedSign::NotNegative))
+        return RoomRefusal{*refused, RoomField::CleaningPay};
     if (GbkByteLength(room.code) > kMaxRoomCode)
         return RoomRefusal{kCodeTooLong, RoomField::Code};
     if (number.isEmpty())

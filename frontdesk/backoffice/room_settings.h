@@ -62,7 +62,7 @@ struct RoomInput {
 };
 
 // The room form's fields, for the focus after a refused save.
-enum class RoomField { Number, Type, DayPrice, HourPrice, Code };
+enum class RoomField { Number, Type, DayPrice, HourPrice, CleaningPay, Code };
 
 struct RoomRefusal {
     QString message;

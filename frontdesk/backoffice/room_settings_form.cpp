@@ -254,6 +254,7 @@ void RoomSettingsForm::save()
             case RoomField::Type: type_->setFocus(Qt::OtherFocusReason); break;
             case RoomField::DayPrice: dayPrice_->setFocus(Qt::OtherFocusReason); break;
             case RoomField::HourPrice: hourPrice_->setFocus(Qt::OtherFocusReason); break;
+            case RoomField::CleaningPay: cleaningPay_->setFocus(Qt::OtherFocusReason); break;
             case RoomField::Code: code_->setFocus(Qt::OtherFocusReason); break;
             }
             return;

@@ -329,10 +329,12 @@ AdjustmentResult AdjustSettledCharge(DbSession &session, qint64 lineId, SettledC
     Table line = LockedSettledLine(session, locks, lineId);
     Table bill = LockedOrderBill(session, locks, line.integer(kOrder));
     std::optional<AdjustmentResult> refused = billRefusal(bill);
-    const Amount newValue = line.amount(item.column) + d;
+    const Amount oldValue = line.amount(item.column);
+    const Amount newValue = oldValue + d;
     // Lowered to 0 at most: below it the guest would be paid for the charge.
     if (!refused) {
-        if (auto outside = RefuseTypedAmount(newValue, QStringLiteral("调整后") + item.logName, TypedSign::NotNegative))
+        if (auto outside = RefuseAdjustedAmount(oldValue, newValue, QStringLiteral("调整后") + item.logName,
+                                                TypedSign::NotNegative))
             refused = refusal(AdjustmentResult::Outcome::Refused, *outside);
     }
     if (refused) {
@@ -436,7 +438,8 @@ AdjustmentResult CommitGoodsAdjustment(DbSession &session, qint64 lineId, const 
     Table goods = goodsOf(session, stay);
     const Amount total = totalWith(goods, changes);
     if (!refused) {
-        if (auto outside = RefuseTypedAmount(total, QStringLiteral("调整后商品费"), TypedSign::NotNegative))
+        if (auto outside = RefuseAdjustedAmount(line.amount(kGoodsFee), total, QStringLiteral("调整后商品费"),
+                                                TypedSign::NotNegative))
             refused = refusal(AdjustmentResult::Outcome::Refused, *outside);
     }
     if (refused) {

@@ -4,6 +4,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_records.h"
@@ -48,6 +49,17 @@ StayTimeCorrectionResult badDateTime(UnitOfWork &work)
     // Nothing written; committed so a caller's own unit of work goes on.
     work.commit();
     return {StayTimeCorrectionResult::Outcome::BadDateTime, StayTimeMessage::kBadDateTime, {}};
+}
+
+StayTimeCorrectionResult refused(UnitOfWork &work, const QString &message)
+{
+    work.commit();   // nothing written, as above
+    return {StayTimeCorrectionResult::Outcome::Refused, message, {}};
+}
+
+std::optional<QString> refusedPeriod(const QDateTime &start, const QDateTime &end)
+{
+    return RefuseReversedPeriod(start, end, QStringLiteral("入住时间"), QStringLiteral("退房时间"));
 }
 
 Table openById(DbSession &session, const QString &table, qint64 id)
@@ -123,8 +135,8 @@ StayTimeCorrectionResult CorrectSettledStayTime(DbSession &session, qint64 lineI
         return badDateTime(work);
     const QDateTime start = checkIn ? typed->value : *kept;
     const QDateTime end = checkIn ? *kept : typed->value;
-    if (end < start)
-        return badDateTime(work);
+    if (auto reversed = refusedPeriod(start, end))
+        return refused(work, *reversed);
 
     const RoomStay stay{checkIn ? typed->date : storedStartDate, checkIn ? typed->time : storedStartTime,
                         line.text(QStringLiteral("计费方式")), line.amount(QStringLiteral("开房价"))};
@@ -204,8 +216,8 @@ StayTimeCorrectionResult CorrectInHouseCheckIn(DbSession &session, qint64 roomId
     history.open();
     const bool hasHistory = history.first();
     const QDateTime end = hasHistory ? history.dateTime(kEndTime) : openStayMark();
-    if (end < typed->value)
-        return badDateTime(work);
+    if (auto reversed = refusedPeriod(typed->value, end))
+        return refused(work, *reversed);
 
     appendTimeLog(session,
                   {stay.integer(kOrder), stay.text(kStayRoom), stay.text(kGuest), *oldStart, end, typed->value, end,

@@ -21,7 +21,7 @@ inline const QString kCheckOutCorrected = QStringLiteral("退房日期时间调�
 } // namespace StayTimeMessage
 
 struct StayTimeCorrectionResult {
-    enum class Outcome { Done, BadDateTime };
+    enum class Outcome { Done, BadDateTime, Refused };
     Outcome outcome = Outcome::Done;
     QString message;    // what to show
     Amount quantity;    // settled line, on Done: the billed quantity now
@@ -36,8 +36,8 @@ enum class SettledTime { CheckIn, CheckOut };
 // room, stored start and 打印位置 (a line without 打印位置: the closed one);
 // it gets the new start texts or the new end, so a row an earlier version
 // left open is closed by correcting its line's check-out.
-// A date or time that cannot be read, or an end before the start, is
-// refused with the date message and writes nothing. One unit of work;
+// A date or time that cannot be read is refused with the date message, an
+// end before the start with a message naming both; either writes nothing. One unit of work;
 // throws, having written nothing, on a database error or a line that is
 // gone. `stamp` gives the clock (修改时间) and operator; an empty remark is
 // logged as one blank.

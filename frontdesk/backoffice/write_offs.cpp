@@ -4,6 +4,7 @@
 #include "common/db/db_session.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 
 namespace {
@@ -123,8 +124,9 @@ WriteOffResult WriteOffOnAccount(DbSession &session, qint64 billId, const QStrin
 WriteOffResult WriteOffSignedBill(DbSession &session, qint64 billId, Amount amount, const QString &remark,
                                   bool intoTill, const CashStamp &stamp)
 {
-    if (amount < Amount())
-        return {WriteOffResult::Outcome::Refused, QStringLiteral("核销金额不能为负数!"), false};
+    if (auto refusedAmount = RefuseTypedAmount(amount, QStringLiteral("核销金额"), TypedSign::NotNegative,
+                                               QStringLiteral("核销金额不能为负数!")))
+        return {WriteOffResult::Outcome::Refused, *refusedAmount, false};
 
     UnitOfWork work(session);
     LockOrder locks(session);

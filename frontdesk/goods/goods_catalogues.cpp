@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 
 #include <QSqlQuery>
@@ -93,6 +94,8 @@ std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, co
         return GoodsMessages::kNameTaken;
     if (price.isZero())
         return GoodsMessages::kPriceZero;
+    if (auto refused = RefuseTypedAmount(price, QStringLiteral("价格"), TypedSign::Any))
+        return refused;
     if (department.isEmpty())
         return GoodsMessages::kNoDepartment;
 
@@ -191,6 +194,9 @@ std::optional<QString> AddBreakable(DbSession &session, const QString &typedDama
         return GoodsMessages::kDamageTaken;
     if (amount == 0)
         return GoodsMessages::kDamageAmountZero;
+    // Whole yuan within the amount bound: up to kLargestCompensation.
+    if (auto refused = RefuseTypedAmount(Amount::fromInt(amount), QStringLiteral("参考赔偿金额"), TypedSign::Any))
+        return refused;
 
     QSqlQuery query = session.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) "
                                                   "ON CONFLICT (%2) DO NOTHING RETURNING %4")

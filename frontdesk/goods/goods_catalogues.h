@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -50,7 +49,7 @@ std::vector<GoodsItem> ListGoods(DbSession &session, GoodsCatalogue catalogue, b
 std::optional<GoodsItem> FindGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id);
 
 // Adds a row with stock 0; the message of the first check it fails, or
-// nothing when added. Safe against another desk adding the same name. The
+// nothing when added. A negative price passes, within the amount bound. Safe against another desk adding the same name. The
 // name is stored without the blanks typed around it.
 std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, const QString &name, Amount price,
                                 const QString &department);
@@ -86,11 +85,13 @@ struct Breakable {
 };
 
 // The largest compensation, in whole yuan, that a breakable or a damage line
-// holds; the amount boxes of both forms take it, so picking a breakable
-// never cuts its amount.
-inline constexpr int kLargestCompensation = std::numeric_limits<int>::max();
+// holds: the largest whole amount a person may type. The amount boxes of
+// both forms take it, so picking a breakable never cuts its amount, and a
+// damage line takes whatever a breakable holds.
+inline constexpr int kLargestCompensation = 99'999'999;
 
 std::vector<Breakable> ListBreakables(DbSession &session);
-// The damage is stored without the blanks typed around it.
+// The damage is stored without the blanks typed around it; the amount is
+// refused at 0 and beyond ±kLargestCompensation.
 std::optional<QString> AddBreakable(DbSession &session, const QString &damage, int amount);
 void DeleteBreakable(DbSession &session, qint64 id);

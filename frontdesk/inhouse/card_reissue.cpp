@@ -6,6 +6,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/cards/guest_card_data.h"
 #include "frontdesk/cards/issue_guest_card.h"
@@ -135,10 +136,10 @@ CardReissueResult ReissueGuestCard(DbSession &session, const LocalSettings &sett
     return result;
 }
 
-int ExtendStay(DbSession &session, qint64 order, const QString &room, int more)
+StayExtension ExtendStay(DbSession &session, qint64 order, const QString &room, int more)
 {
-    if (more < 1)
-        throw std::invalid_argument("ExtendStay: the stay can only be made longer");
+    if (auto refused = RefuseTypedQuantity(more, QStringLiteral("续住时间")))
+        return {0, *refused};
     UnitOfWork work(session);
     LockOrder locks(session);
     locks.inHouseRooms({room});
@@ -155,12 +156,16 @@ int ExtendStay(DbSession &session, qint64 order, const QString &room, int more)
     if (history.isEmpty())
         throw DbError(QStringLiteral("无房间 %1 的入住记录").arg(room));
 
-    const int longer = int(stay.integer(kPlannedStay)) + more;
+    const qint64 longer = stay.integer(kPlannedStay) + more;
+    if (auto refused = RefuseTypedQuantity(longer, QStringLiteral("预住时间"))) {
+        work.commit();   // nothing written
+        return {0, *refused};
+    }
     for (Table *t : {&stay, &history}) {
         t->edit();
         t->set(kPlannedStay, longer);
         t->post();
     }
     work.commit();
-    return longer;
+    return {int(longer), {}};
 }

@@ -50,8 +50,13 @@ CardReissueResult ReissueGuestCard(DbSession &session, const LocalSettings &sett
                                    MessageService &messages, const OccupiedStay &stay, const QString &reason,
                                    const CashStamp &stamp);
 
+struct StayExtension {
+    int plannedStay = 0;   // the new 预住时间
+    QString refusal;       // why nothing was written; empty when extended
+};
+
 // Lengthens the room's planned stay by `more` days or hours in one
-// transaction: its in-house row and its open history row. Returns the new
-// 预住时间; throws, having written nothing, when the stay is gone, and
-// std::invalid_argument when `more` is below 1.
-int ExtendStay(DbSession &session, qint64 order, const QString &room, int more);
+// transaction: its in-house row and its open history row. Refuses, having
+// written nothing, an extension below 1 or beyond the largest count, and one
+// that would take the planned stay beyond it; throws when the stay is gone.
+StayExtension ExtendStay(DbSession &session, qint64 order, const QString &room, int more);

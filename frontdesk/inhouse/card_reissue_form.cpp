@@ -186,7 +186,12 @@ void TForm56::extendStay()
     if (!stay || !session)
         return;
     CommittingStep(*context_.messages, {}, [&] {
-        ExtendStay(*session, stay->order, stay->room, more_->value());
+        const StayExtension extended = ExtendStay(*session, stay->order, stay->room, more_->value());
+        if (!extended.refusal.isEmpty()) {
+            context_.messages->information(extended.refusal);
+            more_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         // Read back, so the form shows what the next card will carry.
         Listed &listed = rooms_[size_t(row)];
         listed.stay = OccupiedStayOf(*session, listed.room);

@@ -22,8 +22,6 @@ inline const QString kCloseWithoutRoomType = QStringLiteral(
     "该预订客人没有指定预定房间类型,请指定房间类型(或删除该预订客人资料)后再退出预订管理功能!          ");
 // Another workstation deleted the reservation since this one listed it.
 inline const QString kGone = QStringLiteral("该预订已被删除，请重新选择预订。");
-inline const QString kBadArrival = QStringLiteral("预计入住时间不是有效的日期时间!");
-inline const QString kBadDeparture = QStringLiteral("预计退房时间不是有效的日期时间!");
 } // namespace ReservationMessages
 
 // A row of ydk.

@@ -98,6 +98,19 @@ TEST_F(SigningUnitsFormTest, AddClearsNameAndCodeAndListsByCode)
     EXPECT_EQ(FindSigningUnitByName(db.session(), "乙公司")->discountRate, 100);
 }
 
+// The box offers the rates the unit may have and no others.
+TEST_F(SigningUnitsFormTest, RateBoxHoldsZeroTo999)
+{
+    rate->setValue(-1);
+    EXPECT_EQ(rate->value(), 0);
+    rate->setValue(1000);
+    EXPECT_EQ(rate->value(), 999);
+    type("甲公司", "001");
+    click("AddButton");
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(FindSigningUnitByName(db.session(), "甲公司")->discountRate, 999);
+}
+
 TEST_F(SigningUnitsFormTest, DeleteRemovesTheCurrentRowAtOnce)
 {
     const std::pair<QString, QString> units[] = {{"甲", "001"}, {"乙", "002"}, {"丙", "003"}};

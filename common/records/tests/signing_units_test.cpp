@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -61,6 +62,36 @@ TEST(SigningUnits, RefusedInputChangesNothing)
         EXPECT_EQ(units[0].name, "东方公司");
         EXPECT_EQ(units[0].code, "001");
         EXPECT_EQ(units[0].discountRate, 90);
+    }
+}
+
+// Check-in refuses the room at a negative rate and its rate box stops at
+// 999, so a unit's rate outside 0 to 999 is refused when it is added.
+TEST(SigningUnits, DiscountRateFromZeroTo999)
+{
+    struct Case {
+        const char *label;
+        int rate;
+        bool added;
+    };
+    const Case cases[] = {
+        {"-1", -1, false},
+        {"0: the unit's guests stay free", 0, true},
+        {"the largest rate", kMaxDiscountRate, true},
+        {"one beyond", kMaxDiscountRate + 1, false},
+        {"the smallest whole number", std::numeric_limits<int>::min(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        const std::optional<QString> refused = AddSigningUnit(db.session(), {0, "东方公司", "001", c.rate});
+        if (c.added) {
+            EXPECT_EQ(refused, std::nullopt);
+            EXPECT_EQ(FindSigningUnitByName(db.session(), "东方公司")->discountRate, c.rate);
+        } else {
+            EXPECT_EQ(refused, std::optional<QString>("折扣率必须在0到999之间!"));
+            EXPECT_EQ(countUnits(db.session()), 0);
+        }
     }
 }
 

@@ -122,13 +122,18 @@ TEST(BasicData, OrderCounterRules)
         qint64 typed;
         bool saved;
         qint64 counterAfter;
+        QString refusal = QStringLiteral("业务单号不能小于数据库中已有的业务单号!");
     };
+    const QString outside = QStringLiteral("业务单号必须在0到2147483647之间!");
     const Case cases[] = {
         {"unchanged", 10010, true, 10010},
         {"raised", 30000, true, 30000},
+        {"raised to the largest the box holds", 2147483647, true, 2147483647},
+        {"one beyond", 2147483648, false, 10010, outside},
         {"lowered to the highest in use", 10005, true, 10005},
         {"lowered below one in use", 10004, false, 10010},
         {"far below", 1, false, 10010},
+        {"negative", -1, false, 10010, outside},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -150,7 +155,7 @@ TEST(BasicData, OrderCounterRules)
             EXPECT_EQ(result.message, BasicDataMessage::kSaved);
             EXPECT_EQ(LoadBasicData(db.session()).defaultDeposit, 300);
         } else {
-            EXPECT_EQ(result.message, QStringLiteral("业务单号不能小于数据库中已有的业务单号!"));
+            EXPECT_EQ(result.message, c.refusal);
             EXPECT_EQ(TableRowsAsText(db.session(), kCounterTable), before);
         }
     }

@@ -107,6 +107,19 @@ TEST_F(RoomSettingsFormTest, RefusedSaveShowsItsMessageFocusesItsFieldAndPadsThe
         EXPECT_EQ(number->text(), c.shown);
         EXPECT_EQ(grid->model()->rowCount(), 0);
     }
+
+    // The cleaning fee is checked after the prices, before the code.
+    messages.shown.clear();
+    number->setText("101");
+    day->setValue(0);
+    hour->setValue(0);
+    code->setText("");
+    type->setCurrentIndex(0);
+    child<QDoubleSpinBox>("CleaningPayBox")->setValue(-1);
+    click("SaveButton");
+    EXPECT_EQ(messages.shown, QStringList({"保洁工费不能为负数!"}));
+    EXPECT_EQ(focused(), "CleaningPayBox");
+    EXPECT_EQ(grid->model()->rowCount(), 0);
 }
 
 TEST_F(RoomSettingsFormTest, TypeListGivesDefaultPricesAndResetsAfterAnAdd)

@@ -140,6 +140,62 @@ TEST(SaveRoom, RefusedSaveWritesNothingAndReturnsTheNumberAsTheFieldShowsIt)
     }
 }
 
+// The two prices and the cleaning fee of a room already stored, changed to
+// -1, 0, the largest amount and a fen beyond: a refusal names the field and
+// leaves the stored room as it was.
+TEST(SaveRoom, PricesAndCleaningFeeWithinTheirBounds)
+{
+    struct Case {
+        const char *label;
+        Amount RoomInput::*field;
+        const char *value;
+        QString refusal;   // empty: stored
+        RoomField focus = RoomField::Number;
+    };
+    const Case cases[] = {
+        {"day price -1", &RoomInput::dayPrice, "-1", kDayPriceNegative, RoomField::DayPrice},
+        {"day price 0", &RoomInput::dayPrice, "0", {}},
+        {"day price largest", &RoomInput::dayPrice, "99999999.99", {}},
+        {"day price beyond", &RoomInput::dayPrice, "100000000", "客房单价(元/天)不能大于99999999.99!",
+         RoomField::DayPrice},
+        {"hourly price -1", &RoomInput::hourPrice, "-1", kHourPriceNegative, RoomField::HourPrice},
+        {"hourly price 0", &RoomInput::hourPrice, "0", {}},
+        {"hourly price largest", &RoomInput::hourPrice, "99999999.99", {}},
+        {"hourly price beyond", &RoomInput::hourPrice, "100000000", "客房单价(元/小时)不能大于99999999.99!",
+         RoomField::HourPrice},
+        {"cleaning fee -1", &RoomInput::cleaningPay, "-1", "保洁工费不能为负数!", RoomField::CleaningPay},
+        {"cleaning fee 0", &RoomInput::cleaningPay, "0", {}},
+        {"cleaning fee largest", &RoomInput::cleaningPay, "99999999.99", {}},
+        {"cleaning fee beyond", &RoomInput::cleaningPay, "100000000", "保洁工费不能大于99999999.99!",
+         RoomField::CleaningPay},
+    };
+    const QString number = blanks(6) + "101";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        ASSERT_FALSE(SaveRoom(db.session(), room("101"), picture).refusal);
+        RoomInput changed = room("101");
+        changed.*c.field = yuan(c.value);
+        const RoomSaveResult result = SaveRoom(db.session(), changed, picture);
+        const std::optional<StoredRoom> r = stored(db.session(), number);
+        ASSERT_TRUE(r);
+        if (!c.refusal.isEmpty()) {
+            ASSERT_TRUE(result.refusal);
+            EXPECT_EQ(result.refusal->message, c.refusal);
+            EXPECT_EQ(result.refusal->focus, c.focus);
+            EXPECT_EQ(r->day, yuan("168"));
+            EXPECT_EQ(r->hour, yuan("30"));
+            EXPECT_EQ(r->cleaningPay, yuan("5.5"));
+        } else {
+            EXPECT_FALSE(result.refusal) << result.refusal->message.toStdString();
+            const Amount stored = c.field == &RoomInput::dayPrice    ? r->day
+                                  : c.field == &RoomInput::hourPrice ? r->hour
+                                                                     : r->cleaningPay;
+            EXPECT_EQ(stored, yuan(c.value));
+        }
+    }
+}
+
 TEST(SaveRoom, ExistingNumberChangesThatRoomAndResetsItsFlags)
 {
     TestDatabase db;

@@ -59,6 +59,16 @@ qint64 addGoodsLine(DbSession &s, qint64 order, const QString &room, const QStri
     return t.id();
 }
 
+// The usual start with 啤酒 at 12 in stock and a goods line of 可乐 2 × 10
+// on the settled line, which it returns.
+qint64 cashOrderWithGoods(DbSession &s, int beerStock)
+{
+    const qint64 line = AddSettledCashOrder(s);
+    AddRoomGoods(s, "啤酒", "12", beerStock);
+    addGoodsLine(s, 101, "8101", "可乐", "10", 2);
+    return line;
+}
+
 GoodsChange takeOut(qint64 goodsLine)
 {
     GoodsChange c;
@@ -95,6 +105,21 @@ std::vector<LogRow> logRows(DbSession &s)
 }
 
 QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
+
+// A typed case's outcome: refused with nothing written, or done with
+// `column` of the settled line at `newValue`.
+void expectTypedOutcome(DbSession &s, qint64 line, const AdjustmentResult &r, const QStringList &before,
+                        const char *refusal, const char *column, const char *newValue)
+{
+    if (refusal) {
+        EXPECT_EQ(r.outcome, Outcome::Refused);
+        EXPECT_EQ(r.message, QString::fromUtf8(refusal));
+        EXPECT_EQ(snapshot(s), before);
+    } else {
+        ASSERT_EQ(r.outcome, Outcome::Done) << r.message.toStdString();
+        EXPECT_EQ(OneRowById(s, "tfzk", line).amount(column), money(newValue));
+    }
+}
 
 } // namespace
 
@@ -635,19 +660,65 @@ TEST(SettledAdjustments, TypedValuesWithinTheirBounds)
         SCOPED_TRACE(c.label);
         TestDatabase db;
         DbSession &s = db.session();
-        const qint64 line = AddSettledCashOrder(s);
-        AddRoomGoods(s, "啤酒", "12", 50000);
-        addGoodsLine(s, 101, "8101", "可乐", "10", 2);
+        const qint64 line = cashOrderWithGoods(s, 50000);
         const QStringList before = snapshot(s);
         const AdjustmentResult r = c.run(s, line);
-        if (c.refusal) {
-            EXPECT_EQ(r.outcome, Outcome::Refused);
-            EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
-            EXPECT_EQ(snapshot(s), before);
-        } else {
-            ASSERT_EQ(r.outcome, Outcome::Done) << r.message.toStdString();
-            EXPECT_EQ(OneRowById(s, "tfzk", line).amount(c.column), money(c.newValue));
-        }
+        expectTypedOutcome(s, line, r, before, c.refusal, c.column, c.newValue);
+    }
+}
+
+// A long stay's fees stored beyond what a person may type (房费
+// 14,999,999,850; goods of two 7,500,000,000 lines and 可乐 20) can still be
+// lowered; raising them further is refused with nothing written.
+TEST(SettledAdjustments, FeesStoredBeyondTheBoundCanBeLowered)
+{
+    struct Case {
+        const char *label;
+        std::function<AdjustmentResult(DbSession &, qint64, qint64)> run;   // line, one goods line
+        const char *refusal;   // nullptr: done
+        const char *column = nullptr;
+        const char *newValue = nullptr;
+    };
+    const auto roomFee = [](const char *d) {
+        return [d](DbSession &s, qint64 line, qint64) {
+            return AdjustSettledCharge(s, line, SettledCharge::RoomFee, money(d), kReason, kStamp);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"lowered by 1", roomFee("-1"), nullptr, "房费", "14999999849"},
+        {"lowered by the largest amount", roomFee("-99999999.99"), nullptr, "房费", "14899999850.01"},
+        {"0 leaves it", roomFee("0"), nullptr, "房费", "14999999850"},
+        {"raised by 1", roomFee("1"), "调整后房费不能大于99999999.99!"},
+        {"a goods line taken out",
+         [](DbSession &s, qint64 line, qint64 goodsLine) {
+             return CommitGoodsAdjustment(s, line, {takeOut(goodsLine)}, kReason, kStamp);
+         },
+         nullptr, "房间消费商品价", "7500000020"},
+        {"a goods line added",
+         [](DbSession &s, qint64 line, qint64) {
+             return CommitGoodsAdjustment(s, line, {{GoodsChange::Kind::Add, 0, "啤酒", "客房部", money("12"), 1}},
+                                          kReason, kStamp);
+         },
+         "调整后商品费不能大于99999999.99!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db;
+        DbSession &s = db.session();
+        const qint64 line = cashOrderWithGoods(s, 50);
+        const qint64 big = addGoodsLine(s, 101, "8101", "套餐", "7500000000", 1);
+        addGoodsLine(s, 101, "8101", "套餐", "7500000000", 1);
+        Table stored(s, "tfzk");
+        stored.setFilter(Filter::equals("ID", line));
+        stored.open();
+        ASSERT_TRUE(stored.first());
+        stored.edit();
+        stored.set("房费", money("14999999850"));
+        stored.set("房间消费商品价", money("15000000020"));
+        stored.post();
+        const QStringList before = snapshot(s);
+        const AdjustmentResult r = c.run(s, line, big);
+        expectTypedOutcome(s, line, r, before, c.refusal, c.column, c.newValue);
     }
 }
 

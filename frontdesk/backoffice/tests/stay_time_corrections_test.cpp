@@ -275,23 +275,27 @@ TEST(StayTimeCorrections, ASettledLineCorrectsItsOwnStaysRowOnly)
     }
 }
 
-// Unreadable input, or an end before the start, writes nothing.
-TEST(StayTimeCorrections, BadDatesGetTheDateMessage)
+// Unreadable input gets the date message, an end before the start names
+// both ends; neither writes anything.
+TEST(StayTimeCorrections, UnreadableOrReversedDatesWriteNothing)
 {
     struct Case {
         const char *label;
         bool inHouse;
         SettledTime which;
         const char *date, *time;
+        const char *reversed = nullptr;   // the refusal of an end before the start
     };
+    const char *kReversed = "退房时间不能早于入住时间!";
     const Case cases[] = {
         {"no such month", false, SettledTime::CheckIn, "2006-13-1", "10:00"},
         {"no such hour", false, SettledTime::CheckOut, "2006-5-12", "25:00"},
         {"empty date", false, SettledTime::CheckOut, "", "10:00"},
-        {"check-out before the stored check-in", false, SettledTime::CheckOut, "2006-5-10", "5:29:59"},
-        {"check-in after the stored check-out", false, SettledTime::CheckIn, "2006-5-12", "13:00:01"},
+        {"check-out before the stored check-in", false, SettledTime::CheckOut, "2006-5-10", "5:29:59", kReversed},
+        {"check-in after the stored check-out", false, SettledTime::CheckIn, "2006-5-12", "13:00:01", kReversed},
         {"in house: text for a time", true, SettledTime::CheckIn, "2026-3-5", "下午"},
         {"in house: day 30 of February", true, SettledTime::CheckIn, "2026-2-30", "10:00"},
+        {"in house: after the open stay's end", true, SettledTime::CheckIn, "2050-1-1", "0:00:00", kReversed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -303,8 +307,8 @@ TEST(StayTimeCorrections, BadDatesGetTheDateMessage)
         const StayTimeCorrectionResult r = c.inHouse
                                                ? CorrectInHouseCheckIn(s, room, c.date, c.time, "", kStamp)
                                                : CorrectSettledStayTime(s, line, c.which, c.date, c.time, "", kStamp);
-        EXPECT_EQ(r.outcome, Outcome::BadDateTime);
-        EXPECT_EQ(r.message, "请输入正确的日期时间数据！       ");
+        EXPECT_EQ(r.outcome, c.reversed ? Outcome::Refused : Outcome::BadDateTime);
+        EXPECT_EQ(r.message, c.reversed ? c.reversed : "请输入正确的日期时间数据！       ");
         EXPECT_EQ(snapshot(s), before);
     }
 }

@@ -185,7 +185,7 @@ TEST(WriteOffs, SignedBillPaidTwiceIsMarkedByTheLastPayment)
 }
 
 // The amount is not checked against what is owed: 0 marks a bill already
-// paid up, more than owed overpays it.
+// paid up, more than owed overpays it, up to the largest amount.
 TEST(WriteOffs, SignedBillAmountIsNotCheckedAgainstTheOutstandingSum)
 {
     struct Case {
@@ -200,6 +200,7 @@ TEST(WriteOffs, SignedBillAmountIsNotCheckedAgainstTheOutstandingSum)
         {"zero on a bill still owing", "999.99", "0", "999.99", "  ?"},
         {"one cent short", "0", "999.99", "999.99", "  ?"},
         {"more than owed", "600", "500", "1100", "　√"},
+        {"the largest amount", "0", "99999999.99", "99999999.99", "　√"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -239,6 +240,8 @@ TEST(WriteOffs, RefusalsWriteNothing)
         // Written off by a zero payment on a paid-up bill, so only the sign refuses.
         {"negative signed payment", WriteOffKind::SignedBill, nullptr, "-0.01", Outcome::Refused,
          "核销金额不能为负数!"},
+        {"signed payment beyond the largest amount", WriteOffKind::SignedBill, nullptr, "100000000", Outcome::Refused,
+         "核销金额不能大于99999999.99!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -358,6 +358,20 @@ TEST_F(BreakablesFormTest, RefusedAddShowsTheFirstFailingCheckAndKeepsWhatWasTyp
     }
 }
 
+// The box takes what a damage line can charge, no more.
+TEST_F(BreakablesFormTest, TheAmountBoxStopsAtTheLargestCompensation)
+{
+    amount->setValue(2147483647);
+    EXPECT_EQ(amount->value(), 99999999);
+    amount->setValue(-2147483647);
+    EXPECT_EQ(amount->value(), -99999999);
+    type("DamageEdit", "整套家具");
+    amount->setValue(99999999);
+    click("AddButton");
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+    EXPECT_EQ(gridColumn(grid, 1), QStringList({"20", "30", "99999999"}));
+}
+
 TEST_F(BreakablesFormTest, AddListsTheRowAndClearsTheFields)
 {
     type("DamageEdit", "床单烧洞");

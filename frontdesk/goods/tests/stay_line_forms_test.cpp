@@ -426,7 +426,8 @@ TEST_F(DamageFormTest, ALineBeyondTheLargestAmountIsRefusedAndTheLargestChargedW
         QString message;   // empty: stored
     };
     const Case cases[] = {
-        {"the largest whole number", 2147483647, 9999, "赔偿金额不能大于99999999.99!"},
+        // The box stops at the largest whole amount.
+        {"the largest whole number", 2147483647, 9999, "赔偿合计不能大于99999999.99!"},
         {"a line one beyond", 10002, 9999, "赔偿合计不能大于99999999.99!"},
         {"the largest line", 10001, 9999, {}},
     };

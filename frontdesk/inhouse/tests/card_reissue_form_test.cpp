@@ -282,6 +282,28 @@ TEST_F(CardReissueForm, FailedExtensionIsReportedAndLeavesTheStayAsItWas)
     EXPECT_EQ(db.session().scalar("SELECT \"预住时间\" FROM krrzk WHERE \"业务单编号\" = ?", {order101}).toInt(), 2);
 }
 
+// The box stops at 9999, but a stay already planned that long cannot be
+// extended further: the refusal is shown, the form stays open and nothing
+// moves.
+TEST_F(CardReissueForm, RefusedExtensionIsShownAndTheFormStaysOpen)
+{
+    db.session().exec("UPDATE krrzk SET \"预住时间\" = 9998 WHERE \"业务单编号\" = ?", {order101});
+    db.session().exec("UPDATE rzjl SET \"预住时间\" = 9998 WHERE \"业务单编号\" = ?", {order101});
+    form->show();
+    pick("101");
+    const QStringList inHouse = TableRowsAsText(db.session(), "krrzk");
+    const QStringList history = TableRowsAsText(db.session(), "rzjl");
+    child<QSpinBox>("ExtensionBox")->setValue(2);
+    click("ExtendButton");
+
+    EXPECT_EQ(messages.shown, QStringList({"预住时间不能大于9999!"}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), child<QSpinBox>("ExtensionBox"));
+    EXPECT_EQ(field("PlannedStayField"), "9998 天");
+    EXPECT_EQ(TableRowsAsText(db.session(), "krrzk"), inHouse);
+    EXPECT_EQ(TableRowsAsText(db.session(), "rzjl"), history);
+}
+
 TEST_F(CardReissueForm, Screenshot)
 {
     form->resize(640, 480);

@@ -142,7 +142,7 @@ TEST_F(CardReissue, ExtendedStayCardsCarryTheLongerValidityAndEveryAttemptIsLogg
         qputenv("FAKE_ENCODER_RESULTS", c.encoderResults);
         messages = {};
         const qint64 order = checkIn("102", c.startTime);
-        EXPECT_EQ(ExtendStay(db->session(), order, "102", 3), 5);
+        EXPECT_EQ(ExtendStay(db->session(), order, "102", 3).plannedStay, 5);
 
         const std::optional<OccupiedStay> stay = OccupiedStayOf(db->session(), "102");
         ASSERT_TRUE(stay);
@@ -282,6 +282,7 @@ TEST_F(CardReissue, OccupiedStaysOfReadsOnlyTheGivenRoomsInRoomOrder)
     }
 }
 
+// A refusal names the field; a failure throws. Either way neither row moves.
 TEST_F(CardReissue, ExtensionMovesBothRowsTogetherOrNeither)
 {
     struct Case {
@@ -290,15 +291,19 @@ TEST_F(CardReissue, ExtensionMovesBothRowsTogetherOrNeither)
         QString failOn;           // table whose update is made to fail
         QString room;             // the stay to extend; empty: the checked-in room
         bool extends;
+        QString refusal = {};     // when it does not extend: refused, not thrown
     };
     const Case cases[] = {
         {"by one", 1, {}, {}, true},
         {"by ten", 10, {}, {}, true},
+        {"to the largest planned stay", 9997, {}, {}, true},
         {"history row fails", 3, "rzjl", {}, false},
         {"in-house row fails", 3, "krrzk", {}, false},
         {"room not in house", 3, {}, "103", false},
-        {"zero", 0, {}, {}, false},
-        {"negative", -2, {}, {}, false},
+        {"zero", 0, {}, {}, false, "续住时间不能小于1!"},
+        {"negative", -1, {}, {}, false, "续住时间不能小于1!"},
+        {"beyond the largest extension", 10000, {}, {}, false, "续住时间不能大于9999!"},
+        {"beyond the largest planned stay", 9998, {}, {}, false, "预住时间不能大于9999!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,24 +317,22 @@ TEST_F(CardReissue, ExtensionMovesBothRowsTogetherOrNeither)
 
         const QString room = c.room.isEmpty() ? "101" : c.room;
         if (c.extends) {
-            EXPECT_EQ(ExtendStay(db->session(), order, room, c.more), 2 + c.more);
+            const StayExtension done = ExtendStay(db->session(), order, room, c.more);
+            EXPECT_EQ(done.refusal, "");
+            EXPECT_EQ(done.plannedStay, 2 + c.more);
             EXPECT_EQ(plannedStay("krrzk", order), 2 + c.more);
             EXPECT_EQ(plannedStay("rzjl", order), 2 + c.more);
             EXPECT_EQ(plannedStay("krrzk", other), 2);
             EXPECT_EQ(plannedStay("rzjl", other), 2);
-        } else {
-            EXPECT_ANY_THROW(ExtendStay(db->session(), order, room, c.more));
-            EXPECT_EQ(TableRowsAsText(db->session(), "krrzk"), inHouse);
-            EXPECT_EQ(TableRowsAsText(db->session(), "rzjl"), history);
+            continue;
         }
+        if (c.refusal.isEmpty())
+            EXPECT_ANY_THROW(ExtendStay(db->session(), order, room, c.more));
+        else
+            EXPECT_EQ(ExtendStay(db->session(), order, room, c.more).refusal, c.refusal);
+        EXPECT_EQ(TableRowsAsText(db->session(), "krrzk"), inHouse);
+        EXPECT_EQ(TableRowsAsText(db->session(), "rzjl"), history);
     }
-}
-
-TEST_F(CardReissue, ExtensionRefusesToShortenTheStay)
-{
-    const qint64 order = checkIn("101", "9:05:07");
-    EXPECT_THROW(ExtendStay(db->session(), order, "101", 0), std::invalid_argument);
-    EXPECT_EQ(plannedStay("krrzk", order), 2);
 }
 
 } // namespace

@@ -405,7 +405,7 @@ TEST_F(RoomChangeForm, TheCardCarriesAnExtensionMadeOnAnotherDeskMeanwhile)
     boardClean = "106";
     form->show();
     auto otherDesk = db.openSession();
-    ASSERT_EQ(ExtendStay(*otherDesk, dailyOrder, "101", 3), 5);
+    ASSERT_EQ(ExtendStay(*otherDesk, dailyOrder, "101", 3).plannedStay, 5);
     messages.answers = {MessageService::kYes, MessageService::kYes};
     click("ChangeButton");
 

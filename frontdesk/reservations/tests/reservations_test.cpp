@@ -188,8 +188,8 @@ TEST_F(Reservations, RoomTypeChecksComeInOrderAndOnlyAGoodRowIsAdded)
         {"count 0, before the price", number, zeroCount, ReservationMessages::kCountBelowOne},
         {"count below 0", number, negativeCount, ReservationMessages::kCountBelowOne},
         {"price below 0, before the dates", number, negativePrice, ReservationMessages::kNegativePrice},
-        {"no arrival", number, badArrival, ReservationMessages::kBadArrival},
-        {"no departure", number, badDeparture, ReservationMessages::kBadDeparture},
+        {"no arrival", number, badArrival, QString("预计入住时间不是有效的日期时间!")},
+        {"no departure", number, badDeparture, QString("预计退房时间不是有效的日期时间!")},
         {"a deleted reservation", gone, roomType(), ReservationMessages::kGone},
         {"count 1, price 0", number, roomType("标准间", 1, Amount()), std::nullopt},
     };
