@@ -3,10 +3,13 @@
 #include "common/db/db_error.h"
 #include "common/security/owner_only_file.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
+#include <QThread>
 #include <QUuid>
+#include <utility>
 
 namespace {
 
@@ -19,6 +22,19 @@ bool Usable(const QString &identity)
 {
     // A holder is the identity, '/' and a form's name.
     return !identity.isEmpty() && !identity.contains(QLatin1Char('/'));
+}
+
+// How long a desk waits for the identity another desk is writing.
+constexpr int kWaitSteps = 50;
+constexpr unsigned long kWaitStepMs = 10;
+
+void KeepOwnerOnly(const QString &path)
+{
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if ((QFile::permissions(path) & others) && !QFile::setPermissions(path, kOwnerOnly))
+        qWarning() << "WorkstationIdentity: cannot make" << path << "owner-only";
 }
 
 void Write(const QString &path, const QString &identity, const QString &machine)
@@ -48,18 +64,35 @@ QString Load(const QString &directory)
 {
     const QString path = QDir(directory).filePath(QString::fromLatin1(kFileName));
     const QString machine = ThisMachine();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        file.close();
-        const QString identity = lines.value(0).trimmed();
-        const QString madeOn = lines.value(1).trimmed();
-        if (Usable(identity) && (machine.isEmpty() || madeOn == machine))
-            return identity;
-    } else if (file.exists()) {
-        throw DbError(QStringLiteral("无法读取工作站标识文件 %1: %2").arg(path, file.errorString()));
-    } else {
-        CreateOwnerOnlyFile(path);
+    // Another desk started in this directory at the same moment may have
+    // made the file and not written it yet (a written file ends both its
+    // lines): its identity is awaited, not overwritten.
+    bool unreadable = false;
+    for (int attempt = 0;; ++attempt) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            const QString identity = lines.value(0).trimmed();
+            const QString madeOn = lines.value(1).trimmed();
+            if (Usable(identity) && (machine.isEmpty() || madeOn == machine)) {
+                KeepOwnerOnly(path);
+                return identity;
+            }
+            if (text.count(QLatin1Char('\n')) >= 2 || attempt >= kWaitSteps)
+                break;
+        } else if (file.exists()) {
+            // Made between the open and this look, or really unreadable.
+            if (std::exchange(unreadable, true))
+                throw DbError(QStringLiteral("无法读取工作站标识文件 %1: %2").arg(path, file.errorString()));
+            continue;
+        } else if (CreateOwnerOnlyFile(path)) {
+            break;
+        } else {
+            continue;   // another desk made it first: read its identity
+        }
+        QThread::msleep(kWaitStepMs);
     }
     const QString identity = ForThisRun();
     Write(path, identity, machine);

@@ -10,9 +10,11 @@ namespace WorkstationIdentity {
 
 inline constexpr const char *kFileName = "workstation.id";
 
-// The identity kept in `directory`, made first when there is none. A file
-// made on another machine (the directory was copied there) gets a new one.
-// Throws DbError when the file can be neither read nor made.
+// The identity kept in `directory`, made first when there is none; the file
+// is kept owner-only. A file made on another machine (the directory was
+// copied there) gets a new one. A desk started there at the same moment
+// gets the identity of the desk that made the file first. Throws DbError
+// when the file can be neither read nor made.
 QString Load(const QString &directory);
 
 // A new identity for this run only, where none can be kept.

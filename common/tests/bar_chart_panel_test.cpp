@@ -1,3 +1,4 @@
+#include "common/message_service.h"
 #include "common/money/amount.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/process_events.h"
@@ -85,7 +86,8 @@ TEST(BarChartPanel, EachSumIsOneBarMarkedWithItsValue)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        BarChartPanel panel(QStringLiteral("  关  闭"));
+        ScriptedMessages messages;
+        BarChartPanel panel(QStringLiteral("  关  闭"), messages);
         showLaidOut(panel, c.caption, numbered(c.bars), amounts(c.sums));
         EXPECT_EQ(panel.title(), c.caption);
         EXPECT_TRUE(panel.isVisible());
@@ -110,7 +112,8 @@ TEST(BarChartPanel, ShowingAgainReplacesTheBars)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        BarChartPanel panel(QStringLiteral(" 关  闭"));
+        ScriptedMessages messages;
+        BarChartPanel panel(QStringLiteral(" 关  闭"), messages);
         const Yuan first(c.firstBars, 777);
         Yuan second;
         for (int i = 0; i < c.secondBars; ++i)
@@ -130,7 +133,8 @@ TEST(BarChartPanel, CloseButtonHidesTheGroup)
     for (const QString &close : {QStringLiteral("  关  闭"), QStringLiteral(" 关  闭")}) {
         SCOPED_TRACE(close.toStdString());
         QWidget form;
-        auto *panel = new BarChartPanel(close, &form);
+        ScriptedMessages messages;
+        auto *panel = new BarChartPanel(close, messages, &form);
         form.show();
         showLaidOut(*panel, kYearCaption, numbered(3), amounts({1, 2, 3}));
         ASSERT_TRUE(panel->isVisible());
@@ -159,7 +163,8 @@ TEST(BarChartPanel, PrintedPageCarriesTheCaptionAndTheMarks)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        BarChartPanel panel(QStringLiteral("  关  闭"));
+        ScriptedMessages messages;
+        BarChartPanel panel(QStringLiteral("  关  闭"), messages);
         showLaidOut(panel, c.caption, numbered(int(c.sums.size())), amounts(c.sums));
 
         QTemporaryDir dir;

@@ -1,14 +1,17 @@
+#include "common/message_service.h"
 #include "common/money/amount.h"
 #include "common/text/print_header_ini.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/ui/fitted_columns.h"
 #include "common/ui/grid_print.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPaintEngine>
+#include <QPrintDialog>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -273,7 +276,8 @@ TEST(GridPrint, ThePreviewOpensFittedToThePageWidth)
             dialog->reject();
         }
     });
-    print.preview(nullptr, folder.path());
+    ScriptedMessages messages;
+    print.preview(nullptr, folder.path(), messages);
     ASSERT_TRUE(zoom.has_value());
     EXPECT_EQ(*zoom, QPrintPreviewWidget::FitToWidth);
 }
@@ -562,8 +566,71 @@ TEST(GridPrint, PreviewWithoutAPrinterOffersTheNameOfItsOwnPrint)
         }
     });
     look.start();
-    print.preview(nullptr, folder.path());
+    ScriptedMessages messages;
+    print.preview(nullptr, folder.path(), messages);
     EXPECT_EQ(QFileInfo(offered).fileName(),
               QStringLiteral("签单_客户结算报表_(按退房时间)_2026-12-17_0_00_01----2026-12-17_23_59_59-20240305-090507.pdf"));
     EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+}
+
+// Without a printer, printing from the preview writes the PDF and the
+// person, who expected paper, is told where it went; a preview closed
+// without printing writes and says nothing.
+TEST(GridPrint, PrintingFromThePreviewWithoutAPrinterSaysWhereThePdfWent)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the preview prints to it";
+    const struct {
+        const char *name;
+        bool print;
+    } cases[] = {{"printed", true}, {"closed without printing", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStandardItemModel model;
+        fillGuestRows(model, 2);
+        GridPrint::Options options;
+        options.title = QStringLiteral("营业审核");
+        GridPrint print(&model, {80, 80, 80}, options);
+        print.setPrintTime(printTime());
+        QTemporaryDir folder;
+        ScriptedMessages messages;
+
+        // The preview's print button opens the print dialog, which takes
+        // the file offered.
+        bool asked = false;
+        QTimer person;
+        person.setInterval(20);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QPrintDialog *>(window); dialog && dialog->isVisible()) {
+                    dialog->accept();
+                    return;
+                }
+            }
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+                if (!preview || !preview->isVisible() || asked)
+                    continue;
+                asked = true;
+                if (!c.print) {
+                    preview->reject();
+                    return;
+                }
+                const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+                for (QAction *action : preview->findChildren<QAction *>()) {
+                    if (action->text() == printText)
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                }
+            }
+        });
+        person.start();
+        print.preview(nullptr, folder.path(), messages);
+        person.stop();
+
+        const QStringList pdfs = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        ASSERT_EQ(pdfs.size(), c.print ? 1 : 0) << pdfs.join('|').toStdString();
+        EXPECT_EQ(messages.notices,
+                  c.print ? QStringList{PrintedToPdfNotice(QDir(folder.path()).filePath(pdfs.first()))} : QStringList{});
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+    }
 }

@@ -8,6 +8,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -75,4 +77,36 @@ TEST(WorkstationIdentity, AFileThatCannotBeReadIsAnError)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(WorkstationIdentity::kFileName)));
     EXPECT_THROW(WorkstationIdentity::Load(dir.path()), DbError);
     EXPECT_TRUE(QFileInfo(IdentityFile(dir)).isDir());
+}
+
+// A kept file that others may read (made by a copy, an unzip, an older
+// version) is made owner-only when it is read, its identity kept.
+TEST(WorkstationIdentity, AKeptFileIsMadeOwnerOnly)
+{
+    QTemporaryDir dir;
+    WriteFile(IdentityFile(dir), "desk-1234\n" + QSysInfo::machineUniqueId() + "\n");
+    ASSERT_TRUE(QFile::setPermissions(IdentityFile(dir), kOwnerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EQ(WorkstationIdentity::Load(dir.path()), QStringLiteral("desk-1234"));
+    EXPECT_EQ(FileMode(IdentityFile(dir)), kOwnerReadWrite);
+}
+
+// Two desks started at once in one new working directory (the launcher
+// started twice) end with one identity: the one whose file came first.
+TEST(WorkstationIdentity, DesksStartedTogetherShareTheFirstIdentity)
+{
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir dir;
+        std::latch start(2);
+        QString identities[2];
+        std::thread other([&] {
+            start.arrive_and_wait();
+            identities[1] = WorkstationIdentity::Load(dir.path());
+        });
+        start.arrive_and_wait();
+        identities[0] = WorkstationIdentity::Load(dir.path());
+        other.join();
+        ASSERT_EQ(identities[0].toStdString(), identities[1].toStdString());
+        ASSERT_EQ(WorkstationIdentity::Load(dir.path()).toStdString(), identities[0].toStdString());
+    }
 }

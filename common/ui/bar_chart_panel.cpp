@@ -94,8 +94,8 @@ QChart *newChart(const QStringList &categories, const std::vector<Amount> &value
 
 } // namespace
 
-BarChartPanel::BarChartPanel(const QString &closeCaption, QWidget *parent)
-    : QGroupBox(parent), view_(new QChartView(newChart({}, {}), this)),
+BarChartPanel::BarChartPanel(const QString &closeCaption, MessageService &messages, QWidget *parent)
+    : QGroupBox(parent), messages_(messages), view_(new QChartView(newChart({}, {}), this)),
       printButton_(new QPushButton(QStringLiteral("  打  印"), this)), closeButton_(new QPushButton(closeCaption, this))
 {
     view_->setRenderHint(QPainter::Antialiasing);
@@ -132,7 +132,7 @@ void BarChartPanel::print()
 {
     // Landscape to begin with; the preview may turn the page.
     PreviewOrPdf(
-        this, pdfFolder_, title(), [](QPrinter &p) { p.setPageOrientation(QPageLayout::Landscape); },
+        this, pdfFolder_, messages_, title(), [](QPrinter &p) { p.setPageOrientation(QPageLayout::Landscape); },
         [this](QPrinter &p) { render(p); });
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <vector>
 
+class MessageService;
 class QChart;
 class QChartView;
 class QPainter;
@@ -18,11 +19,12 @@ class QPushButton;
 // A group holding a bar chart of sums: red bars marked with their values,
 // no legend and no title. The caller sets the caption each time it shows
 // the chart; the close button hides the group, the print button prints the
-// chart (a PDF in the PDF folder when no printer is installed).
+// chart (a PDF in the PDF folder when no printer is installed, which
+// `messages` names).
 class BarChartPanel : public QGroupBox {
     Q_OBJECT
 public:
-    explicit BarChartPanel(const QString &closeCaption, QWidget *parent = nullptr);
+    BarChartPanel(const QString &closeCaption, MessageService &messages, QWidget *parent = nullptr);
 
     // Shows the group under `caption` with one bar per category.
     void showChart(const QString &caption, const QStringList &categories, const std::vector<Amount> &values);
@@ -30,7 +32,7 @@ public:
 
     // Qt's print preview of the chart under its caption, landscape; without
     // any printer installed, printing from the preview writes a PDF into the
-    // PDF folder.
+    // PDF folder and says where.
     void print();
     // The caption and the chart on one page of the printer.
     void render(QPrinter &printer) const;
@@ -48,6 +50,7 @@ public:
     QPushButton *closeButton() const { return closeButton_; }
 
 private:
+    MessageService &messages_;
     QChartView *view_;
     QPushButton *printButton_;
     QPushButton *closeButton_;

@@ -1,5 +1,6 @@
 #include "common/ui/grid_print.h"
 
+#include "common/message_service.h"
 #include "common/money/amount.h"
 #include "common/text/print_header_ini.h"
 #include "common/text/text_formats.h"
@@ -352,19 +353,20 @@ void GridPrint::render(QPainter &painter, const QRectF &pageRect, const std::fun
     painter.restore();
 }
 
-void GridPrint::preview(QWidget *parent, const QString &pdfFolder) const
+void GridPrint::preview(QWidget *parent, const QString &pdfFolder, MessageService &messages) const
 {
     PreviewOrPdf(
-        parent, pdfFolder, options_.title, [this](QPrinter &p) { preparePrinter(p); },
+        parent, pdfFolder, messages, options_.title, [this](QPrinter &p) { preparePrinter(p); },
         [this](QPrinter &p) { render(p); }, printedAt_);
 }
 
-void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &title,
+void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, MessageService &messages, const QString &title,
                   const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint,
                   const QDateTime &printedAt)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
+    const bool toPdf = QPrinterInfo::availablePrinters().isEmpty();
+    if (toPdf) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         QDir().mkpath(pdfFolder);
         printer.setOutputFileName(NewPdfPath(pdfFolder, title, printedAt));
@@ -376,7 +378,11 @@ void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &titl
     if (auto *page = dialog.findChild<QPrintPreviewWidget *>())
         page->fitToWidth();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(*p); });
-    dialog.exec();
+    // The preview closes itself accepted once it printed. The person expected
+    // paper; the print dialog may have named another file.
+    if (dialog.exec() == QDialog::Accepted && toPdf && printer.outputFormat() == QPrinter::PdfFormat
+        && QFileInfo::exists(printer.outputFileName()))
+        messages.notice(PrintedToPdfNotice(printer.outputFileName()));
 }
 
 QString FreePdfPath(const QString &folder, const QString &base)

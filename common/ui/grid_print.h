@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class MessageService;
 class QAbstractItemModel;
 class QPainter;
 class QPrinter;
@@ -67,8 +68,8 @@ public:
     // pixels); `newPage` starts the next page.
     void render(QPainter &painter, const QRectF &page, const std::function<void()> &newPage) const;
     // Qt's print preview; without any printer installed, printing from the
-    // preview writes a PDF into `pdfFolder`.
-    void preview(QWidget *parent, const QString &pdfFolder) const;
+    // preview writes a PDF into `pdfFolder` and `messages` says where.
+    void preview(QWidget *parent, const QString &pdfFolder, MessageService &messages) const;
 
     static QString expandMacros(const QString &text, const QDateTime &printedAt, int page, int pages, int records);
     // The rows printed, in the grid's order.
@@ -105,9 +106,10 @@ private:
 
 // Qt's print preview of what `paint` draws; without any printer installed,
 // printing from it writes a PDF into `pdfFolder`, named by NewPdfPath after
-// `title` and `printedAt` (when valid). `prepare` sets the page up before
-// the preview first paints.
-void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, const QString &title,
+// `title` and `printedAt` (when valid), and `messages` notices where it went
+// (PrintedToPdfNotice). `prepare` sets the page up before the preview first
+// paints.
+void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, MessageService &messages, const QString &title,
                   const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint,
                   const QDateTime &printedAt = {});
 

@@ -265,5 +265,5 @@ GridPrint MessageBoard::gridPrint() const
 
 void MessageBoard::printPreview()
 {
-    gridPrint().preview(this, pdfFolder_);
+    gridPrint().preview(this, pdfFolder_, messages_);
 }

@@ -598,5 +598,5 @@ GridPrint RecordQueryForm::gridPrint() const
 
 void RecordQueryForm::printPreview()
 {
-    gridPrint().preview(this, pdfFolder_);
+    gridPrint().preview(this, pdfFolder_, messages_);
 }

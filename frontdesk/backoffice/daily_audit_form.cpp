@@ -163,5 +163,5 @@ GridPrint TForm61::gridPrint() const
 
 void TForm61::printPreview()
 {
-    gridPrint().preview(this, pdfFolder_);
+    gridPrint().preview(this, pdfFolder_, messages_);
 }

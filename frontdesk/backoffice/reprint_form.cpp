@@ -83,7 +83,6 @@ void ReprintForm::showEvent(QShowEvent *event)
     reason_->setEditText(kind_.reasons.front());
     number_->setValue(kFirstNumber);
     number_->setFocus();
-    number_->selectAll();
 }
 
 void ReprintForm::reprint()

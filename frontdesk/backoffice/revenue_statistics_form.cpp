@@ -145,7 +145,7 @@ RevenueStatisticsForm::RevenueStatisticsForm(Period period, DbSession &session, 
     layout->addLayout(bar);
     layout->addWidget(grid_, 1);
     if (chartButton_) {
-        chart_ = new BarChartPanel(texts.closeCaption, this);
+        chart_ = new BarChartPanel(texts.closeCaption, *context_.messages, this);
         chart_->setObjectName(QStringLiteral("ChartPanel"));
         chart_->setPdfFolder(pdfFolder_);
         chart_->hide();
@@ -368,5 +368,5 @@ void RevenueStatisticsForm::printPreview()
     // Only the rows a statistic listed are printed.
     if (!printButton_->isEnabled())
         return;
-    gridPrint().preview(this, pdfFolder_);
+    gridPrint().preview(this, pdfFolder_, *context_.messages);
 }

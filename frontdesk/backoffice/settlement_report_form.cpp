@@ -201,7 +201,7 @@ GridPrint SettlementReportForm::gridPrint() const
 
 void SettlementReportForm::printPreview()
 {
-    gridPrint().preview(this, pdfFolder_);
+    gridPrint().preview(this, pdfFolder_, *context_.messages);
 }
 
 void SettlementReportForm::showEvent(QShowEvent *event)

@@ -405,5 +405,5 @@ GridPrint WriteOffForm::gridPrint() const
 
 void WriteOffForm::printPreview()
 {
-    gridPrint().preview(this, pdfFolder_);
+    gridPrint().preview(this, pdfFolder_, *context_.messages);
 }

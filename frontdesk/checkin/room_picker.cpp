@@ -379,7 +379,7 @@ void RoomPicker::moveIn()
             return;
         }
         const QString refusal = hooks_.moveInRefusal ? hooks_.moveInRefusal() : QString();
-        const QDateTime leaseEnd = HoldLeaseEnd(context_.clock->now());
+        const QDateTime leaseEnd = HoldLeaseEnd(context_.leaseClock->now());
         if (refusal.isEmpty() && !workList_.isFull()
             && HoldRoom(*session, room.room, hooks_.holder(), leaseEnd, &RoomStatePictures::png)) {
             workList_.add(picked, paymentWay);

@@ -147,7 +147,7 @@ void DeskTimers::renewRoomHolds()
     if (holders.isEmpty())
         return;
     try {
-        RenewHolds(*context_.server, holders, HoldLeaseEnd(context_.clock->now()));
+        RenewHolds(*context_.server, holders, HoldLeaseEnd(context_.leaseClock->now()));
     } catch (const std::exception &error) {
         // Shows nothing: the form's own steps report a lost server, and a
         // lease that ran out meanwhile only costs the form its rooms.

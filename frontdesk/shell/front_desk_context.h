@@ -58,6 +58,9 @@ struct FrontDeskContext {
     DbSession *server = nullptr;
     LocalSettings *localSettings = nullptr;
     const Clock *clock = nullptr;
+    // What room-hold leases are written and judged by: a clock every desk of
+    // the server shares (ServerClock), as the computers' clocks may differ.
+    const Clock *leaseClock = nullptr;
     MessageService *messages = nullptr;
     StatusCaptions *captions = nullptr;
     // The identity of this working directory's desk, which its room holds

@@ -48,12 +48,17 @@ void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &co
                              const SecretStore &secrets, const QString &directory)
 {
     const auto connect = [&context, &connections, secrets, directory] {
-        connections = ConnectFrontDesk(*context.messages, secrets, directory);
+        FrontDeskConnections fresh = ConnectFrontDesk(*context.messages, secrets, directory);
+        connections.settings = std::move(fresh.settings);
+        connections.server = std::move(fresh.server);
         context.localSettings = connections.settings.get();
         context.server = connections.server.session.get();
     };
     connect();
     context.reconnect = connect;
+    // Desks' own clocks may disagree; every desk of a server shares its clock.
+    connections.serverClock = std::make_unique<ServerClock>([&context] { return context.server; });
+    context.leaseClock = connections.serverClock.get();
     try {
         context.workstation = WorkstationIdentity::Load(directory);
     } catch (const DbError &error) {

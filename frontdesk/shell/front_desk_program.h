@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/local_settings.h"
+#include "common/db/server_clock.h"
 #include "common/db/server_connection.h"
 #include "common/ui/widget_messages.h"
 #include "frontdesk/shell/front_desk_context.h"
@@ -19,10 +20,12 @@ inline const QString kAlreadyRunning = QStringLiteral("酒店客房管理系统�
 // False, after telling the person so, when another front desk runs already.
 bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages);
 
-// The settings file and the server database of a working directory.
+// The settings file and the server database of a working directory, and
+// the server's clock read through the connected context's session.
 struct FrontDeskConnections {
     std::unique_ptr<LocalSettings> settings;
     ServerConnection server;
+    std::unique_ptr<ServerClock> serverClock;
 };
 
 // Opens sj.mdb and the server of `directory`. A failure is shown as
@@ -32,7 +35,8 @@ FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStor
 
 // Connects `context` (its settings and server, kept in `connections`, its
 // messages showing a failure) and gives it the directory's workstation
-// identity. After a failure start-up goes on, and the
+// identity and the server's clock for room-hold leases (kept in
+// `connections` too). After a failure start-up goes on, and the
 // next step that needs the server connects again (ConnectedServer), so a
 // desk started while the server was down needs no restart.
 void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,

@@ -23,6 +23,10 @@ TForm21::TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("登录窗口"));
+    // Above any window that holds the program when the clock guard calls it
+    // (a question, a print preview): one that came later would be shut out
+    // by it, and the lock leaves nothing else to type into.
+    setWindowModality(Qt::ApplicationModal);
     setFixedSize(348, 187);
 
     auto *layout = new QGridLayout(this);

@@ -13,7 +13,8 @@ struct FrontDeskContext;
 // The login window (Form21): first login, re-login and the clock guard.
 // While it is up, every other window of the program is locked (shown but
 // disabled: an open function form keeps what was typed in it) until a good
-// login.
+// login. It is application-modal, so it takes the keys over a dialog that was
+// waiting for an answer, which gets them back after the login.
 class TForm21 : public QWidget {
     Q_OBJECT
 public:

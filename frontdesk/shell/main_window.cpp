@@ -196,7 +196,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
         if (messageBoard_)
             messageBoard_->reload();
     };
-    steps.openFormHolders = [this] { return liveHolds().holders; };
+    steps.openFormHolders = [this] { return openFormHolders(); };
     steps.setCashTexts = [this](const QString &caption, const QString &amount) {
         findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(caption);
         findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(amount);
@@ -499,14 +499,19 @@ TForm5 *TForm1::checkInForm()
     }));
 }
 
+QStringList TForm1::openFormHolders() const
+{
+    QStringList holders;
+    if (auto *form = static_cast<TForm5 *>(checkIn_.get()); form && form->isVisible())
+        holders << form->holder();
+    if (auto *form = static_cast<TForm13 *>(addRoom_.get()); form && form->isVisible())
+        holders << form->holder();
+    return holders;
+}
+
 LiveHolds TForm1::liveHolds() const
 {
-    LiveHolds live{context_.workstation, {}, context_.clock->now()};
-    if (auto *form = static_cast<TForm5 *>(checkIn_.get()); form && form->isVisible())
-        live.holders << form->holder();
-    if (auto *form = static_cast<TForm13 *>(addRoom_.get()); form && form->isVisible())
-        live.holders << form->holder();
-    return live;
+    return {context_.workstation, openFormHolders(), context_.leaseClock->now()};
 }
 
 void TForm1::openGuestDataEdit()

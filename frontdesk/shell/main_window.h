@@ -98,6 +98,9 @@ private:
     QWidget *childForm(std::unique_ptr<QWidget> &slot, const std::function<QWidget *()> &make);
     TForm60 *reminderForm();
     TForm5 *checkInForm();
+    // The holders of this desk's open forms that hold rooms.
+    QStringList openFormHolders() const;
+    // Those, judged against the lease clock.
     LiveHolds liveHolds() const;
     void openCleaningRegistration(BoardFunction function, const QString &room);
     void openGuestDataEdit();

@@ -118,5 +118,5 @@ GridPrint OccupancyGridTab::gridPrint() const
 
 void OccupancyGridTab::printPreview()
 {
-    gridPrint().preview(this, pdfFolder_);
+    gridPrint().preview(this, pdfFolder_, messages_);
 }

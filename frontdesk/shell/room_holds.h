@@ -17,15 +17,15 @@ QString RoomHolder(const QString &workstation, const QString &form);
 
 // A hold lasts this long from its last renewal. The desk renews the holds of
 // its open forms every few seconds (the main window's 5 s timer), so only a
-// desk that stopped running lets it run out. Desks' clocks must agree within
-// it: a desk whose clock runs ahead frees holds of live forms, whose
-// confirmation is then refused.
+// desk that stopped running lets it run out. Leases are written and judged
+// by one clock that every desk shares (the server's, see ServerClock): a
+// desk whose own clock runs ahead would free the holds of live forms.
 inline constexpr qint64 kHoldLeaseSeconds = 120;
-// Until when a hold taken or renewed at `now` (the computer clock) lasts.
+// Until when a hold taken or renewed at `now` (the lease clock) lasts.
 QDateTime HoldLeaseEnd(const QDateTime &now);
 
 // This workstation, the holders of its forms that are open now, and the
-// computer clock's time, against which other desks' leases are judged.
+// lease clock's time, against which other desks' leases are judged.
 struct LiveHolds {
     QString workstation;
     QStringList holders;

@@ -18,9 +18,11 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -228,6 +230,26 @@ TEST_F(ReprintFormTest, ShowSetsTheNumberAndTheReason)
             QApplication::processEvents();
             form->grab().save(QDir(shots).filePath(form->objectName() + QStringLiteral(".png")));
         }
+    }
+}
+
+// The number the form opens on is chosen whole, at every opening: the
+// number typed replaces it.
+TEST_F(ReprintFormTest, ANumberTypedAsTheFormOpensReplacesTheFirstOne)
+{
+    for (Doc document : {Doc::Bill, Doc::CheckInSheet}) {
+        open(document);
+        for (int opening = 0; opening < 2; ++opening) {
+            SCOPED_TRACE(form->objectName().toStdString() + " opening " + std::to_string(opening));
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            ASSERT_EQ(QApplication::focusWidget(), form->numberBox());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("30125"));
+            EXPECT_EQ(form->numberBox()->value(), 30125);
+            form->close();
+            form->show();
+        }
+        form->close();
     }
 }
 

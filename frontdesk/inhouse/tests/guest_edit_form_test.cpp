@@ -36,6 +36,8 @@ protected:
         addOrder(4003, "钱七", "长住", "女", "南京路3号", {{"301", "钱备注"}});
         context.server = &db->session();
         context.clock = &clock;
+        // Leases too: a test moves them with the clock.
+        context.leaseClock = &clock;
         context.messages = &messages;
         context.captions = &captions;
         form = std::make_unique<TForm65>(context);

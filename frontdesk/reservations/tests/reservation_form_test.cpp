@@ -34,6 +34,8 @@ protected:
         captions.setOperatorCaption("收银员甲乙丙丁戊己庚辛");
         context.server = &db.session();
         context.clock = &clock;
+        // Leases too: a test moves them with the clock.
+        context.leaseClock = &clock;
         context.messages = &messages;
         context.captions = &captions;
         form = std::make_unique<TForm15>(context);

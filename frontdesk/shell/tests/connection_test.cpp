@@ -5,7 +5,14 @@
 #include "common/db/workstation_identity.h"
 #include "common/security/operator_password.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/checkin/check_in_form.h"
+#include "frontdesk/shell/desk_timers.h"
+#include "frontdesk/shell/room_board.h"
+#include "frontdesk/shell/tests/board_rooms.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
+
+#include <QAction>
+#include <QApplication>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -230,4 +237,87 @@ TEST(FrontDeskConnection, ADeskStartedWithoutItsDatabaseConnectsAtTheNextLogin)
     ASSERT_TRUE(context.server);
     EXPECT_EQ(context.server->scalar("SELECT COUNT(*) FROM dljl").toInt(), 1);
     EXPECT_TRUE(main.roomBoard());
+}
+
+namespace {
+
+// A desk started on the test's database as the program starts one, with
+// the computer clock given.
+struct ClockedDesk {
+    ClockedDesk(const TestDatabase &db, const SecretStore &secrets, const QDateTime &computerClock)
+        : clock(computerClock)
+    {
+        context.clock = &clock;
+        context.messages = &messages;
+        context.captions = &captions;
+        ConnectFrontDeskContext(context, connections, secrets, db.directory());
+        main = std::make_unique<TForm1>(context);
+        main->ApplyOperatorRights(*OperatorRoles::DefaultFlags(OperatorRoles::kSystemAdmin));
+        main->roomBoard()->reload();
+    }
+    // Opens the check-in and moves the first clean room of its list in.
+    QString holdARoom()
+    {
+        QList<QWidget *> before = QApplication::topLevelWidgets();
+        main->command("actCheckIn")->trigger();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("Form5") && !before.contains(w))
+                checkIn = static_cast<TForm5 *>(w);
+        }
+        if (!checkIn)
+            return {};
+        checkIn->moveIn();
+        return checkIn->workList().rooms().empty() ? QString() : checkIn->workList().rooms().back().room;
+    }
+    ~ClockedDesk()
+    {
+        if (checkIn) {
+            messages.answers = {MessageService::kYes};
+            checkIn->close();
+        }
+    }
+
+    FixedClock clock;
+    ScriptedMessages messages;
+    StatusCaptions captions;
+    FrontDeskContext context;
+    FrontDeskConnections connections;
+    std::unique_ptr<TForm1> main;
+    TForm5 *checkIn = nullptr;
+};
+
+} // namespace
+
+// Two desks whose computers' clocks are an hour apart, each started as the
+// program starts: the rooms each one's open check-in holds stay held
+// through the other's refreshes and the renewals, since both write and
+// judge leases by the server's clock.
+TEST(FrontDeskConnection, DesksWhoseClocksDisagreeKeepEachOthersLiveHolds)
+{
+    TestDatabase db;
+    SecretStore secrets(QDir(db.directory()).filePath("secrets.json"));
+    pointSettingsAt(db, secrets);
+    for (const char *room : {"101", "102"})
+        AddRoom(db.session(), room, QStringLiteral("清洁"));
+    const QDateTime computerClock(QDate(2026, 12, 17), QTime(9, 30, 0), Qt::UTC);
+    ClockedDesk behind(db, secrets, computerClock);
+    ClockedDesk ahead(db, secrets, computerClock.addSecs(3600));
+    // A second PC: its own identity on the same server.
+    ahead.context.workstation = WorkstationIdentity::ForThisRun();
+    ASSERT_NE(behind.context.workstation, ahead.context.workstation);
+
+    const QString heldBehind = behind.holdARoom();
+    ASSERT_FALSE(heldBehind.isEmpty()) << behind.messages.shown.join('|').toStdString();
+    ahead.main->roomBoard()->refreshRoomBoard();
+    EXPECT_EQ(RoomStateOf(db.session(), heldBehind), QStringLiteral("开房中")) << "freed by the desk ahead";
+
+    const QString heldAhead = ahead.holdARoom();
+    ASSERT_FALSE(heldAhead.isEmpty()) << ahead.messages.shown.join('|').toStdString();
+    ASSERT_NE(heldAhead, heldBehind);
+    for (ClockedDesk *desk : {&behind, &ahead}) {
+        desk->main->deskTimers()->fiveSecondTick();
+        desk->main->roomBoard()->refreshRoomBoard();
+    }
+    EXPECT_EQ(RoomStateOf(db.session(), heldBehind), QStringLiteral("开房中"));
+    EXPECT_EQ(RoomStateOf(db.session(), heldAhead), QStringLiteral("开房中"));
 }

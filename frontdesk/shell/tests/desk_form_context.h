@@ -16,6 +16,8 @@ struct DeskFormContext {
         captions.setTime("9:30:00");
         context.server = &db.session();
         context.clock = &clock;
+        // Leases too: a test moves them with the clock.
+        context.leaseClock = &clock;
         context.messages = &messages;
         context.captions = &captions;
         context.workstation = QStringLiteral("WS01");

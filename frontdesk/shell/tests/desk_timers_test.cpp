@@ -12,11 +12,14 @@
 #include "frontdesk/shell/tests/shell_fixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -449,6 +452,50 @@ TEST(DeskTimers, TheClockGuardLocksEveryOpenFormUntilTheNextLogin)
     EXPECT_TRUE(checkOut->isEnabled());
     checkOut->close();
     ProcessEventsFor(200, [&] { return f.main->isEnabled(); });
+    EXPECT_TRUE(f.main->isEnabled());
+}
+
+// The guard fires while a form waits in a window that holds the whole
+// program (a question, a print preview): the login window comes up over it
+// and takes the keys; after a good login the waiting window works again.
+// Keys and clicks go through the windows, as a person's do, so a window the
+// waiting one blocks gets none of them.
+TEST(DeskTimers, TheClockGuardOverAWaitingDialogLogsInAndGivesTheDialogBack)
+{
+    DeskFixture f;
+    ASSERT_TRUE(f.loggedIn);
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    auto *ok = new QPushButton(QStringLiteral("确定"), &dialog);
+    (new QVBoxLayout(&dialog))->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+
+    bool lockedOut = false;
+    bool loggedInAgain = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        f.settings->writeSystemTime(f.clock.now().addSecs(60));
+        f.messages.answers = {MessageService::kYes};   // the administrator sets the clock right
+        f.timers().fiveSecondTick();
+        lockedOut = f.loginWindow->isVisible() && !dialog.isEnabled();
+
+        QWindow *login = f.loginWindow->windowHandle();
+        ASSERT_NE(login, nullptr);
+        QTest::keyClick(login, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(login, 'u');
+        QTest::keyClick(login, Qt::Key_Tab);
+        QTest::keyClick(login, 'p');
+        QTest::keyClick(login, 'w');
+        QTest::keyClick(login, Qt::Key_Return);
+        loggedInAgain = !f.loginWindow->isVisible();
+
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, ok->mapTo(&dialog, ok->rect().center()));
+        if (dialog.isVisible())
+            dialog.done(-1);   // nothing reached it: end the test's wait
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(lockedOut);
+    EXPECT_TRUE(loggedInAgain) << qPrintable(f.messages.shown.join('|'));
+    EXPECT_TRUE(f.main->isVisible());
     EXPECT_TRUE(f.main->isEnabled());
 }
 

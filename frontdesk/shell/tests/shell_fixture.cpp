@@ -20,6 +20,8 @@ ShellFixture::ShellFixture()
     context.server = &db.session();
     context.localSettings = settings.get();
     context.clock = &clock;
+    // Leases too: a test moves them with the clock.
+    context.leaseClock = &clock;
     context.messages = &messages;
     context.captions = &captions;
     context.workstation = "WS01";
