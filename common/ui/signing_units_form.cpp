@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/records/signing_units.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 
@@ -24,7 +25,7 @@ TForm11::TForm11(DbSession &session, MessageService &messages, QWidget *parent)
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("签单单位名称"), QStringLiteral("代码"), QStringLiteral("折扣率")});
     SetUpRecordGrid(grid_);
-    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FittedColumns::install(grid_, 0);
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("NameEdit"));

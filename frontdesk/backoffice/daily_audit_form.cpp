@@ -6,6 +6,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/column_colours.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
@@ -68,7 +69,7 @@ TForm61::TForm61(DbSession &session, MessageService &messages, const Clock &cloc
                                       this));
     SetUpRecordGrid(grid_);
     grid_->verticalHeader()->setDefaultSectionSize(22);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    FittedColumns::install(grid_);
 
     QPushButton *audit = NamedButton(QStringLiteral(" 审  核  &S"), QStringLiteral("AuditButton"), this);
     QPushButton *print = NamedButton(QStringLiteral("  打  印   &P"), QStringLiteral("PrintButton"), this);
@@ -124,10 +125,6 @@ void TForm61::showPickedDate()
         rows.open();
         rows_->setRows(std::move(rows));
     });
-    grid_->resizeColumnsToContents();
-    // The last column stretches to the grid's edge.
-    for (int column = 0; column + 1 < rows_->columnCount(); ++column)
-        grid_->setColumnWidth(column, grid_->columnWidth(column) + 16);
     if (rows_->rowCount() > 0)
         grid_->selectRow(0);
 }

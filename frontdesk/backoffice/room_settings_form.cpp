@@ -2,6 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/ui/column_colours.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -51,7 +52,7 @@ RoomSettingsForm::RoomSettingsForm(DbSession &session, MessageService &messages,
     SetUpRecordGrid(grid_);
     grid_->setColumnHidden(kCardParameter, true);
     grid_->setColumnHidden(kCleaningPay, true);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FittedColumns::install(grid_);
     grid_->setMinimumSize(600, 260);
 
     number_ = new QLineEdit(this);

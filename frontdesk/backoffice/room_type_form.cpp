@@ -1,6 +1,7 @@
 #include "frontdesk/backoffice/room_type_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
@@ -32,7 +33,7 @@ RoomTypeForm::RoomTypeForm(DbSession &session, MessageService &messages, QWidget
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setModel(types_);
     SetUpRecordGrid(grid_);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FittedColumns::install(grid_);
     grid_->setMinimumSize(380, 240);
 
     name_ = new QLineEdit(this);

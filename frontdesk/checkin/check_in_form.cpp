@@ -9,6 +9,7 @@
 #include "common/records/signing_units.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/committing_step.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/striped_rows.h"
@@ -216,7 +217,7 @@ void TForm5::buildHistoryPopup()
     historyView_->setModel(historyModel_);
     SetUpRecordGrid(historyView_);
     DrawStripedRows(historyView_);
-    historyView_->horizontalHeader()->setStretchLastSection(true);
+    FittedColumns::install(historyView_, 2);
     auto *choose = NamedButton(QStringLiteral("选 择"), QStringLiteral("ChooseGuestButton"), history_);
     auto *layout = new QVBoxLayout(history_);
     layout->addWidget(historyView_, 1);

@@ -1,6 +1,7 @@
 #include "frontdesk/goods/breakables_form.h"
 
 #include "common/message_service.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "frontdesk/goods/goods_catalogues.h"
@@ -29,7 +30,7 @@ BreakablesForm::BreakablesForm(DbSession &session, MessageService &messages, QWi
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("损坏现象"), QStringLiteral("参考赔偿金额")});
     SetUpRecordGrid(grid_);
-    grid_->horizontalHeader()->setSectionResizeMode(kDamage, QHeaderView::Stretch);
+    FittedColumns::install(grid_, kDamage);
     grid_->setMinimumSize(420, 260);
 
     damage_ = new QLineEdit(this);

@@ -4,6 +4,7 @@
 #include "common/message_service.h"
 #include "common/text/text_formats.h"
 #include "common/ui/amount_box.h"
+#include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "frontdesk/goods/goods_grids.h"
@@ -44,7 +45,7 @@ GoodsCatalogueForm::GoodsCatalogueForm(GoodsCatalogue catalogue, DbSession &sess
     grid_->setHorizontalHeaderLabels(
         {QStringLiteral("商品名称"), QStringLiteral("价格"), QStringLiteral("数量"), QStringLiteral("所属部门")});
     SetUpRecordGrid(grid_);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FittedColumns::install(grid_);
     grid_->setMinimumSize(520, 260);
 
     name_ = new QLineEdit(this);

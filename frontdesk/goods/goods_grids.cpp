@@ -1,5 +1,6 @@
 #include "frontdesk/goods/goods_grids.h"
 
+#include "common/ui/fitted_columns.h"
 #include "common/ui/record_grid.h"
 
 #include <QGroupBox>
@@ -19,7 +20,7 @@ QTableWidget *NewLineGrid(const QString &objectName, const QStringList &columns,
     grid->setObjectName(objectName);
     grid->setHorizontalHeaderLabels(columns);
     SetUpRecordGrid(grid);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FittedColumns::install(grid);
     return grid;
 }
 
