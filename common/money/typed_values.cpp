@@ -9,6 +9,22 @@ QString tooLarge(const QString &field, const QString &largest)
     return QStringLiteral("%1不能大于%2!").arg(field, largest);
 }
 
+bool outsideTyped(Amount a)
+{
+    return a > TypedLimits::kMaxAmount || a < -TypedLimits::kMaxAmount;
+}
+
+std::optional<QString> refusedSign(Amount value, const QString &field, TypedSign sign, const QString &signRefusal)
+{
+    const bool refused = (sign == TypedSign::Positive && value <= Amount())
+                         || (sign == TypedSign::NotNegative && value < Amount());
+    if (!refused)
+        return std::nullopt;
+    if (!signRefusal.isEmpty())
+        return signRefusal;
+    return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field) : QStringLiteral("%1必须大于0!").arg(field);
+}
+
 // A period of days or of moments; `kind` names what a valid end is.
 template <typename Moment>
 std::optional<QString> reversed(const Moment &from, const Moment &to, const QString &fromField,
@@ -28,14 +44,8 @@ std::optional<QString> reversed(const Moment &from, const Moment &to, const QStr
 std::optional<QString> RefuseTypedAmount(Amount value, const QString &field, TypedSign sign,
                                          const QString &signRefusal)
 {
-    const bool signRefused = (sign == TypedSign::Positive && value <= Amount())
-                             || (sign == TypedSign::NotNegative && value < Amount());
-    if (signRefused) {
-        if (!signRefusal.isEmpty())
-            return signRefusal;
-        return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field)
-                                : QStringLiteral("%1必须大于0!").arg(field);
-    }
+    if (const auto refused = refusedSign(value, field, sign, signRefusal))
+        return refused;
     if (value > TypedLimits::kMaxAmount)
         return tooLarge(field, figure(TypedLimits::kMaxAmount));
     if (value < -TypedLimits::kMaxAmount)
@@ -60,10 +70,31 @@ std::optional<QString> RefuseTypedLine(Amount price, qint64 quantity, const QStr
 {
     // Factors beyond their own bounds are refused before multiplying, so
     // the product cannot wrap.
-    const auto outside = [](Amount a) { return a > TypedLimits::kMaxAmount || a < -TypedLimits::kMaxAmount; };
-    if (outside(price) || quantity > TypedLimits::kMaxQuantity || quantity < -TypedLimits::kMaxQuantity
-        || outside(price.times(quantity)))
+    if (outsideTyped(price) || quantity > TypedLimits::kMaxQuantity || quantity < -TypedLimits::kMaxQuantity
+        || outsideTyped(price.times(quantity)))
         return tooLarge(field, figure(TypedLimits::kMaxAmount));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseTypedLine(Amount price, Amount quantity, const QString &field)
+{
+    // Two typed factors may pass 64 bits together: their exact product is
+    // compared first, and only one that fits is rounded.
+    const __int128 exact = static_cast<__int128>(price.units()) * quantity.units();
+    const __int128 bound = static_cast<__int128>(TypedLimits::kMaxAmount.units() + 1) * Amount::kUnit;
+    if (outsideTyped(price) || outsideTyped(quantity) || exact > bound || exact < -bound
+        || outsideTyped(price.times(quantity)))
+        return tooLarge(field, figure(TypedLimits::kMaxAmount));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseStorableAmount(Amount value, const QString &field, TypedSign sign)
+{
+    if (const auto refused = refusedSign(value, field, sign, {}))
+        return refused;
+    if (!value.fitsColumn())
+        return value > Amount() ? tooLarge(field, figure(Amount::fromUnits(Amount::kMaxStoredUnits)))
+                                : QStringLiteral("%1不能小于%2!").arg(field, figure(Amount::fromUnits(-Amount::kMaxStoredUnits)));
     return std::nullopt;
 }
 
