@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_holds.h"
@@ -284,6 +285,26 @@ Amount CheckOutRoom::due() const
     return Amount::fromInt(damage) + phone + goods + roomCharge;
 }
 
+std::optional<QString> CheckOutRoomRefusal(const CheckOutRoom &room, const BillingRules &rules)
+{
+    if (const auto refused = RefuseTypedAmount(room.phone, QStringLiteral("电话费"), TypedSign::NotNegative))
+        return refused;
+    const QString stayTime = QStringLiteral("在住时间");
+    if (const auto refused = RefuseTypedAmount(room.quantity, stayTime, TypedSign::NotNegative))
+        return refused;
+    const QString roomCharge = QStringLiteral("房费");
+    // Only a typed stay time is multiplied by the price (by the form); the
+    // stay's own times may bill more than a person may type.
+    const bool typed = room.quantity != ProposeRoomCharge(room.stay, endOf(room), rules).quantity;
+    if (typed) {
+        if (const auto refused = RefuseTypedLine(room.stay.price, room.quantity, roomCharge))
+            return refused;
+    }
+    if (const auto refused = RefuseStorableAmount(room.roomCharge, roomCharge, TypedSign::NotNegative))
+        return refused;
+    return RefuseStorableAmount(room.due(), QStringLiteral("应收款"), TypedSign::NotNegative);
+}
+
 BalanceShown CheckOutBalance(int inHouseRooms, int listedRooms, Amount prepayment, Amount due)
 {
     BalanceShown shown;
@@ -314,19 +335,21 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         return result;
     }
     QStringList listed;
-    bool negative = false;
-    for (const CheckOutRoom &room : in.rooms) {
+    for (const CheckOutRoom &room : in.rooms)
         listed << room.stay.room;
-        negative = negative || room.hasNegativeCharge();
-    }
     listed.sort();
     const Amount due = TotalDue(in.rooms);
     result.due = due;
     try {
         if (listed.removeDuplicates() > 0)
             throw DbError(QStringLiteral("退房列表中有重复的房间"));
-        if (negative)
-            throw DbError(QStringLiteral("退房列表中有负数的电话费、在住时间或房费"));
+        for (const CheckOutRoom &room : in.rooms) {
+            if (const auto refused = CheckOutRoomRefusal(room, rules)) {
+                result.refused = true;
+                result.message = *refused;
+                return result;
+            }
+        }
         UnitOfWork work(session);
         LockOrder locks(session);
         locks.rooms(listed);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/money/typed_values.h"
 #include "common/security/operator_roles.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/committing_step.h"
@@ -605,8 +606,12 @@ void TForm6::quantityTyped()
         return;
     // An edited quantity is charged at the price as it stands: no minimum.
     quantity_ = AmountIn(quantityBox_);
-    charge_ = quantity_.times(stay->price);
     chargeTyped_ = true;
+    // Multiplied only within what a line may come to; adding the room then
+    // names the refusal.
+    if (RefuseTypedLine(stay->price, quantity_, QStringLiteral("房费")))
+        return;
+    charge_ = quantity_.times(stay->price);
     WritingFields writing(settingFields_);
     ShowAmount(chargeBox_, charge_);
 }
@@ -705,14 +710,14 @@ void TForm6::addCurrentRoom()
             goodsLabel_->setText(goodsTotal_.toGeneralText());
             damageLabel_->setText(QString::number(damageTotal_));
             room.phone = AmountIn(phoneBox_);
-            if (room.hasNegativeCharge()) {
-                context_.messages->information(CheckOutMessage::kNegativeCharge);
+            room.endDate = TextFormats::shortDate(end.date());
+            room.endTime = TextFormats::longTime(end.time());
+            if (const auto refused = CheckOutRoomRefusal(room, rules_)) {
+                context_.messages->information(*refused);
                 return;
             }
             if (room.phone.isZero() && LongDistanceOpen(*session, stay->room))
                 context_.messages->information(CheckOutMessage::kCheckPhone);
-            room.endDate = TextFormats::shortDate(end.date());
-            room.endTime = TextFormats::longTime(end.time());
             room.remark = remark_->text();
             workList_.push_back(room);
             showWorkList();
@@ -861,6 +866,12 @@ void TForm6::confirm()
     const CommitEnd end = CommittingStep(messages, CheckOutMessage::kFailed, [&] {
         result = SettleCheckOut(*session, input, stamp, context_.clock->now(), rules_, &RoomStatePictures::png);
     });
+    if (end == CommitEnd::Done && result.refused) {
+        // Nothing was written: the list stays for the value to be corrected.
+        messages.information(result.message);
+        confirm_->setEnabled(true);
+        return;
+    }
     if (end == CommitEnd::Done && result.figuresChanged) {
         showFiguresRead(result);
         messages.information(result.message);

@@ -450,23 +450,33 @@ TEST_F(CheckOutForm, AKeyReleasedOverTheRoomTilesRecomputesThePanel)
     EXPECT_EQ(text("GoodsTotal"), "5");
 }
 
-TEST_F(CheckOutForm, ANegativeAmountIsRefusedWhenAdding)
+// 101 at 150: each refusal names its field, the list stays as it was and
+// the form stays on the room.
+TEST_F(CheckOutForm, ATypedValueOutsideItsRuleIsRefusedWhenAdding)
 {
     const struct {
         const char *box;
         double value;
-    } cases[] = {{"PhoneBox", -0.5}, {"ChargeBox", -1}, {"QuantityBox", -1}};
+        QString refusal;
+    } cases[] = {
+        {"PhoneBox", -0.5, "电话费不能为负数!"},
+        {"ChargeBox", -1, "房费不能为负数!"},
+        {"QuantityBox", -1, "在住时间不能为负数!"},
+        // 99999999.99 days at 150 would be a charge no line may come to.
+        {"QuantityBox", 99999999.99, "房费不能大于99999999.99!"},
+    };
     boardRoom = "101";
-    form->show();
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.box);
-        loadOrder(daily);
+        SCOPED_TRACE(c.box + std::string(" ") + std::to_string(c.value));
+        form->show();
         messages.shown.clear();
         child<QDoubleSpinBox>(c.box)->setValue(c.value);
         click("AddButton");
-        EXPECT_EQ(messages.shown, QStringList{CheckOutMessage::kNegativeCharge});
+        EXPECT_EQ(messages.shown, QStringList{c.refusal});
         EXPECT_TRUE(form->workList().empty());
+        EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(text("CurrentRoom"), "101") << "the panel stays on the refused room";
+        form->close();
     }
 }
 

@@ -635,26 +635,66 @@ TEST_F(CheckOut, ATypedNulIsRefusedByItsFieldAndWritesNothing)
     }
 }
 
-TEST_F(CheckOut, ANegativeChargeIsRefusedWithoutWriting)
+// Each typed value of a listed room at -1, 0, the largest allowed and one
+// beyond: a refusal names its field and writes nothing.
+TEST_F(CheckOut, TypedValuesOfTheListAreCheckedBeforeAnythingIsWritten)
 {
-    const struct {
+    struct Case {
         const char *name;
-        std::function<void(CheckOutRoom &)> edit;
-    } cases[] = {
-        {"phone charge", [](CheckOutRoom &r) { r.phone = yuan("-0.01"); }},
-        {"room charge", [](CheckOutRoom &r) { r.roomCharge = yuan("-150"); }},
-        {"quantity", [](CheckOutRoom &r) { r.quantity = yuan("-1"); }},
+        QString room;   // 101 at 300, 102 at 1, 103 at 99999999, in since 3-5 14:00
+        std::function<void(CheckOutRoom &)> type;
+        const char *refusal;   // nullptr: settled
+        CashStamp at = kStamp;
     };
-    const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
-    const auto before = snapshot();
-    for (const auto &c : cases) {
+    const auto phone = [](const char *v) { return [v](CheckOutRoom &r) { r.phone = yuan(v); }; };
+    const auto stayTime = [](const char *v) { return [v](CheckOutRoom &r) { r.quantity = yuan(v); }; };
+    const auto charge = [](const char *v) { return [v](CheckOutRoom &r) { r.roomCharge = yuan(v); }; };
+    const std::vector<Case> cases = {
+        {"phone charge -1", "101", phone("-1"), "电话费不能为负数!"},
+        {"phone charge 0", "101", phone("0"), nullptr},
+        {"phone charge largest", "101", phone("99999999.99"), nullptr},
+        {"phone charge one beyond", "101", phone("100000000"), "电话费不能大于99999999.99!"},
+        {"stay time -1", "101", stayTime("-1"), "在住时间不能为负数!"},
+        {"stay time 0", "101", stayTime("0"), nullptr},
+        {"stay time largest", "102", stayTime("99999999.99"), nullptr},
+        {"stay time one beyond", "102", stayTime("100000000"), "在住时间不能大于99999999.99!"},
+        {"stay time typed past what a charge may come to", "101", stayTime("333333.34"), "房费不能大于99999999.99!"},
+        {"room charge -1", "101", charge("-1"), "房费不能为负数!"},
+        {"room charge 0", "101", charge("0"), nullptr},
+        {"room charge largest", "101", charge("99999999999.9999"), nullptr},
+        {"room charge one beyond", "101", charge("100000000000"), "房费不能大于99999999999.9999!"},
+        {"a long stay's own charge passes what is typed", "103", [](CheckOutRoom &) {}, nullptr,
+         {"2026-3-10", "11:00:00", "退房操作员"}},
+        {"the amount due past what a column keeps", "101",
+         [](CheckOutRoom &r) {
+             r.roomCharge = yuan("99999999999.9999");
+             r.phone = yuan("0.01");
+         },
+         "应收款不能大于99999999999.9999!"},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CheckOutInput in = workList(order, {"101", "102"});
-        c.edit(in.rooms.back());
+        freshDatabase();
+        const qint64 order = checkIn({{"101", 300}, {"102", 1}, {"103", 99999999}}, StayValue::kCash, 500);
+        CheckOutInput in = workList(order, {});
+        in.rooms.push_back(listed(order, c.room, c.at));
+        c.type(in.rooms.back());
+        const auto before = snapshot();
+
         const CheckOutResult r = settle(in);
-        EXPECT_FALSE(r.settled);
-        EXPECT_EQ(r.message, CheckOutMessage::kFailed);
-        EXPECT_EQ(snapshot(), before);
+
+        if (c.refusal) {
+            EXPECT_FALSE(r.settled);
+            EXPECT_TRUE(r.refused);
+            EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        ASSERT_TRUE(r.settled) << r.message.toStdString();
+        const CheckOutRoom &typed = in.rooms.back();
+        EXPECT_EQ(amountText("SELECT \"电话费\" FROM tfzk"), typed.phone.toGeneralText());
+        EXPECT_EQ(amountText("SELECT \"在住时间\" FROM tfzk"), typed.quantity.toGeneralText());
+        EXPECT_EQ(amountText("SELECT \"房费\" FROM tfzk"), typed.roomCharge.toGeneralText());
     }
 }
 
