@@ -90,11 +90,12 @@ QDateTime endOf(const CheckOutRoom &room)
 
 // The stay's open check-in log row, closed now; its print position when
 // found. The order can hold the room twice (settled, then moved or added in
-// again with the same start): only the open row is the stay being settled.
+// again with the same start): only the open row is the stay being settled,
+// and only the one of its start, as an earlier version left rows open.
 std::optional<qint64> closeHistoryRow(DbSession &session, const CheckOutRoom &room, const QDateTime &clockNow)
 {
     Table history(session, kHistory);
-    history.setFilter(OpenStayFilter(room.stay.order, room.stay.room));
+    history.setFilter(OpenStayFilter(room.stay.order, room.stay.room, room.stay.startDate, room.stay.startTime));
     history.open();
     if (!history.first())
         return std::nullopt;
@@ -156,7 +157,7 @@ qint64 appendSettledLine(DbSession &session, const CheckOutInput &in, const Chec
 void moveGoodsLines(DbSession &session, const CheckOutRoom &room, qint64 settledLine)
 {
     Table lines(session, kGoodsLines);
-    lines.setFilter(Filter::equals(kOrder, room.stay.order).andEquals(kRoom, room.stay.room));
+    lines.setFilter(StayLineFilter(room.stay.key()));
     lines.setSort({{QStringLiteral("ID"), true}});
     lines.open();
     Table history(session, kSettledGoods);
@@ -180,7 +181,7 @@ void moveGoodsLines(DbSession &session, const CheckOutRoom &room, qint64 settled
 void removeDamageLines(DbSession &session, const CheckOutRoom &room)
 {
     Table lines(session, kDamageLines);
-    lines.setFilter(Filter::equals(kOrder, room.stay.order).andEquals(kRoom, room.stay.room));
+    lines.setFilter(StayLineFilter(room.stay.key()));
     lines.open();
     while (lines.first())
         lines.remove();
@@ -395,7 +396,7 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         bool changed = prepayment != in.shownPrepayment || inHouseRooms != shownRooms;
         std::vector<CheckOutRoom> asRead = in.rooms;
         for (CheckOutRoom &room : asRead) {
-            const StayKey key{in.order, room.stay.room};
+            const StayKey key = room.stay.key();
             const Amount goods = GoodsTotal(session, key);
             const qint64 damage = DamageTotal(session, key);
             changed = changed || goods != room.goods || damage != room.damage;

@@ -2,6 +2,7 @@
 
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
+#include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/room_charge.h"
 
@@ -48,6 +49,9 @@ struct InHouseStay {
     QString paymentWay;      // 付款方式
     QString signingUnit;     // 签单单位
     QString openOperator;    // 开房操作员
+
+    // What its goods and damage lines are found by.
+    StayKey key() const { return {order, room, startDate, startTime}; }
 };
 
 // The order's rooms still in house, by room number; empty when the order is

@@ -578,7 +578,7 @@ void TForm6::recomputeCurrentRoom()
         currentRoom_->setText(stay->room.trimmed());
         currentPrice_->setText(stay->price.toGeneralText());
         unit_->setText(UnitOf(stay->billingMode));
-        const StayKey key{stay->order, stay->room};
+        const StayKey key = stay->key();
         goodsTotal_ = GoodsTotal(*session, key);
         damageTotal_ = DamageTotal(*session, key);
         goodsLabel_->setText(goodsTotal_.toGeneralText());
@@ -704,7 +704,7 @@ void TForm6::addCurrentRoom()
                 room.roomCharge = charge_ = proposed.charge;
                 showCharge();
             }
-            const StayKey key{stay->order, stay->room};
+            const StayKey key = stay->key();
             room.goods = goodsTotal_ = GoodsTotal(*session, key);
             room.damage = damageTotal_ = DamageTotal(*session, key);
             goodsLabel_->setText(goodsTotal_.toGeneralText());
@@ -753,7 +753,7 @@ std::optional<StayKey> TForm6::subFormStay()
     }
     if (!server())
         return std::nullopt;
-    return StayKey{stay->order, stay->room};
+    return stay->key();
 }
 
 void TForm6::openGoodsForm()
@@ -903,7 +903,9 @@ void TForm6::showFiguresRead(const CheckOutResult &result)
 void TForm6::relistSubFormTotal(const StayKey &stay, const std::function<void(CheckOutRoom &)> &take)
 {
     for (CheckOutRoom &room : workList_) {
-        if (room.stay.order != stay.order || room.stay.room != stay.room)
+        const StayKey listed = room.stay.key();
+        if (listed.order != stay.order || listed.room != stay.room || listed.startDate != stay.startDate
+            || listed.startTime != stay.startTime)
             continue;
         take(room);
         showWorkList();

@@ -132,6 +132,8 @@ protected:
         ASSERT_TRUE(form->orderLoaded()) << qPrintable(messages.shown.join('|'));
     }
     QString stateOf(const QString &room) { return RoomStateNow(db.session(), room); }
+    // A stay of the daily order, in since 2026-12-16 14:00.
+    StayKey dailyStay(const QString &room) const { return {daily, room, "2026-12-16", "14:00:00"}; }
     int count(const char *table)
     {
         return db.session().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
@@ -412,8 +414,8 @@ TEST_F(CheckOutForm, ARoomIsListedWithItsChargesAtTheMomentItIsAdded)
     ASSERT_EQ(text("GoodsTotal"), "0");
     auto other = db.openSession();
     const qint64 goods = db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong();
-    ASSERT_FALSE(AddGoodsLine(*other, {daily, "101"}, goods, Amount::fromInt(5), 2).has_value());
-    ASSERT_FALSE(AddDamageLine(*other, {daily, "101"}, "打碎茶杯", 20, 1).has_value());
+    ASSERT_FALSE(AddGoodsLine(*other, dailyStay("101"), goods, Amount::fromInt(5), 2).has_value());
+    ASSERT_FALSE(AddDamageLine(*other, dailyStay("101"), "打碎茶杯", 20, 1).has_value());
     click("AddButton");
     ASSERT_EQ(form->workList().size(), 1u);
     EXPECT_EQ(form->workList().front().goods, Amount::fromInt(10));
@@ -440,7 +442,7 @@ TEST_F(CheckOutForm, AKeyReleasedOverTheRoomTilesRecomputesThePanel)
     form->show();
     ASSERT_EQ(amount("ChargeBox"), "150.00");
     captions.setTime("13:00:00");
-    ASSERT_FALSE(AddGoodsLine(db.session(), {daily, "101"}, db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong(),
+    ASSERT_FALSE(AddGoodsLine(db.session(), dailyStay("101"), db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong(),
                               Amount::fromInt(5), 1)
                      .has_value());
     QTest::keyRelease(rooms()->view(), Qt::Key_Shift);
@@ -566,7 +568,7 @@ TEST_F(CheckOutForm, TheReadBackBillShowsTheBalanceTheCheckOutApplied)
 
 TEST_F(CheckOutForm, TheGoodsFormWritesItsTotalBackAndTheDamageTotalIsRead)
 {
-    ASSERT_FALSE(AddDamageLine(db.session(), {daily, "101"}, "打碎茶杯", 20, 1).has_value());
+    ASSERT_FALSE(AddDamageLine(db.session(), dailyStay("101"), "打碎茶杯", 20, 1).has_value());
     boardRoom = "101";
     form->show();
     EXPECT_EQ(text("GoodsTotal"), "0");
