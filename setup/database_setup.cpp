@@ -8,6 +8,8 @@
 #include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
 
+#include <QSqlQuery>
+
 void CheckInitialAdminPassword(const QString &password)
 {
     if (password.isEmpty())
@@ -46,20 +48,68 @@ std::vector<StayLeftOpen> StaysLeftOpen(DbSession &session)
 {
     const QString order = QStringLiteral("业务单编号");
     const QString room = QStringLiteral("所开房间号");
+    const QString startDate = QStringLiteral("开房日期");
+    const QString startTime = QStringLiteral("开房时间");
     Table history(session, QStringLiteral("rzjl"));
-    history.setColumns({order, room, QStringLiteral("开房日期"), QStringLiteral("开房时间")});
+    history.setColumns({order, room, startDate, startTime});
     history.setFilter(Filter::equals(QStringLiteral("退房时间"), *TextFormats::parseDateTime(TextFormats::kOpenStayMark)));
     history.setSort({{QStringLiteral("ID"), true}});
     history.open();
     std::vector<StayLeftOpen> left;
     for (bool more = history.first(); more; more = history.next()) {
+        // The in-house row of this very stay: the order may hold the room
+        // again, a later stay with a start of its own.
         Table inHouse(session, QStringLiteral("krrzk"));
         inHouse.setColumns({order});
-        inHouse.setFilter(Filter::equals(order, history.integer(order)).andEquals(room, history.text(room)));
+        inHouse.setFilter(Filter::equals(order, history.integer(order))
+                              .andEquals(room, history.text(room))
+                              .andEquals(startDate, history.text(startDate))
+                              .andEquals(startTime, history.text(startTime)));
         inHouse.open();
         if (inHouse.isEmpty())
-            left.push_back({history.id(), history.integer(order), history.text(room),
-                            history.text(QStringLiteral("开房日期")), history.text(QStringLiteral("开房时间"))});
+            left.push_back({history.id(), history.integer(order), history.text(room), history.text(startDate),
+                            history.text(startTime)});
     }
     return left;
+}
+
+int FillStayLinks(DbSession &session)
+{
+    UnitOfWork work(session);
+    const QString order = QStringLiteral("业务单编号");
+    const auto col = [](const QString &table, const QString &column) {
+        return SqlTable(table) + QLatin1Char('.') + SqlColumn(table, column);
+    };
+    const QString goods = QStringLiteral("spxfzk");
+    const QString settled = QStringLiteral("tfzk");
+    const QString lineId = QStringLiteral("结算房间ID");
+    const QString settledOfRoom = QStringLiteral("FROM %1 WHERE %2 = %3 AND %4 = %5")
+                                      .arg(SqlTable(settled), col(settled, order), col(goods, order),
+                                           col(settled, QStringLiteral("房间号")), col(goods, QStringLiteral("消费房间号")));
+    int filled = session
+                     .exec(QStringLiteral("UPDATE %1 SET %2 = (SELECT MIN(%3) %4) WHERE %2 IS NULL "
+                                          "AND (SELECT COUNT(*) %4) = 1")
+                               .arg(SqlTable(goods), SqlColumn(goods, lineId), col(settled, QStringLiteral("ID")),
+                                    settledOfRoom))
+                     .numRowsAffected();
+
+    const QString inHouse = QStringLiteral("krrzk");
+    const QString startDate = QStringLiteral("开房日期");
+    const QString startTime = QStringLiteral("开房时间");
+    for (const QString &lines : {QStringLiteral("shlsk"), QStringLiteral("splsk")}) {
+        const QString stayOfRoom = QStringLiteral("FROM %1 WHERE %2 = %3 AND %4 = %5")
+                                       .arg(SqlTable(inHouse), col(inHouse, order), col(lines, order),
+                                            col(inHouse, QStringLiteral("所开房间号")),
+                                            col(lines, QStringLiteral("房间号")));
+        filled += session
+                      .exec(QStringLiteral("UPDATE %1 SET %2 = (SELECT %3 %6), %4 = (SELECT %5 %6) "
+                                           "WHERE EXISTS (SELECT 1 %6) "
+                                           "AND NOT EXISTS (SELECT 1 %6 AND %3 = %7 AND %5 = %8)")
+                                .arg(SqlTable(lines), SqlColumn(lines, startDate), col(inHouse, startDate),
+                                     SqlColumn(lines, startTime), col(inHouse, startTime), stayOfRoom,
+                                     col(lines, startDate), col(lines, startTime)))
+                      .numRowsAffected();
+    }
+    work.commit();
+    return filled;
 }

@@ -17,8 +17,8 @@ void CheckInitialAdminPassword(const QString &password);
 void InitialiseServerDatabase(DbSession &session, const QString &adminPassword);
 
 // A check-in history row (rzjl) still marked open whose order holds no
-// in-house row (krrzk) of its room: a stay an earlier version failed to
-// close at check-out, which the daily audit would bill every day.
+// in-house row (krrzk) of its room and start: a stay an earlier version
+// failed to close at check-out, which the daily audit would bill every day.
 struct StayLeftOpen {
     qint64 id = 0;
     qint64 order = 0;      // 业务单编号
@@ -30,3 +30,13 @@ struct StayLeftOpen {
 // Those rows in ID order. Reads only: which end such a stay had is known to
 // the hotel, not to the database, so nothing is guessed or changed here.
 std::vector<StayLeftOpen> StaysLeftOpen(DbSession &session);
+
+// Links to their stay that an earlier version did not store, filled where
+// the rows allow one answer only, in one transaction: settled goods
+// (spxfzk) without their settled line get the order's only settled line
+// (tfzk) of that room as 结算房间ID; goods and damage lines (splsk, shlsk)
+// whose start is not their stay's (an in-house check-in time corrected
+// before the lines followed it) get the start of the order's stay in house
+// (krrzk) in that room. Everything else is left as it is. Returns the
+// rows filled.
+int FillStayLinks(DbSession &session);

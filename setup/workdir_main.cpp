@@ -3,8 +3,9 @@
 // The administrator's initial password is read from the first line of
 // standard input, so it never shows in a process list. A directory prepared
 // by an earlier version gets the tables it lacks (and their first rows);
-// nothing it holds changes, and the stays an earlier version left open are
-// reported for the hotel to correct.
+// the links of stay lines an earlier version did not store are filled where
+// only one answer is possible; nothing else it holds changes, and the stays
+// an earlier version left open are reported for the hotel to correct.
 #include "common/db/db_error.h"
 #include "common/db/local_settings.h"
 #include "common/db/schema.h"
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
             LocalSettings settings(settingsPath);
             DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
             CreateServerSchema(session);
+            if (const int filled = FillStayLinks(session))
+                std::cout << "stay lines linked to their stay: " << filled << "\n";
             for (const StayLeftOpen &stay : StaysLeftOpen(session)) {
                 std::cerr << QStringLiteral("warning: check-in history row left open without an in-house stay, "
                                            "not changed (correct the check-out time of its settled line): "

@@ -5,11 +5,19 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// Divides and rounds the quotient half to even.
-int64_t divideHalfEven(__int128 numerator, __int128 denominator)
+DbError outOfRange(const QString &text)
+{
+    return DbError(QStringLiteral("金额 %1 超出可保存的范围（整数部分最多 11 位）").arg(text));
+}
+
+// Divides and rounds the quotient half to even; a quotient beyond 64 bits
+// would wrap when narrowed, so it throws, naming `what`.
+template <typename What>
+int64_t divideHalfEven(__int128 numerator, __int128 denominator, const What &what)
 {
     __int128 q = numerator / denominator;
     __int128 r = numerator % denominator;
@@ -20,12 +28,9 @@ int64_t divideHalfEven(__int128 numerator, __int128 denominator)
         if (twice > d || (twice == d && (q % 2 != 0)))
             q += negative ? -1 : 1;
     }
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw outOfRange(what());
     return static_cast<int64_t>(q);
-}
-
-DbError outOfRange(const QString &text)
-{
-    return DbError(QStringLiteral("金额 %1 超出可保存的范围（整数部分最多 11 位）").arg(text));
 }
 
 const QRegularExpression &plainNumber()
@@ -49,6 +54,11 @@ Amount require(std::optional<Amount> parsed, const QVariant &stored)
 }
 
 constexpr int64_t kMaxStoredWhole = Amount::kMaxStoredUnits / Amount::kUnit;
+
+QString product(Amount a, const QString &b)
+{
+    return QStringLiteral("%1 × %2").arg(a.toGeneralText(), b);
+}
 
 } // namespace
 
@@ -147,15 +157,25 @@ Amount Amount::roundedTo(int places) const
     int64_t step = 1;
     for (int i = places; i < kScale; ++i)
         step *= 10;
-    return fromUnits(divideHalfEven(units_, step) * step);
+    return fromUnits(divideHalfEven(units_, step, [] { return QString(); }) * step);
 }
 
 Amount Amount::times(Amount other) const
 {
-    return fromUnits(divideHalfEven(static_cast<__int128>(units_) * other.units_, kUnit));
+    return fromUnits(divideHalfEven(static_cast<__int128>(units_) * other.units_, kUnit,
+                                    [&] { return product(*this, other.toGeneralText()); }));
+}
+
+Amount Amount::times(int64_t factor) const
+{
+    int64_t units = 0;
+    if (__builtin_mul_overflow(units_, factor, &units))
+        throw outOfRange(product(*this, QString::number(factor)));
+    return fromUnits(units);
 }
 
 int64_t Amount::percentOf(Amount base) const
 {
-    return divideHalfEven(static_cast<__int128>(units_) * 100, base.units_);
+    return divideHalfEven(static_cast<__int128>(units_) * 100, base.units_,
+                          [&] { return QStringLiteral("%1 ÷ %2").arg(toGeneralText(), base.toGeneralText()); });
 }

@@ -40,11 +40,12 @@ public:
 
     // Rounds to `places` decimals (0..4), halves to even.
     Amount roundedTo(int places) const;
-    // Product of two decimals, rounded half to even to four places.
+    // Product of two decimals, rounded half to even to four places. A
+    // product beyond what the type holds throws DbError instead of wrapping.
     Amount times(Amount other) const;
-    Amount times(int64_t factor) const { return fromUnits(units_ * factor); }
+    Amount times(int64_t factor) const;
     // This amount as per cent of `base` (not zero), to the whole number,
-    // halves to even.
+    // halves to even; DbError where that passes 64 bits.
     int64_t percentOf(Amount base) const;
 
     Amount operator+(Amount o) const { return fromUnits(units_ + o.units_); }

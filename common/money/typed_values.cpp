@@ -20,6 +20,11 @@ std::optional<QString> refusedSign(Amount value, const QString &field, TypedSign
     return value < Amount() ? QStringLiteral("%1不能为负数!").arg(field) : QStringLiteral("%1必须大于0!").arg(field);
 }
 
+bool outsideTyped(Amount a)
+{
+    return a > TypedLimits::kMaxAmount || a < -TypedLimits::kMaxAmount;
+}
+
 std::optional<QString> beyondBound(Amount value, const QString &field)
 {
     if (value > TypedLimits::kMaxAmount)
@@ -66,10 +71,31 @@ std::optional<QString> RefuseTypedLine(Amount price, qint64 quantity, const QStr
 {
     // Factors beyond their own bounds are refused before multiplying, so
     // the product cannot wrap.
-    const auto outside = [](Amount a) { return a > TypedLimits::kMaxAmount || a < -TypedLimits::kMaxAmount; };
-    if (outside(price) || quantity > TypedLimits::kMaxQuantity || quantity < -TypedLimits::kMaxQuantity
-        || outside(price.times(quantity)))
+    if (outsideTyped(price) || quantity > TypedLimits::kMaxQuantity || quantity < -TypedLimits::kMaxQuantity
+        || outsideTyped(price.times(quantity)))
         return tooLarge(field, figure(TypedLimits::kMaxAmount));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseTypedLine(Amount price, Amount quantity, const QString &field)
+{
+    // Two typed factors may pass 64 bits together: their exact product is
+    // compared first, and only one that fits is rounded.
+    const __int128 exact = static_cast<__int128>(price.units()) * quantity.units();
+    const __int128 bound = static_cast<__int128>(TypedLimits::kMaxAmount.units() + 1) * Amount::kUnit;
+    if (outsideTyped(price) || outsideTyped(quantity) || exact > bound || exact < -bound
+        || outsideTyped(price.times(quantity)))
+        return tooLarge(field, figure(TypedLimits::kMaxAmount));
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseStorableAmount(Amount value, const QString &field, TypedSign sign)
+{
+    if (const auto refused = refusedSign(value, field, sign, {}))
+        return refused;
+    if (!value.fitsColumn())
+        return value > Amount() ? tooLarge(field, figure(Amount::fromUnits(Amount::kMaxStoredUnits)))
+                                : QStringLiteral("%1不能小于%2!").arg(field, figure(Amount::fromUnits(-Amount::kMaxStoredUnits)));
     return std::nullopt;
 }
 

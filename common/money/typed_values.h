@@ -46,6 +46,13 @@ std::optional<QString> RefuseTypedQuantity(qint64 quantity, const QString &field
 
 // quantity × price of one line, which must stay within kMaxAmount.
 std::optional<QString> RefuseTypedLine(Amount price, qint64 quantity, const QString &field);
+// The same for a quantity with a fraction (days or hours stayed).
+std::optional<QString> RefuseTypedLine(Amount price, Amount quantity, const QString &field);
+
+// A figure the system proposed that a person may keep or change (a stay's
+// room charge): under the sign rule and within what an amount column keeps,
+// since a long stay's charge may pass the bound of what is typed.
+std::optional<QString> RefuseStorableAmount(Amount value, const QString &field, TypedSign sign);
 
 // A setting with a range of its own (hours 1 to 24, a day fraction 0.1 to 1).
 std::optional<QString> RefuseOutsideRange(Amount value, Amount low, Amount high, const QString &field);

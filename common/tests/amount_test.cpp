@@ -1,6 +1,7 @@
 #include "common/money/amount.h"
 #include "common/db/db_error.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -63,6 +64,40 @@ TEST(Amount, ArithmeticStaysExact)
     EXPECT_EQ(Amount::parse("2.5")->roundedTo(0), Amount::fromInt(2));
     EXPECT_EQ(Amount::parse("3.5")->roundedTo(0), Amount::fromInt(4));
     EXPECT_EQ(Amount::parse("-2.55")->roundedTo(1), *Amount::parse("-2.6"));
+}
+
+// A product past 64 bits of units is an error, never a wrapped figure.
+TEST(Amount, AProductBeyondWhatTheTypeHoldsThrows)
+{
+    const Amount largestTyped = *Amount::parse("99999999.99");
+    const struct {
+        const char *name;
+        std::function<Amount()> product;
+        const char *kept;   // nullptr: throws
+    } cases[] = {
+        {"the largest price times the largest stay time", [&] { return largestTyped.times(largestTyped); }, nullptr},
+        {"a product just inside 64 bits", [] { return Amount::fromInt(92233720).times(*Amount::parse("10000")); },
+         "922337200000"},
+        {"by a whole factor, inside", [&] { return largestTyped.times(int64_t(9999)); }, "999899999900.01"},
+        {"by a whole factor past 64 bits", [&] { return largestTyped.times(int64_t(1) << 40); }, nullptr},
+        {"negative by a whole factor past 64 bits", [&] { return (-largestTyped).times(int64_t(1) << 40); }, nullptr},
+        {"a large amount times a small one", [] { return Amount::fromInt(int64_t(1) << 40).times(Amount::fromUnits(1)); },
+         "109951162.7776"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kept) {
+            EXPECT_EQ(c.product().toGeneralText(), c.kept);
+            continue;
+        }
+        try {
+            const Amount wrapped = c.product();
+            ADD_FAILURE() << "gave " << wrapped.toGeneralText().toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.text().contains("超出可保存的范围")) << e.text().toStdString();
+        }
+    }
+    EXPECT_THROW(Amount::fromUnits(std::numeric_limits<int64_t>::max() / 10).percentOf(Amount::fromUnits(1)), DbError);
 }
 
 TEST(Amount, ReadsEveryStoredShape)

@@ -13,6 +13,14 @@ struct AmountCase {
     const char *refusal;   // nullptr: accepted
 };
 
+void expectRefusal(const std::optional<QString> &refused, const char *refusal)
+{
+    if (refusal)
+        EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(refusal));
+    else
+        EXPECT_FALSE(refused.has_value()) << refused->toStdString();
+}
+
 TEST(TypedValues, AmountsFollowTheirSignAndTheBound)
 {
     const AmountCase cases[] = {
@@ -28,11 +36,7 @@ TEST(TypedValues, AmountsFollowTheirSignAndTheBound)
     };
     for (const AmountCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto refused = RefuseTypedAmount(yuan(c.value), QStringLiteral("押金"), c.sign);
-        if (c.refusal)
-            EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.refusal));
-        else
-            EXPECT_FALSE(refused.has_value()) << refused->toStdString();
+        expectRefusal(RefuseTypedAmount(yuan(c.value), QStringLiteral("押金"), c.sign), c.refusal);
     }
 }
 
@@ -93,6 +97,35 @@ TEST(TypedValues, QuantitiesAndLines)
     EXPECT_TRUE(RefuseTypedLine(Amount::fromUnits(std::numeric_limits<int64_t>::max() / 2), 4,
                                 QStringLiteral("金额")));
     EXPECT_TRUE(RefuseTypedLine(yuan("1"), 2147483647, QStringLiteral("金额")));
+
+    // A quantity with a fraction: days or hours stayed at a price.
+    const QString charge = QStringLiteral("房费");
+    EXPECT_FALSE(RefuseTypedLine(yuan("300"), yuan("0.5"), charge));
+    EXPECT_FALSE(RefuseTypedLine(yuan("1"), yuan("99999999.99"), charge));
+    EXPECT_FALSE(RefuseTypedLine(yuan("0"), yuan("99999999.99"), charge));
+    EXPECT_EQ(RefuseTypedLine(yuan("300"), yuan("333333.34"), charge), QStringLiteral("房费不能大于99999999.99!"));
+    // Two largest factors pass 64 bits together: refused, not wrapped or thrown.
+    EXPECT_EQ(RefuseTypedLine(yuan("99999999.99"), yuan("99999999.99"), charge),
+              QStringLiteral("房费不能大于99999999.99!"));
+    EXPECT_TRUE(RefuseTypedLine(yuan("-99999999.99"), yuan("99999999.99"), charge));
+    EXPECT_TRUE(RefuseTypedLine(yuan("1"), yuan("100000000"), charge));
+}
+
+// A figure the system proposed may pass what is typed, never what is kept.
+TEST(TypedValues, StorableAmountsFollowTheirSignAndTheColumn)
+{
+    const AmountCase cases[] = {
+        {"refuses -1", "-1", TypedSign::NotNegative, "房费不能为负数!"},
+        {"takes 0", "0", TypedSign::NotNegative, nullptr},
+        {"takes a long stay's charge", "14999999850", TypedSign::NotNegative, nullptr},
+        {"takes the largest a column keeps", "99999999999.9999", TypedSign::NotNegative, nullptr},
+        {"refuses one unit beyond", "100000000000", TypedSign::NotNegative, "房费不能大于99999999999.9999!"},
+        {"any keeps the column below", "-100000000000", TypedSign::Any, "房费不能小于-99999999999.9999!"},
+    };
+    for (const AmountCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefusal(RefuseStorableAmount(yuan(c.value), QStringLiteral("房费"), c.sign), c.refusal);
+    }
 }
 
 TEST(TypedValues, RangesAndPeriods)

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -67,6 +68,7 @@ struct HistoryRow {
     qint64 id = 0;
     qint64 order = 0;
     QString room;
+    std::optional<qint64> position;   // 打印位置
     QString guest;
     QString payment;
     QString startDate;
@@ -78,6 +80,7 @@ struct HistoryRow {
 
 struct SettledLine {
     qint64 id = 0;
+    std::optional<qint64> position;   // 打印位置, copied from the stay's row
     QString startDate;
     QString startTime;
     Amount roomCharge;      // 房费
@@ -90,6 +93,11 @@ struct SettledLine {
 
 using LineKey = QPair<qint64, QString>;
 
+std::optional<qint64> positionOf(const QVariant &stored)
+{
+    return stored.isNull() ? std::nullopt : std::optional<qint64>(stored.toLongLong());
+}
+
 // Stays that can earn on the date or end on it: nothing that ended before
 // its midnight can (open stays carry the 2049 mark). In table order.
 std::vector<HistoryRow> candidateStays(DbSession &session, const QDate &date)
@@ -97,12 +105,13 @@ std::vector<HistoryRow> candidateStays(DbSession &session, const QDate &date)
     const auto col = [](const QString &c) { return SqlColumn(kHistory, c); };
     // No ORDER BY: SQLite would then walk the whole history in ID order
     // instead of the end-time index; the few rows are sorted here.
-    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10 FROM %11 WHERE %9 >= %12")
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 FROM %12 WHERE %9 >= %13")
                             .arg(col(QStringLiteral("业务单编号")), col(QStringLiteral("所开房间号")),
                                  col(QStringLiteral("客人姓名")), col(QStringLiteral("付款方式")),
                                  col(QStringLiteral("开房日期")), col(QStringLiteral("开房时间")),
                                  col(QStringLiteral("计费方式")), col(QStringLiteral("开房价")),
-                                 col(QStringLiteral("退房时间")), col(QStringLiteral("ID")), SqlTable(kHistory),
+                                 col(QStringLiteral("退房时间")), col(QStringLiteral("ID")),
+                                 col(QStringLiteral("打印位置")), SqlTable(kHistory),
                                  StoredDateTimeSql::placeholder(session.engine()));
     QSqlQuery query =
         session.exec(sql, {StoredDateTimeSql::value(TextFormats::naiveDateTime(date, QTime(0, 0)))});
@@ -119,6 +128,7 @@ std::vector<HistoryRow> candidateStays(DbSession &session, const QDate &date)
         row.price = Amount::fromVariant(query.value(7));
         row.end = SqlValue::fromDatabase(ColumnType::DateTime, query.value(8)).toDateTime();
         row.id = query.value(9).toLongLong();
+        row.position = positionOf(query.value(10));
         rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end(), [](const HistoryRow &a, const HistoryRow &b) { return a.id < b.id; });
@@ -135,13 +145,13 @@ QHash<LineKey, std::vector<SettledLine>> settledLines(DbSession &session, const 
             orders.append(stay.order);
     }
     const auto col = [](const QString &c) { return SqlColumn(kSettled, c); };
-    const QString select = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 FROM %12 WHERE %2 IN (%13)")
-                               .arg(col(QStringLiteral("ID")), col(QStringLiteral("业务单编号")),
-                                    col(QStringLiteral("房间号")), col(QStringLiteral("开房日期")),
-                                    col(QStringLiteral("开房时间")), col(QStringLiteral("房费")),
-                                    col(QStringLiteral("系统计时")), col(QStringLiteral("在住时间")),
-                                    col(QStringLiteral("房间消费商品价")), col(QStringLiteral("房间设施损坏赔偿")),
-                                    col(QStringLiteral("电话费")), SqlTable(kSettled));
+    const QString select =
+        QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 FROM %13 WHERE %2 IN (%14)")
+            .arg(col(QStringLiteral("ID")), col(QStringLiteral("业务单编号")), col(QStringLiteral("房间号")),
+                 col(QStringLiteral("开房日期")), col(QStringLiteral("开房时间")), col(QStringLiteral("房费")),
+                 col(QStringLiteral("系统计时")), col(QStringLiteral("在住时间")),
+                 col(QStringLiteral("房间消费商品价")), col(QStringLiteral("房间设施损坏赔偿")),
+                 col(QStringLiteral("电话费")), col(QStringLiteral("打印位置")), SqlTable(kSettled));
     std::vector<std::pair<LineKey, SettledLine>> found;
     constexpr qsizetype kPerStatement = 500;   // well under either engine's bound-value limit
     for (qsizetype first = 0; first < orders.size(); first += kPerStatement) {
@@ -164,6 +174,7 @@ QHash<LineKey, std::vector<SettledLine>> settledLines(DbSession &session, const 
             line.goods = Amount::fromVariant(query.value(8));
             line.damage = Amount::fromVariant(query.value(9));
             line.phone = Amount::fromVariant(query.value(10));
+            line.position = positionOf(query.value(11));
             found.push_back({{query.value(1).toLongLong(), query.value(2).toString()}, line});
         }
     }
@@ -175,20 +186,41 @@ QHash<LineKey, std::vector<SettledLine>> settledLines(DbSession &session, const 
 }
 
 // The stay's settled line. A room settled more than once in one order (it
-// was checked in again under the same order) has several: the one whose
-// check-in date and time are the stay's. Only a lone line may differ there,
-// else one line's extras would be booked for two stays.
+// was checked in again, or another of the order's stays moved into it) has
+// several, maybe with one start: the line that carries the stay's print
+// position, which is its own within the order. An earlier version copied
+// one stay's position into a later stay's line: the first line holding a
+// position is that position's stay's, a later one is matched as a line
+// without a position. Such a line is matched by the stay's check-in date
+// and time, and only a lone line may differ there, else one line's extras
+// would be booked for two stays.
 const SettledLine &settledLineOf(const HistoryRow &stay, const QHash<LineKey, std::vector<SettledLine>> &lines)
 {
     const auto found = lines.constFind({stay.order, stay.room});
     if (found == lines.constEnd() || found->empty())
         throw StayDataError(QStringLiteral("业务单 %1 房间 %2 没有结账记录").arg(stay.order).arg(stay.room));
-    for (auto line = found->rbegin(); line != found->rend(); ++line) {
-        if (line->startDate == stay.startDate && line->startTime == stay.startTime)
-            return *line;
+    // Whether each line is the first of the room to hold its position.
+    std::vector<bool> holdsPosition(found->size());
+    QSet<qint64> held;
+    for (std::size_t i = 0; i < found->size(); ++i) {
+        const std::optional<qint64> position = (*found)[i].position;
+        holdsPosition[i] = position && !held.contains(*position);
+        if (position)
+            held.insert(*position);
     }
-    if (found->size() > 1)
-        throw StayDataError(QStringLiteral("业务单 %1 房间 %2 有多条结账记录, 没有一条的开房时间是 %3 %4")
+    for (std::size_t i = 0; i < found->size(); ++i) {
+        if (holdsPosition[i] && (*found)[i].position == stay.position)
+            return (*found)[i];
+    }
+    // A stay with a position is not a line's that holds another one.
+    const auto mayBeIts = [&](std::size_t i) { return !stay.position || !holdsPosition[i]; };
+    for (std::size_t i = found->size(); i-- > 0;) {
+        const SettledLine &line = (*found)[i];
+        if (mayBeIts(i) && line.startDate == stay.startDate && line.startTime == stay.startTime)
+            return line;
+    }
+    if (found->size() > 1 || !mayBeIts(0))
+        throw StayDataError(QStringLiteral("业务单 %1 房间 %2 没有开房时间为 %3 %4 的这次入住的结账记录")
                                 .arg(stay.order)
                                 .arg(stay.room, stay.startDate, stay.startTime));
     return found->front();

@@ -1,6 +1,8 @@
 #include "frontdesk/backoffice/stay_time_corrections.h"
 
 #include "common/db/db_error.h"
+#include "common/db/db_session.h"
+#include "common/db/schema.h"
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
@@ -25,6 +27,8 @@ const QString kEndTime = QStringLiteral("退房时间");
 const QString kStayRoom = QStringLiteral("所开房间号");
 const QString kGuest = QStringLiteral("客人姓名");
 const QString kPrintPosition = QStringLiteral("打印位置");
+// An in-house stay's goods and damage lines, in the lock order.
+const QStringList kStayLines = {QStringLiteral("shlsk"), QStringLiteral("splsk")};
 
 // A typed date and time in the forms every reader of the stored texts
 // expects ("2006-5-10", "5:30:00"), whatever leading zeros were typed.
@@ -206,13 +210,16 @@ StayTimeCorrectionResult CorrectInHouseCheckIn(DbSession &session, qint64 roomId
     LockOrder locks(session);
     locks.inHouseRooms({room});
     locks.history({order});
+    for (const QString &lines : kStayLines)
+        locks.otherRows(lines, kOrder, {order});
     Table stay = openById(session, kInHouse, roomId);
     const std::optional<QDateTime> oldStart = TextFormats::parseDateTime(stay.text(kStartDate), stay.text(kStartTime));
     if (!oldStart)
         return badDateTime(work);
 
     Table history(session, kHistory);
-    history.setFilter(OpenStayFilter(stay.integer(kOrder), stay.text(kStayRoom)));
+    history.setFilter(
+        OpenStayFilter(stay.integer(kOrder), stay.text(kStayRoom), stay.text(kStartDate), stay.text(kStartTime)));
     history.open();
     const bool hasHistory = history.first();
     const QDateTime end = hasHistory ? history.dateTime(kEndTime) : openStayMark();
@@ -224,6 +231,14 @@ StayTimeCorrectionResult CorrectInHouseCheckIn(DbSession &session, qint64 roomId
                    QStringLiteral("在住房间")},
                   remark, stamp);
 
+    // The stay's goods and damage lines are found by its start: they follow.
+    for (const QString &lines : kStayLines) {
+        session.exec(QStringLiteral("UPDATE %1 SET %4 = ?, %5 = ? WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
+                         .arg(SqlTable(lines), SqlColumn(lines, kOrder), SqlColumn(lines, QStringLiteral("房间号")),
+                              SqlColumn(lines, kStartDate), SqlColumn(lines, kStartTime)),
+                     {typed->date, typed->time, stay.integer(kOrder), stay.text(kStayRoom), stay.text(kStartDate),
+                      stay.text(kStartTime)});
+    }
     stay.edit();
     stay.set(kStartDate, typed->date);
     stay.set(kStartTime, typed->time);

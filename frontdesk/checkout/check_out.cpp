@@ -5,6 +5,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_holds.h"
@@ -89,11 +90,12 @@ QDateTime endOf(const CheckOutRoom &room)
 
 // The stay's open check-in log row, closed now; its print position when
 // found. The order can hold the room twice (settled, then moved or added in
-// again with the same start): only the open row is the stay being settled.
+// again with the same start): only the open row is the stay being settled,
+// and only the one of its start, as an earlier version left rows open.
 std::optional<qint64> closeHistoryRow(DbSession &session, const CheckOutRoom &room, const QDateTime &clockNow)
 {
     Table history(session, kHistory);
-    history.setFilter(OpenStayFilter(room.stay.order, room.stay.room));
+    history.setFilter(OpenStayFilter(room.stay.order, room.stay.room, room.stay.startDate, room.stay.startTime));
     history.open();
     if (!history.first())
         return std::nullopt;
@@ -155,7 +157,7 @@ qint64 appendSettledLine(DbSession &session, const CheckOutInput &in, const Chec
 void moveGoodsLines(DbSession &session, const CheckOutRoom &room, qint64 settledLine)
 {
     Table lines(session, kGoodsLines);
-    lines.setFilter(Filter::equals(kOrder, room.stay.order).andEquals(kRoom, room.stay.room));
+    lines.setFilter(StayLineFilter(room.stay.key()));
     lines.setSort({{QStringLiteral("ID"), true}});
     lines.open();
     Table history(session, kSettledGoods);
@@ -179,7 +181,7 @@ void moveGoodsLines(DbSession &session, const CheckOutRoom &room, qint64 settled
 void removeDamageLines(DbSession &session, const CheckOutRoom &room)
 {
     Table lines(session, kDamageLines);
-    lines.setFilter(Filter::equals(kOrder, room.stay.order).andEquals(kRoom, room.stay.room));
+    lines.setFilter(StayLineFilter(room.stay.key()));
     lines.open();
     while (lines.first())
         lines.remove();
@@ -284,6 +286,26 @@ Amount CheckOutRoom::due() const
     return Amount::fromInt(damage) + phone + goods + roomCharge;
 }
 
+std::optional<QString> CheckOutRoomRefusal(const CheckOutRoom &room, const BillingRules &rules)
+{
+    if (const auto refused = RefuseTypedAmount(room.phone, QStringLiteral("电话费"), TypedSign::NotNegative))
+        return refused;
+    const QString stayTime = QStringLiteral("在住时间");
+    if (const auto refused = RefuseTypedAmount(room.quantity, stayTime, TypedSign::NotNegative))
+        return refused;
+    const QString roomCharge = QStringLiteral("房费");
+    // Only a typed stay time is multiplied by the price (by the form); the
+    // stay's own times may bill more than a person may type.
+    const bool typed = room.quantity != ProposeRoomCharge(room.stay, endOf(room), rules).quantity;
+    if (typed) {
+        if (const auto refused = RefuseTypedLine(room.stay.price, room.quantity, roomCharge))
+            return refused;
+    }
+    if (const auto refused = RefuseStorableAmount(room.roomCharge, roomCharge, TypedSign::NotNegative))
+        return refused;
+    return RefuseStorableAmount(room.due(), QStringLiteral("应收款"), TypedSign::NotNegative);
+}
+
 BalanceShown CheckOutBalance(int inHouseRooms, int listedRooms, Amount prepayment, Amount due)
 {
     BalanceShown shown;
@@ -314,19 +336,21 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         return result;
     }
     QStringList listed;
-    bool negative = false;
-    for (const CheckOutRoom &room : in.rooms) {
+    for (const CheckOutRoom &room : in.rooms)
         listed << room.stay.room;
-        negative = negative || room.hasNegativeCharge();
-    }
     listed.sort();
     const Amount due = TotalDue(in.rooms);
     result.due = due;
     try {
         if (listed.removeDuplicates() > 0)
             throw DbError(QStringLiteral("退房列表中有重复的房间"));
-        if (negative)
-            throw DbError(QStringLiteral("退房列表中有负数的电话费、在住时间或房费"));
+        for (const CheckOutRoom &room : in.rooms) {
+            if (const auto refused = CheckOutRoomRefusal(room, rules)) {
+                result.refused = true;
+                result.message = *refused;
+                return result;
+            }
+        }
         UnitOfWork work(session);
         LockOrder locks(session);
         locks.rooms(listed);
@@ -372,7 +396,7 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
         bool changed = prepayment != in.shownPrepayment || inHouseRooms != shownRooms;
         std::vector<CheckOutRoom> asRead = in.rooms;
         for (CheckOutRoom &room : asRead) {
-            const StayKey key{in.order, room.stay.room};
+            const StayKey key = room.stay.key();
             const Amount goods = GoodsTotal(session, key);
             const qint64 damage = DamageTotal(session, key);
             changed = changed || goods != room.goods || damage != room.damage;

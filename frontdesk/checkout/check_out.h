@@ -2,12 +2,14 @@
 
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
+#include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/room_charge.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -25,8 +27,6 @@ inline const QString kPartialDone = QStringLiteral("退 房 成 功!");
 inline const QString kPrintQuestion = QStringLiteral("此业务单所有房间都已退完,是否打印退房结账单?");
 inline const QString kInsertTripleSheet = QStringLiteral(
     "      此业务单为签单客户,请装入旅客入住时所打印的三联单后按OK按钮!                         提示:该业务单编号为:");
-// Ours: a typed amount below zero would lower what the guest owes.
-inline const QString kNegativeCharge = QStringLiteral("电话费、在住时间与房费不能为负数!");
 // Ours, followed by the balance now: the order changed on another desk
 // after the form showed it, and the operator confirms the new figures.
 inline const QString kFiguresChanged =
@@ -49,6 +49,9 @@ struct InHouseStay {
     QString paymentWay;      // 付款方式
     QString signingUnit;     // 签单单位
     QString openOperator;    // 开房操作员
+
+    // What its goods and damage lines are found by.
+    StayKey key() const { return {order, room, startDate, startTime}; }
 };
 
 // The order's rooms still in house, by room number; empty when the order is
@@ -80,9 +83,15 @@ struct CheckOutRoom {
     QString remark;       // 备注
     // 应收款: damage + phone + goods + room charge.
     Amount due() const;
-    // A phone charge, quantity or room charge below 0: never settled.
-    bool hasNegativeCharge() const { return phone < Amount() || quantity < Amount() || roomCharge < Amount(); }
 };
+
+// Why the room's typed values cannot be listed or settled, or nothing: the
+// phone charge and the stay time not negative and within what is typed; a
+// stay time typed (one that differs from what the stay's times bill) times
+// the price within what a line may come to; the room charge and the amount
+// due not negative and within what a column keeps (a long stay's charge
+// passes what is typed). Throws StayDataError for an end that cannot be read.
+std::optional<QString> CheckOutRoomRefusal(const CheckOutRoom &room, const BillingRules &rules);
 
 // The work list's total 应收款.
 Amount TotalDue(const std::vector<CheckOutRoom> &rooms);
@@ -110,6 +119,7 @@ struct CheckOutInput {
 struct CheckOutResult {
     bool settled = false;
     QString message;          // why not: the text to show
+    bool refused = false;     // a typed value refused: nothing written, the list stays
     bool orderClosed = false; // the last rooms of the order were settled
     bool signedBill = false;  // a closed 签单 order: the triple sheet
     Amount prepayment;        // P as read inside the transaction
@@ -133,9 +143,10 @@ struct CheckOutResult {
 // P, the rooms in house and each listed stay's goods and damage are read
 // under the locks: where they differ from what the form showed, nothing is
 // written and the figures come back (figuresChanged, with kFiguresChanged
-// and the balance now), for the operator to confirm again. A room no longer
-// in house as listed, or a negative phone charge, quantity or room charge
-// fails the whole check-out with kFailed and writes nothing. `rules` are
+// and the balance now), for the operator to confirm again. A room's typed
+// values are checked first by CheckOutRoomRefusal (refused, with its
+// message). A room no longer in house as listed fails the whole check-out
+// with kFailed and writes nothing. `rules` are
 // those the form charged with. A connection lost at the commit throws
 // CommitOutcomeUnknown: the check-out may stand.
 CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &input, const CashStamp &stamp,

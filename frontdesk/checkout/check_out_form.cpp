@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/money/typed_values.h"
 #include "common/security/operator_roles.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/committing_step.h"
@@ -577,7 +578,7 @@ void TForm6::recomputeCurrentRoom()
         currentRoom_->setText(stay->room.trimmed());
         currentPrice_->setText(stay->price.toGeneralText());
         unit_->setText(UnitOf(stay->billingMode));
-        const StayKey key{stay->order, stay->room};
+        const StayKey key = stay->key();
         goodsTotal_ = GoodsTotal(*session, key);
         damageTotal_ = DamageTotal(*session, key);
         goodsLabel_->setText(goodsTotal_.toGeneralText());
@@ -605,8 +606,12 @@ void TForm6::quantityTyped()
         return;
     // An edited quantity is charged at the price as it stands: no minimum.
     quantity_ = AmountIn(quantityBox_);
-    charge_ = quantity_.times(stay->price);
     chargeTyped_ = true;
+    // Multiplied only within what a line may come to; adding the room then
+    // names the refusal.
+    if (RefuseTypedLine(stay->price, quantity_, QStringLiteral("房费")))
+        return;
+    charge_ = quantity_.times(stay->price);
     WritingFields writing(settingFields_);
     ShowAmount(chargeBox_, charge_);
 }
@@ -699,20 +704,20 @@ void TForm6::addCurrentRoom()
                 room.roomCharge = charge_ = proposed.charge;
                 showCharge();
             }
-            const StayKey key{stay->order, stay->room};
+            const StayKey key = stay->key();
             room.goods = goodsTotal_ = GoodsTotal(*session, key);
             room.damage = damageTotal_ = DamageTotal(*session, key);
             goodsLabel_->setText(goodsTotal_.toGeneralText());
             damageLabel_->setText(QString::number(damageTotal_));
             room.phone = AmountIn(phoneBox_);
-            if (room.hasNegativeCharge()) {
-                context_.messages->information(CheckOutMessage::kNegativeCharge);
+            room.endDate = TextFormats::shortDate(end.date());
+            room.endTime = TextFormats::longTime(end.time());
+            if (const auto refused = CheckOutRoomRefusal(room, rules_)) {
+                context_.messages->information(*refused);
                 return;
             }
             if (room.phone.isZero() && LongDistanceOpen(*session, stay->room))
                 context_.messages->information(CheckOutMessage::kCheckPhone);
-            room.endDate = TextFormats::shortDate(end.date());
-            room.endTime = TextFormats::longTime(end.time());
             room.remark = remark_->text();
             workList_.push_back(room);
             showWorkList();
@@ -748,7 +753,7 @@ std::optional<StayKey> TForm6::subFormStay()
     }
     if (!server())
         return std::nullopt;
-    return StayKey{stay->order, stay->room};
+    return stay->key();
 }
 
 void TForm6::openGoodsForm()
@@ -861,6 +866,12 @@ void TForm6::confirm()
     const CommitEnd end = CommittingStep(messages, CheckOutMessage::kFailed, [&] {
         result = SettleCheckOut(*session, input, stamp, context_.clock->now(), rules_, &RoomStatePictures::png);
     });
+    if (end == CommitEnd::Done && result.refused) {
+        // Nothing was written: the list stays for the value to be corrected.
+        messages.information(result.message);
+        confirm_->setEnabled(true);
+        return;
+    }
     if (end == CommitEnd::Done && result.figuresChanged) {
         showFiguresRead(result);
         messages.information(result.message);
@@ -892,7 +903,9 @@ void TForm6::showFiguresRead(const CheckOutResult &result)
 void TForm6::relistSubFormTotal(const StayKey &stay, const std::function<void(CheckOutRoom &)> &take)
 {
     for (CheckOutRoom &room : workList_) {
-        if (room.stay.order != stay.order || room.stay.room != stay.room)
+        const StayKey listed = room.stay.key();
+        if (listed.order != stay.order || listed.room != stay.room || listed.startDate != stay.startDate
+            || listed.startTime != stay.startTime)
             continue;
         take(room);
         showWorkList();

@@ -148,7 +148,8 @@ std::optional<StayKey> TForm50::currentStay() const
     const qint64 order = model_->item(row, kOrder)->text().toLongLong();
     if (order == 0)
         return std::nullopt;
-    return StayKey{order, model_->item(row, kRoom)->text()};
+    return StayKey{order, model_->item(row, kRoom)->text(), model_->item(row, kStartDate)->text(),
+                   model_->item(row, kStartTime)->text()};
 }
 
 void TForm50::openGoodsForm()

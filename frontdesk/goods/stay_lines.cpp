@@ -34,37 +34,30 @@ const QString kDamage = QStringLiteral("房间设施损坏现象");
 const QString kAmount = QStringLiteral("赔偿金额");
 const QString kDamageQuantity = QStringLiteral("损坏数量");
 
-// The guest and start of the in-house stay, read under its lock.
-struct StayStart {
-    QString guest;
-    QString date;
-    QString time;
-};
-
-std::optional<StayStart> lockInHouseStay(DbSession &session, LockOrder &locks, const StayKey &stay)
+// The guest of the in-house stay, read under its lock; nothing when the
+// stay is not in house, or the room holds another stay of the order now.
+std::optional<QString> lockInHouseStay(DbSession &session, LockOrder &locks, const StayKey &stay)
 {
     locks.inHouseRooms({stay.room});
     Table t(session, QStringLiteral("krrzk"));
-    t.setColumns({kGuest, kStartDate, kStartTime});
-    t.setFilter(Filter::equals(kOrder, stay.order).andEquals(QStringLiteral("所开房间号"), stay.room));
+    t.setColumns({kGuest});
+    t.setFilter(Filter::equals(kOrder, stay.order)
+                    .andEquals(QStringLiteral("所开房间号"), stay.room)
+                    .andEquals(kStartDate, stay.startDate)
+                    .andEquals(kStartTime, stay.startTime));
     t.open();
     if (t.isEmpty())
         return std::nullopt;
-    return StayStart{t.text(kGuest), t.text(kStartDate), t.text(kStartTime)};
+    return t.text(kGuest);
 }
 
-void setStay(Table &t, const StayKey &stay, const StayStart &start)
+void setStay(Table &t, const StayKey &stay, const QString &guest)
 {
     t.set(kOrder, stay.order);
     t.set(kRoom, stay.room);
-    t.set(kGuest, start.guest);
-    t.set(kStartDate, start.date);
-    t.set(kStartTime, start.time);
-}
-
-Filter stayFilter(const StayKey &stay)
-{
-    return Filter::equals(kOrder, stay.order).andEquals(kRoom, stay.room);
+    t.set(kGuest, guest);
+    t.set(kStartDate, stay.startDate);
+    t.set(kStartTime, stay.startTime);
 }
 
 std::optional<GoodsLine> readGoodsLine(DbSession &session, qint64 lineId)
@@ -87,10 +80,18 @@ bool deleteRow(DbSession &session, const QString &table, qint64 id)
 
 } // namespace
 
+Filter StayLineFilter(const StayKey &stay)
+{
+    return Filter::equals(kOrder, stay.order)
+        .andEquals(kRoom, stay.room)
+        .andEquals(kStartDate, stay.startDate)
+        .andEquals(kStartTime, stay.startTime);
+}
+
 std::vector<GoodsLine> GoodsLinesOf(DbSession &session, const StayKey &stay)
 {
     Table t(session, kGoodsLines);
-    t.setFilter(stayFilter(stay));
+    t.setFilter(StayLineFilter(stay));
     t.setSort({{kId, true}});
     t.open();
     std::vector<GoodsLine> lines;
@@ -122,8 +123,8 @@ std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qin
         return refused;
     UnitOfWork work(session);
     LockOrder locks(session);
-    const std::optional<StayStart> start = lockInHouseStay(session, locks, stay);
-    if (!start)
+    const std::optional<QString> guest = lockInHouseStay(session, locks, stay);
+    if (!guest)
         return StayLineMessages::kNotInHouse;
     locks.otherRows(kCatalogue, kId, {goodsId});
     Table goods(session, kCatalogue);
@@ -135,7 +136,7 @@ std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qin
     Table line(session, kGoodsLines);
     line.openForAppend({kOrder});
     line.append();
-    setStay(line, stay, *start);
+    setStay(line, stay, *guest);
     line.set(kGoodsName, goods.text(QStringLiteral("商品名称")));
     line.set(kDepartment, goods.text(kDepartment));
     line.set(kGoodsId, goodsId);
@@ -171,7 +172,7 @@ bool RemoveGoodsLine(DbSession &session, qint64 lineId)
 std::vector<DamageLine> DamageLinesOf(DbSession &session, const StayKey &stay)
 {
     Table t(session, kDamageLines);
-    t.setFilter(stayFilter(stay));
+    t.setFilter(StayLineFilter(stay));
     t.setSort({{kId, true}});
     t.open();
     std::vector<DamageLine> lines;
@@ -205,14 +206,14 @@ std::optional<QString> AddDamageLine(DbSession &session, const StayKey &stay, co
         return refused;
     UnitOfWork work(session);
     LockOrder locks(session);
-    const std::optional<StayStart> start = lockInHouseStay(session, locks, stay);
-    if (!start)
+    const std::optional<QString> guest = lockInHouseStay(session, locks, stay);
+    if (!guest)
         return StayLineMessages::kNotInHouse;
 
     Table line(session, kDamageLines);
     line.openForAppend({kOrder});
     line.append();
-    setStay(line, stay, *start);
+    setStay(line, stay, *guest);
     line.set(kDamage, damage);
     line.set(kAmount, amount);
     line.set(kDamageQuantity, quantity);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/table.h"
 #include "common/money/amount.h"
 
 #include <QString>
@@ -8,13 +9,19 @@
 
 class DbSession;
 
-// The stay a goods or damage line belongs to: its order and room (the
-// stored, padded 所开房间号). Lines are found by both, so a room's next guest
-// never pays for the last one's goods.
+// The stay a goods or damage line belongs to: its order, room (the stored,
+// padded 所开房间号) and start. Lines are found by all of them, so a room's
+// next guest never pays for the last one's goods, and a form left open on a
+// stay that has left adds nothing to the stay that took the room again.
 struct StayKey {
     qint64 order = 0;
     QString room;
+    QString startDate;   // 开房日期
+    QString startTime;   // 开房时间
 };
+
+// The stay's lines in splsk or shlsk.
+Filter StayLineFilter(const StayKey &stay);
 
 namespace StayLineMessages {
 inline const QString kGoodsQuantity = QStringLiteral("商品的数量不能小于1!");
@@ -51,12 +58,11 @@ struct DamageLine {
 std::vector<GoodsLine> GoodsLinesOf(DbSession &session, const StayKey &stay);
 Amount GoodsTotal(DbSession &session, const StayKey &stay);
 
-// Adds a goods line for the in-house stay, with the guest and start of its
-// krrzk row, and takes the quantity from the kfspk row's stock, in one
-// transaction. The message when refused (quantity outside 1 to 9999, a
-// negative unit price, a line beyond what an amount holds, the stay not in
-// the house, the goods gone: GoodsMessages::kGoodsGone); nothing is
-// written then.
+// Adds a goods line for the in-house stay, with the guest of its krrzk row,
+// and takes the quantity from the kfspk row's stock, in one transaction.
+// The message when refused (quantity outside 1 to 9999, a negative unit
+// price, a line beyond what an amount holds, the stay not in the house,
+// the goods gone: GoodsMessages::kGoodsGone); nothing is written then.
 std::optional<QString> AddGoodsLine(DbSession &session, const StayKey &stay, qint64 goodsId, Amount unitPrice,
                                     int quantity);
 

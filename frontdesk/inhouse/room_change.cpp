@@ -25,6 +25,8 @@ const QString kRemark = QStringLiteral("开房备注");
 const QString kOperator = QStringLiteral("开房操作员");
 const QString kBillingMode = QStringLiteral("计费方式");
 const QString kGuest = QStringLiteral("客人姓名");
+const QString kStartDate = QStringLiteral("开房日期");
+const QString kStartTime = QStringLiteral("开房时间");
 
 const QString kRooms = QStringLiteral("kfztk");
 const QString kInHouse = QStringLiteral("krrzk");
@@ -49,12 +51,15 @@ void MoveStayRow(Table &t, const RoomChangeInput &in, const QString &newType, co
 }
 
 // Lines not billed yet are those still in the line tables: check-out moves
-// them away. They follow the stay, so its check-out bills them.
-void MoveLines(DbSession &session, const QString &table, const RoomChangeInput &in)
+// them away. They follow the stay (its order, room and start), so its
+// check-out bills them.
+void MoveLines(DbSession &session, const QString &table, const RoomChangeInput &in, const QString &startDate,
+               const QString &startTime)
 {
-    session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
-                     .arg(SqlTable(table), SqlColumn(table, kLineRoom), SqlColumn(table, kOrder)),
-                 {in.newRoom, in.order, in.oldRoom});
+    session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ? AND %4 = ? AND %5 = ?")
+                     .arg(SqlTable(table), SqlColumn(table, kLineRoom), SqlColumn(table, kOrder),
+                          SqlColumn(table, kStartDate), SqlColumn(table, kStartTime)),
+                 {in.newRoom, in.order, in.oldRoom, startDate, startTime});
 }
 
 } // namespace
@@ -82,20 +87,25 @@ RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &in, const
         locks.otherRows(kDamageLines, kOrder, {in.order});
         locks.otherRows(kGoodsLines, kOrder, {in.order});
 
-        Table history(session, kHistory);
-        history.setFilter(OpenStayFilter(in.order, in.oldRoom));
-        history.open();
-        if (history.isEmpty())
-            return {RoomChangeOutcome::NoOpenStay, RoomChangeMessage::kNoOpenStay};
-
         Table stay(session, kInHouse);
         stay.setFilter(Filter::equals(kOrder, in.order).andEquals(kStayRoom, in.oldRoom));
         stay.open();
+        // The open row of the stay in house: an earlier version may have left
+        // an earlier stay's row of the room open too.
+        Table history(session, kHistory);
+        history.setFilter(stay.isEmpty() ? OpenStayFilter(in.order, in.oldRoom)
+                                         : OpenStayFilter(in.order, in.oldRoom, stay.text(kStartDate),
+                                                          stay.text(kStartTime)));
+        history.open();
+        if (history.isEmpty())
+            return {RoomChangeOutcome::NoOpenStay, RoomChangeMessage::kNoOpenStay};
         if (stay.isEmpty())
             throw DbError(QStringLiteral("房间 %1 已不在住").arg(in.oldRoom));
         const QString guest = stay.text(kGuest);
         const Amount oldPrice = stay.amount(kPrice);
         const QString billingMode = stay.text(kBillingMode);
+        const QString startDate = stay.text(kStartDate);
+        const QString startTime = stay.text(kStartTime);
 
         Table newRoom(session, kRooms);
         newRoom.setColumns({kRoomType});
@@ -115,8 +125,8 @@ RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &in, const
         const QString operatorStamp = TextFormats::operatorStamp(stamp.operatorCaption);
         MoveStayRow(stay, in, newType, operatorStamp);
         MoveStayRow(history, in, newType, operatorStamp);
-        MoveLines(session, kDamageLines, in);
-        MoveLines(session, kGoodsLines, in);
+        MoveLines(session, kDamageLines, in, startDate, startTime);
+        MoveLines(session, kGoodsLines, in, startDate, startTime);
 
         Table log(session, QStringLiteral("hflsk"));
         log.openForAppend({kOrder});

@@ -8,3 +8,10 @@ Filter OpenStayFilter(qint64 order, const QString &room)
         .andEquals(QStringLiteral("所开房间号"), room)
         .andEquals(QStringLiteral("退房时间"), *TextFormats::parseDateTime(TextFormats::kOpenStayMark));
 }
+
+Filter OpenStayFilter(qint64 order, const QString &room, const QString &startDate, const QString &startTime)
+{
+    return OpenStayFilter(order, room)
+        .andEquals(QStringLiteral("开房日期"), startDate)
+        .andEquals(QStringLiteral("开房时间"), startTime);
+}

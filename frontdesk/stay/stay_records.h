@@ -7,3 +7,7 @@
 // The rzjl rows of a room stay that has not ended: the check-out time still
 // holds the open-stay mark.
 Filter OpenStayFilter(qint64 order, const QString &room);
+
+// The open row of the stay that began at `startDate` `startTime`: a row an
+// earlier version left open for the same order and room is another stay.
+Filter OpenStayFilter(qint64 order, const QString &room, const QString &startDate, const QString &startTime);

@@ -148,7 +148,10 @@ TEST(StaysLeftOpen, NamesOpenHistoryRowsWithoutTheirInHouseRowAndChangesNothing)
     history(10001, "201", "14:00:00", std::nullopt);   // moved in from 202, never closed
     history(10002, "301", "9:00:00", std::nullopt);    // in house
     history(10003, "301", "8:00:00", std::nullopt);    // the room in house is another order's
-    AddRow(s, "krrzk", {{"业务单编号", 10002}, {"所开房间号", "301"}});
+    history(10004, "401", "8:00:00", std::nullopt);    // never closed; the order took the room again
+    history(10004, "401", "16:00:00", std::nullopt);   // in house, added back later
+    AddRow(s, "krrzk", {{"业务单编号", 10002}, {"所开房间号", "301"}, {"开房日期", "2026-3-5"}, {"开房时间", "9:00:00"}});
+    AddRow(s, "krrzk", {{"业务单编号", 10004}, {"所开房间号", "401"}, {"开房日期", "2026-3-5"}, {"开房时间", "16:00:00"}});
     const QStringList before = TableRowsAsText(s, "rzjl");
 
     const std::vector<StayLeftOpen> left = StaysLeftOpen(s);
@@ -156,8 +159,100 @@ TEST(StaysLeftOpen, NamesOpenHistoryRowsWithoutTheirInHouseRowAndChangesNothing)
     QStringList named;
     for (const StayLeftOpen &stay : left)
         named << QStringLiteral("%1 %2 %3 %4").arg(stay.order).arg(stay.room, stay.startDate, stay.startTime);
-    EXPECT_EQ(named, QStringList({"10001 201 2026-3-5 14:00:00", "10003 301 2026-3-5 8:00:00"}));
-    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(named, QStringList({"10001 201 2026-3-5 14:00:00", "10003 301 2026-3-5 8:00:00",
+                                  "10004 401 2026-3-5 8:00:00"}));
+    ASSERT_EQ(left.size(), 3u);
     EXPECT_LT(left[0].id, left[1].id);
     EXPECT_EQ(TableRowsAsText(s, "rzjl"), before);
+}
+
+// Links an earlier version did not store are filled only where the rows
+// give one answer.
+TEST(FillStayLinks, SettledGoodsTakeTheOrdersOnlySettledLineOfTheirRoom)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> settledRooms;   // the order's tfzk lines
+        const char *goodsRoom;
+        std::optional<int> storedLine;            // 结算房间ID as stored: the nth line
+        std::optional<int> filledLine;            // expected after: the nth line
+    };
+    const Case cases[] = {
+        {"the room settled once", {"201", "202"}, "202", std::nullopt, 1},
+        {"the room settled twice", {"201", "201"}, "201", std::nullopt, std::nullopt},
+        {"no settled line of the room", {"201"}, "202", std::nullopt, std::nullopt},
+        {"already linked", {"201", "202"}, "202", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        DbSession &s = db.session();
+        std::vector<qint64> lines;
+        for (const char *room : c.settledRooms) {
+            AddRow(s, "tfzk", {{"业务单编号", 10001}, {"房间号", room}});
+            lines.push_back(s.scalar("SELECT MAX(\"ID\") FROM tfzk").toLongLong());
+        }
+        AddRow(s, "tfzk", {{"业务单编号", 10002}, {"房间号", c.goodsRoom}});   // another order's
+        RowValues row{{"业务单编号", 10001}, {"消费房间号", c.goodsRoom}, {"消费金额", 5}};
+        if (c.storedLine)
+            row.push_back({"结算房间ID", lines[*c.storedLine]});
+        AddRow(s, "spxfzk", row);
+
+        EXPECT_EQ(FillStayLinks(s), c.filledLine && !c.storedLine ? 1 : 0);
+
+        const QVariant linked = s.scalar("SELECT \"结算房间ID\" FROM spxfzk");
+        if (c.filledLine)
+            EXPECT_EQ(linked.toLongLong(), lines[*c.filledLine]);
+        else
+            EXPECT_TRUE(linked.isNull()) << linked.toLongLong();
+    }
+}
+
+// A stay's goods and damage lines whose start an in-house correction left
+// behind follow the stay; lines of other stays stay as they are.
+TEST(FillStayLinks, StayLinesTakeTheStartOfTheOrdersOnlyStayInTheRoom)
+{
+    struct Case {
+        const char *name;
+        qint64 inHouseOrder;       // whose stay is in room 201 now
+        const char *inHouseStart;  // nullptr: nobody's
+        const char *lineStart;     // of order 10001's lines of 201
+        const char *startAfter;
+    };
+    const Case cases[] = {
+        {"the stay's start was corrected", 10001, "2026-3-5 13:00:00", "2026-3-5 14:00:00", "2026-3-5 13:00:00"},
+        {"the line is the stay's", 10001, "2026-3-5 14:00:00", "2026-3-5 14:00:00", "2026-3-5 14:00:00"},
+        {"another order's stay in the room", 10003, "2026-3-5 13:00:00", "2026-3-5 14:00:00",
+         "2026-3-5 14:00:00"},
+        {"no stay in house", 10001, nullptr, "2026-3-5 14:00:00", "2026-3-5 14:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        DbSession &s = db.session();
+        const auto dateAndTime = [](const char *text) { return QString::fromUtf8(text).split(' '); };
+        if (c.inHouseStart) {
+            const QStringList at = dateAndTime(c.inHouseStart);
+            AddRow(s, "krrzk",
+                   {{"业务单编号", c.inHouseOrder}, {"所开房间号", "201"}, {"开房日期", at[0]}, {"开房时间", at[1]}});
+        }
+        AddRow(s, "krrzk", {{"业务单编号", 10002}, {"所开房间号", "202"}, {"开房日期", "2026-3-1"}, {"开房时间", "8:00:00"}});
+        const QStringList at = dateAndTime(c.lineStart);
+        for (const char *table : {"splsk", "shlsk"}) {
+            AddRow(s, table, {{"业务单编号", 10001}, {"房间号", "201"}, {"开房日期", at[0]}, {"开房时间", at[1]}});
+            // A line of another order's stay in 202, as its stay.
+            AddRow(s, table, {{"业务单编号", 10002}, {"房间号", "202"}, {"开房日期", "2026-3-1"}, {"开房时间", "8:00:00"}});
+        }
+
+        FillStayLinks(s);
+
+        for (const char *table : {"splsk", "shlsk"}) {
+            SCOPED_TRACE(table);
+            QSqlQuery q = s.exec(QString("SELECT \"开房日期\", \"开房时间\" FROM %1 ORDER BY \"ID\"").arg(table));
+            QStringList starts;
+            while (s.next(q))
+                starts << q.value(0).toString() + " " + q.value(1).toString();
+            EXPECT_EQ(starts, QStringList({c.startAfter, "2026-3-1 8:00:00"}));
+        }
+    }
 }

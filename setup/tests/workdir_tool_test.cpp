@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +32,13 @@ int runTool(const QString &directory, const QByteArray &input, QString *errors =
     if (errors)
         *errors = QString::fromUtf8(tool.readAllStandardError());
     return tool.exitCode();
+}
+
+// A session on the database of a directory the tool prepared.
+std::unique_ptr<DbSession> openPrepared(const QTemporaryDir &dir)
+{
+    LocalSettings settings(dir.filePath("sj.mdb"));
+    return std::make_unique<DbSession>(ConnectionTarget(settings.read(), QString(), dir.path()));
 }
 
 } // namespace
@@ -98,18 +106,14 @@ TEST(WorkdirTool, APreparedDirectoryGetsTheHoldLeaseAndKeepsItsRooms)
 {
     QTemporaryDir dir;
     ASSERT_EQ(runTool(dir.path(), "first\n"), 0);
-    const auto open = [&] {
-        LocalSettings settings(dir.filePath("sj.mdb"));
-        return std::make_unique<DbSession>(ConnectionTarget(settings.read(), QString(), dir.path()));
-    };
     {
-        auto session = open();
+        auto session = openPrepared(dir);
         session->exec("ALTER TABLE kfztk DROP COLUMN \"开房占用期限\"");
         session->exec("INSERT INTO kfztk (\"客房号\", \"客房状态\", \"开房占用\") VALUES ('  101', '开房中', 'PC1/Form5')");
     }
     ASSERT_EQ(runTool(dir.path(), ""), 0);
 
-    auto session = open();
+    auto session = openPrepared(dir);
     QSqlQuery row = session->exec("SELECT \"客房状态\", \"开房占用\", \"开房占用期限\" FROM kfztk");
     ASSERT_TRUE(session->next(row));
     EXPECT_EQ(row.value(0).toString(), "开房中");
@@ -143,4 +147,22 @@ TEST(WorkdirTool, APreparedDirectoryReportsStaysLeftOpenWithoutChangingThem)
     LocalSettings settings(dir.filePath("sj.mdb"));
     DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
     EXPECT_EQ(TableRowsAsText(session, "rzjl"), before);
+}
+
+// Settled goods an earlier version stored without their settled line are
+// linked to the order's only line of their room.
+TEST(WorkdirTool, APreparedDirectoryLinksSettledGoodsToTheirLine)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.path(), "first\n"), 0);
+    {
+        auto session = openPrepared(dir);
+        AddRow(*session, "tfzk", {{"业务单编号", 10001}, {"房间号", "201"}});
+        AddRow(*session, "spxfzk", {{"业务单编号", 10001}, {"消费房间号", "201"}, {"消费金额", 5}});
+    }
+    ASSERT_EQ(runTool(dir.path(), ""), 0);
+
+    auto session = openPrepared(dir);
+    EXPECT_EQ(session->scalar("SELECT \"结算房间ID\" FROM spxfzk").toLongLong(),
+              session->scalar("SELECT \"ID\" FROM tfzk").toLongLong());
 }

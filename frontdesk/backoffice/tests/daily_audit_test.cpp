@@ -488,6 +488,57 @@ TEST_F(DailyAuditTest, OnlyALoneLineMayDifferFromTheStaysCheckIn)
     }
 }
 
+// The order settled 101, then another of its stays, begun at the same time,
+// moved into 101 and was settled there too: one start, two lines. Each
+// stay's line is the one carrying its print position.
+TEST_F(DailyAuditTest, EachStayTakesTheLineCarryingItsPrintPosition)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::optional<int>> linePositions;   // in ID order, goods 7, 8, …
+        const char *firstGoods;    // the stay at position 1, nullptr: refused
+        const char *secondGoods;   // the stay at position 2
+    };
+    const Case cases[] = {
+        {"lines in the stays' order", {1, 2}, "7", "8"},
+        {"the later stay settled first", {2, 1}, "8", "7"},
+        {"an earlier version copied the first position", {1, 1}, "7", "8"},
+        {"only the later stay's line", {2}, nullptr, nullptr},
+    };
+    const QDateTime start = at(13, 8);
+    const QDateTime firstEnd = at(14, 11);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s().exec("DELETE FROM \"rzjl\"");
+        s().exec("DELETE FROM \"tfzk\"");
+        addStay(s(), 1, "101", StayValue::kDaily, "100", start, firstEnd);
+        addStay(s(), 1, "101", StayValue::kDaily, "100", start, at(14, 15));
+        s().exec("UPDATE \"rzjl\" SET \"打印位置\" = \"ID\" - (SELECT MIN(\"ID\") FROM \"rzjl\") + 1");
+        int goods = 6;
+        for (const std::optional<int> &position : c.linePositions) {
+            const QByteArray text = QByteArray::number(++goods);
+            addSettled(s(), 1, "101", start, "200", "2", "1", {text.constData(), "0", "0"});
+            if (position) {
+                s().exec("UPDATE \"tfzk\" SET \"打印位置\" = ? WHERE \"ID\" = (SELECT MAX(\"ID\") FROM \"tfzk\")",
+                         {*position});
+            }
+        }
+        try {
+            RunDailyAudit(s(), day(14), kToday);
+            ASSERT_TRUE(c.firstGoods) << "audited with another stay's line";
+            const auto rows = revenueRows(s(), day(14));
+            ASSERT_EQ(rows.size(), 2u);
+            for (const RevenueRow &row : rows) {
+                const bool first = row.end == TextFormats::dateTime(firstEnd);
+                EXPECT_EQ(row.goods, first ? c.firstGoods : c.secondGoods) << row.end.toStdString();
+            }
+        } catch (const StayDataError &e) {
+            EXPECT_FALSE(c.firstGoods) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("101")) << e.text().toStdString();
+        }
+    }
+}
+
 TEST_F(DailyAuditTest, StaysThatNeitherEarnNorEndOnTheDateReadNoSettledLines)
 {
     // An old date re-audited: later stays, ended and still open, and one

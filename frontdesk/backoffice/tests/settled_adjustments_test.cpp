@@ -779,7 +779,7 @@ protected:
                 ProposeRoomCharge(stay, *TextFormats::parseDateTime(at.date, at.time), rules);
             r.quantity = proposed.quantity;
             r.roomCharge = proposed.charge;
-            r.goods = GoodsTotal(db.session(), {order, stay.room});
+            r.goods = GoodsTotal(db.session(), stay.key());
             r.endDate = at.date;
             r.endTime = at.time;
             in.rooms.push_back(r);
@@ -818,7 +818,7 @@ TEST_F(TwoStaysOfOneRoom, GoodsAdjustmentCountsOnlyTheStaysOwnGoods)
     DbSession &s = db.session();
     OpenTill(s);
     const qint64 order = checkIn({"8101", "8102"});
-    ASSERT_FALSE(AddGoodsLine(s, {order, "8101"}, water, money("5"), 4));
+    ASSERT_FALSE(AddGoodsLine(s, InHouseStaysOf(s, order).front().key(), water, money("5"), 4));
     checkOut(order, {"8101"}, "2026-3-6");
     addRoomAgain(order, "8101");
     checkOut(order, {"8101", "8102"}, "2026-3-7");

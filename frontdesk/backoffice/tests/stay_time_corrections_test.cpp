@@ -229,6 +229,42 @@ TEST(StayTimeCorrections, InHouseCheckInMovesRoomAndOpenHistoryRow)
     EXPECT_EQ(log.kind, "在住房间");
 }
 
+// The order's earlier stay of the room, its row left open by an earlier
+// version, keeps its row and its lines; the stay's own lines, found by its
+// start, follow the correction.
+TEST(StayTimeCorrections, InHouseCheckInMovesOnlyItsOwnStaysRowAndLines)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    const Stay earlier{82001, "  8201", "天", "2026-3-1", "10:00:00", {}, {}};
+    addHistory(s, earlier, kOpen);
+    const QStringList leftOpen = TableRowsAsText(s, "rzjl");
+    const qint64 id = addInHouse(s, {82001, "  8201", "天", "2026-3-5", "14:00:00", {}, {}});
+    for (const char *table : {"splsk", "shlsk"}) {
+        for (const char *time : {"14:00:00", "10:00:00"}) {
+            AddRow(s, table, {{"业务单编号", 82001}, {"房间号", "  8201"},
+                              {"开房日期", QString(time) == "10:00:00" ? earlier.startDate : "2026-3-5"},
+                              {"开房时间", time}, {"合计", 5}});
+        }
+    }
+
+    ASSERT_EQ(CorrectInHouseCheckIn(s, id, "2026-3-5", "13:00", "", kStamp).outcome, Outcome::Done);
+
+    EXPECT_EQ(TableRowsAsText(s, "rzjl").mid(0, 1), leftOpen);
+    const auto starts = [&](const QString &table) {
+        QSqlQuery q = s.exec(QString("SELECT \"开房日期\", \"开房时间\" FROM %1 ORDER BY \"ID\"").arg(table));
+        QStringList texts;
+        while (s.next(q))
+            texts << q.value(0).toString() + " " + q.value(1).toString();
+        return texts;
+    };
+    EXPECT_EQ(starts("rzjl"), QStringList({"2026-3-1 10:00:00", "2026-3-5 13:00:00", "2026-3-1 10:00:00"}));
+    for (const char *table : {"splsk", "shlsk"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(starts(table), QStringList({"2026-3-5 13:00:00", "2026-3-1 10:00:00"}));
+    }
+}
+
 // The order held the room twice with one start: 202 was moved into 201
 // after 201's own stay was settled. A correction of a settled line changes
 // its own stay's row only.

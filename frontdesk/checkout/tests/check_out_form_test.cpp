@@ -132,6 +132,8 @@ protected:
         ASSERT_TRUE(form->orderLoaded()) << qPrintable(messages.shown.join('|'));
     }
     QString stateOf(const QString &room) { return RoomStateNow(db.session(), room); }
+    // A stay of the daily order, in since 2026-12-16 14:00.
+    StayKey dailyStay(const QString &room) const { return {daily, room, "2026-12-16", "14:00:00"}; }
     int count(const char *table)
     {
         return db.session().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
@@ -412,8 +414,8 @@ TEST_F(CheckOutForm, ARoomIsListedWithItsChargesAtTheMomentItIsAdded)
     ASSERT_EQ(text("GoodsTotal"), "0");
     auto other = db.openSession();
     const qint64 goods = db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong();
-    ASSERT_FALSE(AddGoodsLine(*other, {daily, "101"}, goods, Amount::fromInt(5), 2).has_value());
-    ASSERT_FALSE(AddDamageLine(*other, {daily, "101"}, "打碎茶杯", 20, 1).has_value());
+    ASSERT_FALSE(AddGoodsLine(*other, dailyStay("101"), goods, Amount::fromInt(5), 2).has_value());
+    ASSERT_FALSE(AddDamageLine(*other, dailyStay("101"), "打碎茶杯", 20, 1).has_value());
     click("AddButton");
     ASSERT_EQ(form->workList().size(), 1u);
     EXPECT_EQ(form->workList().front().goods, Amount::fromInt(10));
@@ -440,7 +442,7 @@ TEST_F(CheckOutForm, AKeyReleasedOverTheRoomTilesRecomputesThePanel)
     form->show();
     ASSERT_EQ(amount("ChargeBox"), "150.00");
     captions.setTime("13:00:00");
-    ASSERT_FALSE(AddGoodsLine(db.session(), {daily, "101"}, db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong(),
+    ASSERT_FALSE(AddGoodsLine(db.session(), dailyStay("101"), db.session().scalar("SELECT \"ID\" FROM kfspk").toLongLong(),
                               Amount::fromInt(5), 1)
                      .has_value());
     QTest::keyRelease(rooms()->view(), Qt::Key_Shift);
@@ -450,23 +452,33 @@ TEST_F(CheckOutForm, AKeyReleasedOverTheRoomTilesRecomputesThePanel)
     EXPECT_EQ(text("GoodsTotal"), "5");
 }
 
-TEST_F(CheckOutForm, ANegativeAmountIsRefusedWhenAdding)
+// 101 at 150: each refusal names its field, the list stays as it was and
+// the form stays on the room.
+TEST_F(CheckOutForm, ATypedValueOutsideItsRuleIsRefusedWhenAdding)
 {
     const struct {
         const char *box;
         double value;
-    } cases[] = {{"PhoneBox", -0.5}, {"ChargeBox", -1}, {"QuantityBox", -1}};
+        QString refusal;
+    } cases[] = {
+        {"PhoneBox", -0.5, "电话费不能为负数!"},
+        {"ChargeBox", -1, "房费不能为负数!"},
+        {"QuantityBox", -1, "在住时间不能为负数!"},
+        // 99999999.99 days at 150 would be a charge no line may come to.
+        {"QuantityBox", 99999999.99, "房费不能大于99999999.99!"},
+    };
     boardRoom = "101";
-    form->show();
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.box);
-        loadOrder(daily);
+        SCOPED_TRACE(c.box + std::string(" ") + std::to_string(c.value));
+        form->show();
         messages.shown.clear();
         child<QDoubleSpinBox>(c.box)->setValue(c.value);
         click("AddButton");
-        EXPECT_EQ(messages.shown, QStringList{CheckOutMessage::kNegativeCharge});
+        EXPECT_EQ(messages.shown, QStringList{c.refusal});
         EXPECT_TRUE(form->workList().empty());
+        EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(text("CurrentRoom"), "101") << "the panel stays on the refused room";
+        form->close();
     }
 }
 
@@ -556,7 +568,7 @@ TEST_F(CheckOutForm, TheReadBackBillShowsTheBalanceTheCheckOutApplied)
 
 TEST_F(CheckOutForm, TheGoodsFormWritesItsTotalBackAndTheDamageTotalIsRead)
 {
-    ASSERT_FALSE(AddDamageLine(db.session(), {daily, "101"}, "打碎茶杯", 20, 1).has_value());
+    ASSERT_FALSE(AddDamageLine(db.session(), dailyStay("101"), "打碎茶杯", 20, 1).has_value());
     boardRoom = "101";
     form->show();
     EXPECT_EQ(text("GoodsTotal"), "0");

@@ -7,6 +7,7 @@
 #include "frontdesk/backoffice/daily_audit.h"
 #include "frontdesk/charges/cleaning_registration.h"
 #include "frontdesk/checkin/check_in.h"
+#include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/inhouse/prepayment_top_up.h"
 #include "frontdesk/inhouse/room_change.h"
 #include "frontdesk/goods/stay_lines.h"
@@ -25,6 +26,7 @@ namespace {
 
 const CashStamp kCheckInStamp{"2026-3-5", "14:00:00", "前台开房员"};
 const CashStamp kStamp{"2026-3-6", "11:00:00", "退房操作员甲乙丙丁"};
+const CashStamp kNextDay{"2026-3-7", "11:00:00", "退房操作员"};
 const QDateTime kClockNow = TextFormats::naiveDateTime(QDate(2026, 3, 6), QTime(11, 0, 5));
 const QString kHolder = RoomHolder("WS01", "TForm5");
 const QDateTime kLease = HoldLeaseEnd(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
@@ -108,8 +110,8 @@ public:
                 ProposeRoomCharge(stay, *TextFormats::parseDateTime(at.date, at.time), rules());
             r.quantity = proposed.quantity;
             r.roomCharge = proposed.charge;
-            r.goods = GoodsTotal(db->session(), {order, room});
-            r.damage = DamageTotal(db->session(), {order, room});
+            r.goods = GoodsTotal(db->session(), stay.key());
+            r.damage = DamageTotal(db->session(), stay.key());
             r.endDate = at.date;
             r.endTime = at.time;
             r.remark = "备注" + room;
@@ -117,6 +119,37 @@ public:
         }
         ADD_FAILURE() << "room not in house: " << room.toStdString();
         return {};
+    }
+
+    // The stay the order holds in `room` now.
+    StayKey stayOf(qint64 order, const QString &room)
+    {
+        for (const InHouseStay &stay : InHouseStaysOf(db->session(), order)) {
+            if (stay.room == room)
+                return stay.key();
+        }
+        ADD_FAILURE() << "room not in house: " << room.toStdString();
+        return {};
+    }
+
+    // The settled room cleaned and added to the order again at 15:00.
+    void addBack(qint64 order, const QString &room)
+    {
+        const CleaningEntry cleaned{"保洁员", "", "操作员", kClockNow};
+        ASSERT_TRUE(RegisterRoomCleaning(db->session(), CleaningScope::OneRoom, {room}, cleaned, pictures).registered);
+        ASSERT_TRUE(HoldRoom(db->session(), room, kHolder, kLease));
+        const CashStamp at{"2026-3-6", "15:00:00", "前台开房员"};
+        ASSERT_TRUE(
+            AddRoomsToOrder(db->session(), order, {{room, "标准间", Amount::fromInt(200), false, 1}}, kHolder, at, pictures)
+                .confirmed);
+    }
+
+    // The work list of one room, added to it at `at`.
+    CheckOutInput listedAlone(qint64 order, const QString &room, const CashStamp &at)
+    {
+        CheckOutInput in = workList(order, {});
+        in.rooms.push_back(listed(order, room, at));
+        return in;
     }
 
     // The rooms listed, with the prepayment and the rooms in house the form
@@ -438,8 +471,8 @@ TEST_F(CheckOut, WritesTheSettledLineOfEachRoom)
     const CashStamp hourlyOut{"2026-3-5", "16:10:00", kStamp.operatorCaption};
     const qint64 order =
         checkIn({{"101", 300}, {"102", 20, true}, {"103", 20, true}, {"104", 100}}, StayValue::kSigned, 0);
-    ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, goodsId(), Amount::fromInt(5), 3).has_value());
-    ASSERT_FALSE(AddDamageLine(db->session(), {order, "101"}, "杯子损坏", 15, 2).has_value());
+    ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "101"), goodsId(), Amount::fromInt(5), 3).has_value());
+    ASSERT_FALSE(AddDamageLine(db->session(), stayOf(order, "101"), "杯子损坏", 15, 2).has_value());
     CheckOutInput in = workList(order, {});
     in.inspector = "服务员甲";
     in.rooms.push_back(listed(order, "101"));
@@ -529,9 +562,9 @@ TEST_F(CheckOut, TheStaysOwnLinesOnlyLeaveWithIt)
     // Another order's lines of the same room number (a stay that was
     // already moved elsewhere) and the unsettled room's lines stay put.
     const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
-    ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, goodsId(), Amount::fromInt(5), 1).has_value());
-    ASSERT_FALSE(AddGoodsLine(db->session(), {order, "102"}, goodsId(), Amount::fromInt(5), 2).has_value());
-    ASSERT_FALSE(AddDamageLine(db->session(), {order, "102"}, "杯子损坏", 15, 1).has_value());
+    ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "101"), goodsId(), Amount::fromInt(5), 1).has_value());
+    ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "102"), goodsId(), Amount::fromInt(5), 2).has_value());
+    ASSERT_FALSE(AddDamageLine(db->session(), stayOf(order, "102"), "杯子损坏", 15, 1).has_value());
     AddRow(db->session(), "splsk", {{"业务单编号", order + 7}, {"房间号", "101"}, {"合计", 9}});
     AddRow(db->session(), "shlsk", {{"业务单编号", order + 7}, {"房间号", "101"}, {"合计", 9}});
 
@@ -597,7 +630,7 @@ TEST_F(CheckOut, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
         SCOPED_TRACE(c.name);
         freshDatabase();
         const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
-        ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, goodsId(), Amount::fromInt(5), 1).has_value());
+        ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "101"), goodsId(), Amount::fromInt(5), 1).has_value());
         CheckOutInput in = workList(order, {"101", "102"});
         c.edit(in);
         c.arrange(*this, order);
@@ -635,26 +668,66 @@ TEST_F(CheckOut, ATypedNulIsRefusedByItsFieldAndWritesNothing)
     }
 }
 
-TEST_F(CheckOut, ANegativeChargeIsRefusedWithoutWriting)
+// Each typed value of a listed room at -1, 0, the largest allowed and one
+// beyond: a refusal names its field and writes nothing.
+TEST_F(CheckOut, TypedValuesOfTheListAreCheckedBeforeAnythingIsWritten)
 {
-    const struct {
+    struct Case {
         const char *name;
-        std::function<void(CheckOutRoom &)> edit;
-    } cases[] = {
-        {"phone charge", [](CheckOutRoom &r) { r.phone = yuan("-0.01"); }},
-        {"room charge", [](CheckOutRoom &r) { r.roomCharge = yuan("-150"); }},
-        {"quantity", [](CheckOutRoom &r) { r.quantity = yuan("-1"); }},
+        QString room;   // 101 at 300, 102 at 1, 103 at 99999999, in since 3-5 14:00
+        std::function<void(CheckOutRoom &)> type;
+        const char *refusal;   // nullptr: settled
+        CashStamp at = kStamp;
     };
-    const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
-    const auto before = snapshot();
-    for (const auto &c : cases) {
+    const auto phone = [](const char *v) { return [v](CheckOutRoom &r) { r.phone = yuan(v); }; };
+    const auto stayTime = [](const char *v) { return [v](CheckOutRoom &r) { r.quantity = yuan(v); }; };
+    const auto charge = [](const char *v) { return [v](CheckOutRoom &r) { r.roomCharge = yuan(v); }; };
+    const std::vector<Case> cases = {
+        {"phone charge -1", "101", phone("-1"), "电话费不能为负数!"},
+        {"phone charge 0", "101", phone("0"), nullptr},
+        {"phone charge largest", "101", phone("99999999.99"), nullptr},
+        {"phone charge one beyond", "101", phone("100000000"), "电话费不能大于99999999.99!"},
+        {"stay time -1", "101", stayTime("-1"), "在住时间不能为负数!"},
+        {"stay time 0", "101", stayTime("0"), nullptr},
+        {"stay time largest", "102", stayTime("99999999.99"), nullptr},
+        {"stay time one beyond", "102", stayTime("100000000"), "在住时间不能大于99999999.99!"},
+        {"stay time typed past what a charge may come to", "101", stayTime("333333.34"), "房费不能大于99999999.99!"},
+        {"room charge -1", "101", charge("-1"), "房费不能为负数!"},
+        {"room charge 0", "101", charge("0"), nullptr},
+        {"room charge largest", "101", charge("99999999999.9999"), nullptr},
+        {"room charge one beyond", "101", charge("100000000000"), "房费不能大于99999999999.9999!"},
+        {"a long stay's own charge passes what is typed", "103", [](CheckOutRoom &) {}, nullptr,
+         {"2026-3-10", "11:00:00", "退房操作员"}},
+        {"the amount due past what a column keeps", "101",
+         [](CheckOutRoom &r) {
+             r.roomCharge = yuan("99999999999.9999");
+             r.phone = yuan("0.01");
+         },
+         "应收款不能大于99999999999.9999!"},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CheckOutInput in = workList(order, {"101", "102"});
-        c.edit(in.rooms.back());
+        freshDatabase();
+        const qint64 order = checkIn({{"101", 300}, {"102", 1}, {"103", 99999999}}, StayValue::kCash, 500);
+        CheckOutInput in = workList(order, {});
+        in.rooms.push_back(listed(order, c.room, c.at));
+        c.type(in.rooms.back());
+        const auto before = snapshot();
+
         const CheckOutResult r = settle(in);
-        EXPECT_FALSE(r.settled);
-        EXPECT_EQ(r.message, CheckOutMessage::kFailed);
-        EXPECT_EQ(snapshot(), before);
+
+        if (c.refusal) {
+            EXPECT_FALSE(r.settled);
+            EXPECT_TRUE(r.refused);
+            EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        ASSERT_TRUE(r.settled) << r.message.toStdString();
+        const CheckOutRoom &typed = in.rooms.back();
+        EXPECT_EQ(amountText("SELECT \"电话费\" FROM tfzk"), typed.phone.toGeneralText());
+        EXPECT_EQ(amountText("SELECT \"在住时间\" FROM tfzk"), typed.quantity.toGeneralText());
+        EXPECT_EQ(amountText("SELECT \"房费\" FROM tfzk"), typed.roomCharge.toGeneralText());
     }
 }
 
@@ -700,7 +773,7 @@ TEST_F(CheckOut, FiguresChangedOnAnotherDeskComeBackAndNothingIsBooked)
          {"270", "order 270"}},
         {"goods ordered for a listed room", {{"201", 30}, {"202", 50}}, 300, {"201", "202"},
          [](CheckOut &t, DbSession &other, qint64 order) {
-             ASSERT_FALSE(AddGoodsLine(other, {order, "202"}, t.goodsId(), Amount::fromInt(5), 2).has_value());
+             ASSERT_FALSE(AddGoodsLine(other, t.stayOf(order, "202"), t.goodsId(), Amount::fromInt(5), 2).has_value());
          },
          "此单所开房间全部退完,应退客人余款  210  元", "300", {"201", "202"}, {"0 0", "10 0"}, true,
          {"退房退款 -210"}, {}},
@@ -711,11 +784,12 @@ TEST_F(CheckOut, FiguresChangedOnAnotherDeskComeBackAndNothingIsBooked)
          "此单所开房间全部退完,应退客人余款  220  元", "300", {"201", "202"}, {"0 0", "0 0"}, true,
          {"退房退款 -220"}, {},
          [](CheckOut &t, qint64 order) {
-             ASSERT_FALSE(AddGoodsLine(t.db->session(), {order, "201"}, t.goodsId(), Amount::fromInt(5), 2).has_value());
+             ASSERT_FALSE(
+                 AddGoodsLine(t.db->session(), t.stayOf(order, "201"), t.goodsId(), Amount::fromInt(5), 2).has_value());
          }},
         {"damage noted on a signed order", {{"201", 30}}, 0, {"201"},
-         [](CheckOut &, DbSession &other, qint64 order) {
-             ASSERT_FALSE(AddDamageLine(other, {order, "201"}, "杯子损坏", 15, 1).has_value());
+         [](CheckOut &t, DbSession &other, qint64 order) {
+             ASSERT_FALSE(AddDamageLine(other, t.stayOf(order, "201"), "杯子损坏", 15, 1).has_value());
          },
          "应收款合计: 45", "0", {"201"}, {"0 15"}, true, {}, {}},
     };
@@ -764,19 +838,21 @@ TEST_F(CheckOut, FiguresChangedOnAnotherDeskComeBackAndNothingIsBooked)
 
 // The order settles 201, then takes it again for the stay moved in from
 // 202, with the same start: the second check-out must close that stay's
-// row, not the first one's again, or the audit bills it for ever.
+// row, not the first one's again, or the audit bills it for ever; and the
+// audit books each stay with its own settled line.
 TEST_F(CheckOut, ARoomTheOrderHeldBeforeClosesTheStayStillOpen)
 {
     for (const QString room : {"201", "202"})
         AddRow(db->session(), "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
     const qint64 order = checkIn({{"201", 200}, {"202", 200}}, StayValue::kCash, 1000);
+    ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "202"), goodsId(), Amount::fromInt(5), 4).has_value());
     const QDateTime firstOut = kClockNow;
     const QDateTime secondOut = kClockNow.addSecs(30 * 60);
 
     ASSERT_TRUE(SettleCheckOut(db->session(), workList(order, {"201"}), kStamp, firstOut, rules(), pictures).settled);
     const CleaningEntry cleaned{"保洁员", "", "操作员", firstOut};
     ASSERT_TRUE(RegisterRoomCleaning(db->session(), CleaningScope::OneRoom, {"201"}, cleaned, pictures).registered);
-    ASSERT_EQ(ChangeRoom(db->session(), {order, "202", "201", Amount::fromInt(200), true}, kStamp, pictures).outcome,
+    ASSERT_EQ(ChangeRoom(db->session(), {order, "202", "201", Amount::fromInt(300), true}, kStamp, pictures).outcome,
               RoomChangeOutcome::Changed);
     const CheckOutResult second =
         SettleCheckOut(db->session(), workList(order, {"201"}), kStamp, secondOut, rules(), pictures);
@@ -792,26 +868,92 @@ TEST_F(CheckOut, ARoomTheOrderHeldBeforeClosesTheStayStillOpen)
     EXPECT_EQ(ends, (std::vector<std::string>{TextFormats::dateTime(firstOut).toStdString(),
                                               TextFormats::dateTime(secondOut).toStdString()}));
 
-    // Two rooms for the night before, nothing after the morning they left.
+    // The night before: 201 at 200 and the stay moved in at 300; nothing
+    // after the morning they left, whose goods are booked once.
     const QDate checkInDay(2026, 3, 5);
-    const std::pair<QDate, const char *> booked[] = {
-        {checkInDay, "400"}, {checkInDay.addDays(1), "0"}, {checkInDay.addDays(2), "0"}, {checkInDay.addDays(30), "0"}};
-    for (const auto &[date, total] : booked) {
-        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
-        RunDailyAudit(db->session(), date, date);
-        const QStringList rooms =
-            amountTexts(QString("SELECT \"房费\" FROM ywk WHERE \"审核日期\" = '%1'").arg(TextFormats::shortDate(date)));
-        Amount sum;
-        for (const QString &r : rooms)
-            sum += *Amount::parse(r);
-        EXPECT_EQ(sum.toGeneralText().toStdString(), total);
+    const struct {
+        QDate date;
+        QStringList rooms;
+        const char *goods;
+    } booked[] = {{checkInDay, {"200", "300"}, "0"},
+                  {checkInDay.addDays(1), {}, "20"},
+                  {checkInDay.addDays(2), {}, "0"},
+                  {checkInDay.addDays(30), {}, "0"}};
+    for (const auto &b : booked) {
+        SCOPED_TRACE(b.date.toString(Qt::ISODate).toStdString());
+        RunDailyAudit(db->session(), b.date, b.date);
+        const QString where =
+            QString(" FROM ywk WHERE \"审核日期\" = '%1' ORDER BY \"ID\"").arg(TextFormats::shortDate(b.date));
+        QStringList rooms;
+        for (const QString &fee : amountTexts("SELECT \"房费\"" + where)) {
+            if (fee != "0")
+                rooms << fee;
+        }
+        EXPECT_EQ(rooms, b.rooms);
+        Amount goods;
+        for (const QString &g : amountTexts("SELECT \"商品费\"" + where))
+            goods += *Amount::parse(g);
+        EXPECT_EQ(goods.toGeneralText().toStdString(), b.goods);
     }
+}
+
+// An earlier version left the first stay's row of 201 open; the order took
+// 201 again later. Its check-out closes the row of the stay it settles.
+TEST_F(CheckOut, ARowLeftOpenByAnEarlierVersionIsNotTakenForTheStay)
+{
+    for (const QString room : {"201", "202"})
+        AddRow(db->session(), "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+    const qint64 order = checkIn({{"201", 200}, {"202", 200}}, StayValue::kCash, 1000);
+    ASSERT_TRUE(settle(workList(order, {"201"})).settled);
+    db->session().exec("UPDATE rzjl SET \"退房时间\" = ? WHERE \"打印位置\" = 1",
+                       {TextFormats::storedDateTime(*TextFormats::parseDateTime(TextFormats::kOpenStayMark))});
+    const QStringList leftOpen = TableRowsAsText(db->session(), "rzjl").mid(0, 1);
+    addBack(order, "201");
+
+    ASSERT_TRUE(settle(listedAlone(order, "201", kNextDay)).settled);
+
+    EXPECT_EQ(TableRowsAsText(db->session(), "rzjl").mid(0, 1), leftOpen);
+    Table added(db->session(), "rzjl");
+    added.setFilter(Filter::equals("打印位置", 3));
+    added.open();
+    ASSERT_TRUE(added.first());
+    EXPECT_EQ(added.text("开房时间"), "15:00:00");
+    EXPECT_EQ(added.dateTime("退房时间"), kClockNow);
+}
+
+// A goods or damage form left open on 201's stay while it is checked out and
+// the room added to the order again: what it adds goes to no stay, and the
+// next stay's check-out bills and moves only that stay's own lines.
+TEST_F(CheckOut, LinesOfAStayThatLeftNeverReachTheNextStayOfTheRoom)
+{
+    for (const QString room : {"201", "202"})
+        AddRow(db->session(), "kfztk", {{"客房号", room}, {"房间类型", "标准间"}, {"客房状态", RoomState::kClean}});
+    const qint64 order = checkIn({{"201", 200}, {"202", 200}}, StayValue::kCash, 1000);
+    const StayKey first = stayOf(order, "201");
+    ASSERT_TRUE(settle(workList(order, {"201"})).settled);
+    addBack(order, "201");
+
+    EXPECT_EQ(AddGoodsLine(db->session(), first, goodsId(), Amount::fromInt(5), 1), StayLineMessages::kNotInHouse);
+    EXPECT_EQ(AddDamageLine(db->session(), first, "杯子损坏", 15, 1), StayLineMessages::kNotInHouse);
+    EXPECT_EQ(count("splsk") + count("shlsk"), 0);
+
+    // A line of the first stay an earlier version left behind.
+    AddRow(db->session(), "splsk", {{"业务单编号", order}, {"房间号", "201"}, {"开房日期", first.startDate},
+                                    {"开房时间", first.startTime}, {"合计", 9}});
+    const StayKey second = stayOf(order, "201");
+    ASSERT_FALSE(AddGoodsLine(db->session(), second, goodsId(), Amount::fromInt(5), 2).has_value());
+    EXPECT_EQ(GoodsTotal(db->session(), second), Amount::fromInt(10));
+
+    ASSERT_TRUE(settle(listedAlone(order, "201", kNextDay)).settled);
+    EXPECT_EQ(amountTexts("SELECT \"房间消费商品价\" FROM tfzk ORDER BY \"ID\""), QStringList({"0", "10"}));
+    EXPECT_EQ(amountTexts("SELECT \"消费金额\" FROM spxfzk"), QStringList({"10"}));
+    EXPECT_EQ(count("splsk"), 1);
 }
 
 TEST_F(CheckOut, TwoDesksSettlingTheSameRoomOneSucceeds)
 {
     const qint64 order = checkIn({{"101", 300}, {"102", 150}}, StayValue::kCash, 500);
-    ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, goodsId(), Amount::fromInt(5), 2).has_value());
+    ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "101"), goodsId(), Amount::fromInt(5), 2).has_value());
     // Both desks picked room 101 of the order before either confirmed.
     const CheckOutInput in = workList(order, {"101"});
     std::array<CheckOutResult, 2> results;

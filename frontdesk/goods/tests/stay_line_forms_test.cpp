@@ -43,6 +43,8 @@ protected:
         AddRow(s, "kfyswpk", {{"损坏现象", "打碎茶杯"}, {"参考赔偿金额", 20}});
     }
 
+    // Every stay here began on 2026-12-16 at 14:20.
+    static StayKey stayOf(qint64 order, const QString &room) { return {order, room, "2026-12-16", "14:20:00"}; }
     void addStay(qint64 order, const QString &room, const QString &guest)
     {
         AddRow(db.session(), "krrzk", {{"业务单编号", order}, {"所开房间号", room}, {"客人姓名", guest},
@@ -99,7 +101,7 @@ protected:
     GoodsFormTest() : FormDriver([this] { return form.get(); })
     {
         form = std::make_unique<TForm9>(db.session(), messages);
-        form->setStay({41, "101"});
+        form->setStay(stayOf(41, "101"));
         form->setTotalHandler([this](Amount total) { handedBack = total; });
         form->show();
     }
@@ -226,7 +228,7 @@ TEST_F(GoodsFormTest, ShowsOnlyItsOwnStaysLinesAndHandsTheTotalBackOnClose)
     form->close();
     ASSERT_EQ(handedBack, Amount());
     // The other stay's line, and one of the room's earlier guest.
-    ASSERT_EQ(AddGoodsLine(db.session(), {42, "103"}, beer, Amount::fromInt(8), 1), std::nullopt);
+    ASSERT_EQ(AddGoodsLine(db.session(), stayOf(42, "103"), beer, Amount::fromInt(8), 1), std::nullopt);
     AddRow(db.session(), "splsk", {{"业务单编号", 30}, {"房间号", "101"}, {"消费商品名称", "可乐"}, {"编号", cola},
                                    {"单价", "3.5"}, {"数量", 1}, {"合计", "3.5"}});
     form->show();
@@ -236,7 +238,7 @@ TEST_F(GoodsFormTest, ShowsOnlyItsOwnStaysLinesAndHandsTheTotalBackOnClose)
     click("ConfirmButton");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(handedBack, Amount::parse("14.25"));
-    EXPECT_EQ(GoodsTotal(db.session(), {41, "101"}), Amount::parse("14.25"));
+    EXPECT_EQ(GoodsTotal(db.session(), stayOf(41, "101")), Amount::parse("14.25"));
 }
 
 TEST_F(GoodsFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
@@ -245,14 +247,14 @@ TEST_F(GoodsFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
     // Each table the showing reads fails in turn, for the next stay.
     for (const QString table : {"kfspk", "splsk"}) {
         SCOPED_TRACE(table.toStdString());
-        form->setStay({41, "101"});
+        form->setStay(stayOf(41, "101"));
         form->show();
         form->close();
         ASSERT_EQ(handedBack, Amount::fromInt(7));
 
         renameTable(table, table + "_away");
         messages.shown.clear();
-        form->setStay({42, "103"});
+        form->setStay(stayOf(42, "103"));
         form->show();
         EXPECT_FALSE(messages.shown.isEmpty()) << "the failed read is reported";
         EXPECT_EQ(lines()->rowCount(), 0);
@@ -277,7 +279,7 @@ protected:
     DamageFormTest() : FormDriver([this] { return form.get(); })
     {
         form = std::make_unique<TForm10>(db.session(), messages);
-        form->setStay({41, "101"});
+        form->setStay(stayOf(41, "101"));
         form->setTotalHandler([this](qint64 total) { handedBack = total; });
         form->show();
     }
@@ -388,7 +390,7 @@ TEST_F(DamageFormTest, RemovesTheCurrentLineAndHandsTheWholeTotalBackOnClose)
     click("ConfirmButton");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(handedBack, 50);
-    EXPECT_EQ(DamageTotal(db.session(), {41, "101"}), 50);
+    EXPECT_EQ(DamageTotal(db.session(), stayOf(41, "101")), 50);
 }
 
 TEST_F(DamageFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
@@ -397,14 +399,14 @@ TEST_F(DamageFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
     // Each table the showing reads fails in turn, for the next stay.
     for (const QString table : {"kfyswpk", "shlsk"}) {
         SCOPED_TRACE(table.toStdString());
-        form->setStay({41, "101"});
+        form->setStay(stayOf(41, "101"));
         form->show();
         form->close();
         ASSERT_EQ(handedBack, 40);
 
         renameTable(table, table + "_away");
         messages.shown.clear();
-        form->setStay({42, "103"});
+        form->setStay(stayOf(42, "103"));
         form->show();
         EXPECT_FALSE(messages.shown.isEmpty()) << "the failed read is reported";
         EXPECT_EQ(lines()->rowCount(), 0);
@@ -515,6 +517,8 @@ TEST_F(GoodsOrderFormTest, OpensTheGoodsFormForTheTilesStayAndWaitsForIt)
     EXPECT_TRUE(goods->isVisible());
     EXPECT_EQ(goods->stay().order, 42);
     EXPECT_EQ(goods->stay().room, "103");
+    EXPECT_EQ(goods->stay().startDate, "2026-12-16");
+    EXPECT_EQ(goods->stay().startTime, "14:20:00");
     EXPECT_TRUE(goods->isEnabled());
     EXPECT_FALSE(form->isEnabled());
 
@@ -524,8 +528,8 @@ TEST_F(GoodsOrderFormTest, OpensTheGoodsFormForTheTilesStayAndWaitsForIt)
     QTest::mouseClick(goods->findChild<QPushButton *>("ConfirmButton"), Qt::LeftButton);
     EXPECT_FALSE(goods->isVisible());
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_EQ(GoodsTotal(db.session(), {42, "103"}), Amount::fromInt(8));
-    EXPECT_EQ(GoodsTotal(db.session(), {41, "101"}), Amount());
+    EXPECT_EQ(GoodsTotal(db.session(), stayOf(42, "103")), Amount::fromInt(8));
+    EXPECT_EQ(GoodsTotal(db.session(), stayOf(41, "101")), Amount());
 
     // A double-click on the other tile opens it for that stay.
     DoubleClickTile(tiles(), tileOf("101"));

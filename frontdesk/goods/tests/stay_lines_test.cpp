@@ -17,9 +17,22 @@ using Message = std::optional<QString>;
 
 Amount money(const char *text) { return *Amount::parse(QString::fromUtf8(text)); }
 
-const StayKey kStay{30002, "0101"};
+const StayKey kStay{30002, "0101", "2024-3-4", "14:05:09"};
 // The room's guest before: checked out, one line of theirs still waiting.
-const StayKey kEarlierStay{30001, "0101"};
+const StayKey kEarlierStay{30001, "0101", "2024-3-1", "12:00:00"};
+// The same order's stay in the room before this one (settled, then the
+// room taken again): a form left open on it adds nothing to this stay.
+const StayKey kOrdersEarlierStay{30002, "0101", "2024-3-2", "9:00:00"};
+
+// A line of `stay` with these values besides.
+RowValues lineOf(const StayKey &stay, RowValues values)
+{
+    values.insert(values.end(), {{"业务单编号", stay.order},
+                                 {"房间号", stay.room},
+                                 {"开房日期", stay.startDate},
+                                 {"开房时间", stay.startTime}});
+    return values;
+}
 
 // One guest in room 0101 and the room goods list with 可乐 (stock 10).
 class StayLines : public ::testing::Test {
@@ -27,7 +40,7 @@ protected:
     void SetUp() override
     {
         AddRow(s(), "krrzk", {{"业务单编号", kStay.order}, {"所开房间号", kStay.room}, {"客人姓名", "李雷"},
-                              {"开房日期", "2024-3-4"}, {"开房时间", "14:05:09"}});
+                              {"开房日期", kStay.startDate}, {"开房时间", kStay.startTime}});
         ASSERT_EQ(AddGoods(s(), GoodsCatalogue::Room, "可乐", money("3.5"), "客房部"), std::nullopt);
         cola = ListGoods(s(), GoodsCatalogue::Room).back().id;
         s().exec("UPDATE kfspk SET \"数量\" = 10");
@@ -44,8 +57,10 @@ protected:
 
 TEST_F(StayLines, GoodsLinePostedAndRemovedMovesTheStock)
 {
-    AddRow(s(), "splsk", {{"业务单编号", kEarlierStay.order}, {"房间号", kEarlierStay.room}, {"消费商品名称", "可乐"},
-                          {"编号", cola}, {"单价", "3.5"}, {"数量", 1}, {"合计", "3.5"}});
+    for (const StayKey &other : {kEarlierStay, kOrdersEarlierStay}) {
+        AddRow(s(), "splsk",
+               lineOf(other, {{"消费商品名称", "可乐"}, {"编号", cola}, {"单价", "3.5"}, {"数量", 1}, {"合计", "3.5"}}));
+    }
     // The unit price edited on the form.
     ASSERT_EQ(AddGoodsLine(s(), kStay, cola, money("12.35"), 3), std::nullopt);
     ASSERT_EQ(AddGoodsLine(s(), kStay, cola, money("3.5"), 1), std::nullopt);
@@ -61,9 +76,10 @@ TEST_F(StayLines, GoodsLinePostedAndRemovedMovesTheStock)
     EXPECT_EQ(lines[0].unitPrice, money("12.35"));
     EXPECT_EQ(lines[0].quantity, 3);
     EXPECT_EQ(lines[0].total, money("37.05"));
-    // Only this stay's lines, not the room's earlier guest's.
+    // Only this stay's lines, not the room's earlier guests'.
     EXPECT_EQ(GoodsTotal(s(), kStay), money("40.55"));
     EXPECT_EQ(GoodsTotal(s(), kEarlierStay), money("3.5"));
+    EXPECT_EQ(GoodsTotal(s(), kOrdersEarlierStay), money("3.5"));
 
     Table stored(s(), "splsk");
     stored.setFilter(Filter::equals("ID", lines[0].id));
@@ -91,9 +107,11 @@ TEST_F(StayLines, RefusedGoodsLineWritesNothing)
     const Case cases[] = {
         {"quantity 0", kStay, false, 0, StayLineMessages::kGoodsQuantity},
         {"quantity below 0", kStay, false, -2, StayLineMessages::kGoodsQuantity},
-        {"quantity before the stay", {1, "0909"}, false, 0, StayLineMessages::kGoodsQuantity},
+        {"quantity before the stay", {1, "0909", "", ""}, false, 0, StayLineMessages::kGoodsQuantity},
         {"room's earlier stay", kEarlierStay, false, 1, StayLineMessages::kNotInHouse},
-        {"room not in the house", {kStay.order, "0102"}, false, 1, StayLineMessages::kNotInHouse},
+        {"the order's earlier stay of the room", kOrdersEarlierStay, false, 1, StayLineMessages::kNotInHouse},
+        {"room not in the house", {kStay.order, "0102", kStay.startDate, kStay.startTime}, false, 1,
+         StayLineMessages::kNotInHouse},
         {"goods deleted", kStay, true, 1, GoodsMessages::kGoodsGone},
     };
     const QStringList goodsBefore = TableRowsAsText(s(), "kfspk");
@@ -141,7 +159,9 @@ TEST_F(StayLines, FailedStockChangeLeavesLineAndStockUnchanged)
 // Desk A has taken the last two but not committed when desk B takes them too.
 TEST_F(StayLines, TwoDesksTakingTheLastItemsBothCount)
 {
-    AddRow(s(), "krrzk", {{"业务单编号", 30003}, {"所开房间号", "0102"}, {"客人姓名", "韩梅梅"}});
+    const StayKey other{30003, "0102", "2024-3-4", "15:00:00"};
+    AddRow(s(), "krrzk", {{"业务单编号", other.order}, {"所开房间号", other.room}, {"客人姓名", "韩梅梅"},
+                          {"开房日期", other.startDate}, {"开房时间", other.startTime}});
     s().exec("UPDATE kfspk SET \"数量\" = 2");
     auto deskA = db.openSession();
     auto work = std::make_unique<UnitOfWork>(*deskA);
@@ -149,20 +169,20 @@ TEST_F(StayLines, TwoDesksTakingTheLastItemsBothCount)
 
     Message deskBResult = QString("not run");
     const OtherDeskRun deskB = RunOtherDeskWhileHeld(
-        db, work, [&](DbSession &session) { deskBResult = AddGoodsLine(session, {30003, "0102"}, cola, money("3.5"), 2); });
+        db, work, [&](DbSession &session) { deskBResult = AddGoodsLine(session, other, cola, money("3.5"), 2); });
     ASSERT_TRUE(deskB.finished);
     EXPECT_TRUE(deskB.waited);
     EXPECT_EQ(deskB.error, "");
     EXPECT_EQ(deskBResult, std::nullopt);
     EXPECT_EQ(stock(), -2);
     EXPECT_EQ(GoodsLinesOf(s(), kStay).size(), 1u);
-    EXPECT_EQ(GoodsLinesOf(s(), {30003, "0102"}).size(), 1u);
+    EXPECT_EQ(GoodsLinesOf(s(), other).size(), 1u);
 }
 
 TEST_F(StayLines, DamageLinesPostedAndRemoved)
 {
-    AddRow(s(), "shlsk", {{"业务单编号", kEarlierStay.order}, {"房间号", kEarlierStay.room},
-                          {"房间设施损坏现象", "毛巾丢失"}, {"赔偿金额", 20}, {"损坏数量", 1}, {"合计", 20}});
+    AddRow(s(), "shlsk",
+           lineOf(kEarlierStay, {{"房间设施损坏现象", "毛巾丢失"}, {"赔偿金额", 20}, {"损坏数量", 1}, {"合计", 20}}));
     ASSERT_EQ(AddDamageLine(s(), kStay, "台灯损坏", 80, 2), std::nullopt);
     ASSERT_EQ(AddDamageLine(s(), kStay, "杯子破损", 0, 1), std::nullopt);   // paid for nothing, still listed
 
@@ -269,6 +289,7 @@ TEST_F(StayLines, DamageLinesAreCheckedBeforeAnythingIsWritten)
         // What the whole-number box holds, which no check-out could settle.
         {"2147483647 × 9999", kStay, 2147483647, 9999, "赔偿金额不能大于99999999.99!"},
         {"room's earlier stay", kEarlierStay, 5, 1, StayLineMessages::kNotInHouse},
+        {"the order's earlier stay of the room", kOrdersEarlierStay, 5, 1, StayLineMessages::kNotInHouse},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -57,6 +57,12 @@ public:
         return result.order;
     }
 
+    // The stay of the order checked in at kCheckInStamp, in `room`.
+    static StayKey stayOf(qint64 order, const QString &room)
+    {
+        return {order, room, kCheckInStamp.date, kCheckInStamp.time};
+    }
+
     RoomChangeInput change(qint64 order, const QString &from, const QString &to, int price = 260,
                            bool toCleaning = false)
     {
@@ -163,6 +169,25 @@ TEST_F(RoomChange, MovesTheStayAndLeavesTheOldRoomAsChosen)
     }
 }
 
+// An earlier version left the order's first stay of 101 open; the order
+// took 101 again at 12:00. The change moves the row of the stay in house.
+TEST_F(RoomChange, ARowAnEarlierVersionLeftOpenStaysInItsRoom)
+{
+    const qint64 order = checkIn({"101"});
+    DbSession &s = db->session();
+    s.exec("UPDATE krrzk SET \"开房时间\" = '12:00:00'");
+    AddRow(s, "rzjl", {{"业务单编号", order}, {"所开房间号", "101"}, {"开房日期", kCheckInStamp.date},
+                       {"开房时间", "12:00:00"}, {"打印位置", 2}});
+
+    ASSERT_EQ(ChangeRoom(s, change(order, "101", "105"), kStamp).outcome, RoomChangeOutcome::Changed);
+
+    QSqlQuery q = s.exec("SELECT \"开房时间\", \"所开房间号\" FROM rzjl ORDER BY \"ID\"");
+    QStringList rows;
+    while (s.next(q))
+        rows << q.value(0).toString() + " " + q.value(1).toString();
+    EXPECT_EQ(rows, QStringList({"9:05:07 101", "12:00:00 105"}));
+}
+
 TEST_F(RoomChange, TwoChangesInARowLeaveOneStayInTheLastRoom)
 {
     const qint64 order = checkIn({"101"});
@@ -230,8 +255,8 @@ TEST_F(RoomChange, WritesNothingWhenTheChangeCannotHold)
         SCOPED_TRACE(c.name);
         freshDatabase();
         const qint64 order = checkIn({"101"});
-        ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, 1, Amount::fromInt(4), 2));
-        ASSERT_FALSE(AddDamageLine(db->session(), {order, "101"}, "台灯损坏", 30, 1));
+        ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "101"), 1, Amount::fromInt(4), 2));
+        ASSERT_FALSE(AddDamageLine(db->session(), stayOf(order, "101"), "台灯损坏", 30, 1));
         c.arrange(*this, order);
         const auto before = snapshot();
 
@@ -281,23 +306,30 @@ TEST_F(RoomChange, TheNewPriceIsRefusedBelowZeroAndBeyondTheLargestAmount)
 TEST_F(RoomChange, UnbilledLinesFollowTheStayToTheNewRoom)
 {
     const qint64 order = checkIn({"101", "102"});
-    ASSERT_FALSE(AddGoodsLine(db->session(), {order, "101"}, 1, *Amount::parse("3.5"), 2));
-    ASSERT_FALSE(AddDamageLine(db->session(), {order, "101"}, "台灯损坏", 30, 1));
-    ASSERT_FALSE(AddGoodsLine(db->session(), {order, "102"}, 1, *Amount::parse("3.5"), 1));
-    ASSERT_FALSE(AddDamageLine(db->session(), {order, "102"}, "毛巾丢失", 10, 2));
+    ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "101"), 1, *Amount::parse("3.5"), 2));
+    ASSERT_FALSE(AddDamageLine(db->session(), stayOf(order, "101"), "台灯损坏", 30, 1));
+    ASSERT_FALSE(AddGoodsLine(db->session(), stayOf(order, "102"), 1, *Amount::parse("3.5"), 1));
+    ASSERT_FALSE(AddDamageLine(db->session(), stayOf(order, "102"), "毛巾丢失", 10, 2));
+    // A line of another stay of the order in 101 (one that began earlier)
+    // is not this stay's and stays where it is.
+    for (const QString table : {"splsk", "shlsk"})
+        AddRow(db->session(), table, {{"业务单编号", order}, {"房间号", "101"}, {"开房日期", "2026-3-4"},
+                                      {"开房时间", "10:00:00"}, {"合计", 9}});
 
     ASSERT_EQ(ChangeRoom(db->session(), change(order, "101", "105"), kStamp).outcome, RoomChangeOutcome::Changed);
 
-    EXPECT_TRUE(GoodsLinesOf(db->session(), {order, "101"}).empty());
-    EXPECT_TRUE(DamageLinesOf(db->session(), {order, "101"}).empty());
-    EXPECT_EQ(GoodsTotal(db->session(), {order, "105"}), Amount::fromInt(7));
-    EXPECT_EQ(DamageTotal(db->session(), {order, "105"}), 30);
+    EXPECT_TRUE(GoodsLinesOf(db->session(), stayOf(order, "101")).empty());
+    EXPECT_TRUE(DamageLinesOf(db->session(), stayOf(order, "101")).empty());
+    EXPECT_EQ(count("splsk", "\"房间号\" = '101'"), 1);
+    EXPECT_EQ(count("shlsk", "\"房间号\" = '101'"), 1);
+    EXPECT_EQ(GoodsTotal(db->session(), stayOf(order, "105")), Amount::fromInt(7));
+    EXPECT_EQ(DamageTotal(db->session(), stayOf(order, "105")), 30);
     // The order's other room keeps its own lines.
-    EXPECT_EQ(GoodsTotal(db->session(), {order, "102"}), *Amount::parse("3.5"));
-    EXPECT_EQ(DamageTotal(db->session(), {order, "102"}), 20);
+    EXPECT_EQ(GoodsTotal(db->session(), stayOf(order, "102")), *Amount::parse("3.5"));
+    EXPECT_EQ(DamageTotal(db->session(), stayOf(order, "102")), 20);
     // New lines can be noted for the stay in its new room.
-    EXPECT_FALSE(AddGoodsLine(db->session(), {order, "105"}, 1, Amount::fromInt(4), 1));
-    EXPECT_EQ(AddGoodsLine(db->session(), {order, "101"}, 1, Amount::fromInt(4), 1),
+    EXPECT_FALSE(AddGoodsLine(db->session(), stayOf(order, "105"), 1, Amount::fromInt(4), 1));
+    EXPECT_EQ(AddGoodsLine(db->session(), stayOf(order, "101"), 1, Amount::fromInt(4), 1),
               std::optional<QString>(StayLineMessages::kNotInHouse));
 }
 
