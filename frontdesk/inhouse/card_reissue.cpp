@@ -151,7 +151,7 @@ StayExtension ExtendStay(DbSession &session, qint64 order, const QString &room, 
     if (stay.isEmpty())
         throw DbError(NotInHouse(room));
     Table history(session, QStringLiteral("rzjl"));
-    history.setFilter(OpenStayFilter(order, room));
+    history.setFilter(OpenStayFilterOf(stay));
     history.open();
     if (history.isEmpty())
         throw DbError(QStringLiteral("无房间 %1 的入住记录").arg(room));

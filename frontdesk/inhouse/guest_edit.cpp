@@ -115,8 +115,9 @@ void EditInHouseGuest(DbSession &session, qint64 order, const InHouseGuest &gues
         history.post();
     }
     if (!remarkRoom.isEmpty()) {
+        rooms->locate(kRoom, remarkRoom);   // found above
         Table open(session, QStringLiteral("rzjl"));
-        open.setFilter(OpenStayFilter(order, remarkRoom));
+        open.setFilter(OpenStayFilterOf(*rooms));
         open.open();
         if (!open.first())
             throw DbError(QStringLiteral("房间 %1 没有未结的入住记录").arg(remarkRoom));

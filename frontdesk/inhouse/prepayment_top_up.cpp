@@ -90,7 +90,7 @@ Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QS
         // Only the stay still open: an earlier stay of the same room under
         // this order was settled with its own prepayment.
         Table history(session, QStringLiteral("rzjl"));
-        history.setFilter(OpenStayFilter(order, room));
+        history.setFilter(OpenStayFilterOf(*rooms));
         history.open();
         if (!history.first())
             throw DbError(QStringLiteral("房间 %1 没有未结的入住记录").arg(room));

@@ -15,3 +15,9 @@ Filter OpenStayFilter(qint64 order, const QString &room, const QString &startDat
         .andEquals(QStringLiteral("开房日期"), startDate)
         .andEquals(QStringLiteral("开房时间"), startTime);
 }
+
+Filter OpenStayFilterOf(const Table &inHouse)
+{
+    return OpenStayFilter(inHouse.integer(QStringLiteral("业务单编号")), inHouse.text(QStringLiteral("所开房间号")),
+                          inHouse.text(QStringLiteral("开房日期")), inHouse.text(QStringLiteral("开房时间")));
+}

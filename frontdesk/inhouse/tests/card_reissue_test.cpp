@@ -283,6 +283,25 @@ TEST_F(CardReissue, OccupiedStaysOfReadsOnlyTheGivenRoomsInRoomOrder)
 }
 
 // A refusal names the field; a failure throws. Either way neither row moves.
+TEST_F(CardReissue, ExtensionLeavesARowAnEarlierVersionLeftOpenAlone)
+{
+    // The row of the check-in stands for one an earlier version left open;
+    // the stay in the house now began at 12:00 and has a later row.
+    const qint64 order = checkIn("101", "9:05:07");
+    DbSession &s = db->session();
+    s.exec("UPDATE krrzk SET \"开房时间\" = '12:00:00'");
+    AddRow(s, "rzjl", {{"业务单编号", order}, {"所开房间号", "101"}, {"开房日期", "2026-3-5"},
+                       {"开房时间", "12:00:00"}, {"预住时间", 2}});
+
+    EXPECT_EQ(ExtendStay(s, order, "101", 3).plannedStay, 5);
+
+    QSqlQuery q = s.exec("SELECT \"开房时间\", \"预住时间\" FROM rzjl ORDER BY \"ID\"");
+    QStringList rows;
+    while (s.next(q))
+        rows << q.value(0).toString() + " " + q.value(1).toString();
+    EXPECT_EQ(rows, QStringList({"9:05:07 2", "12:00:00 5"}));
+}
+
 TEST_F(CardReissue, ExtensionMovesBothRowsTogetherOrNeither)
 {
     struct Case {

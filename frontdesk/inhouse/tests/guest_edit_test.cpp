@@ -174,6 +174,27 @@ TEST_F(GuestEdit, WritesEveryRowOfTheOrderAndTheRemarkOnlyToItsRoom)
     }
 }
 
+TEST_F(GuestEdit, TheRemarkGoesToTheStaysOwnRowNotOneAnEarlierVersionLeftOpen)
+{
+    db.reset();
+    db = std::make_unique<TestDatabase>();
+    RowValues leftOpen = stayRow(kOrder, "102", kStored, "旧备注");
+    leftOpen.push_back({"开房日期", "2026-3-1"});   // the later value wins
+    AddRow(s(), "rzjl", leftOpen);
+    addStay(kOrder, "102", "原备注", true);
+    AddRow(s(), "zzkrk", orderRow(kOrder, kStored));
+    InHouseGuest guest = kStored;
+    guest.remark = "新备注";
+
+    EditInHouseGuest(s(), kOrder, guest, "102");
+
+    QSqlQuery q = s().exec("SELECT \"开房日期\", \"开房备注\" FROM rzjl ORDER BY \"ID\"");
+    QStringList rows;
+    while (s().next(q))
+        rows << q.value(0).toString() + " " + q.value(1).toString();
+    EXPECT_EQ(rows, QStringList({"2026-3-1 旧备注", "2026-3-4 新备注"}));
+}
+
 TEST_F(GuestEdit, AFailureAnywhereLeavesEveryTableAsItWas)
 {
     struct Case {

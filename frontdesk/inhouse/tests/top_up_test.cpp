@@ -123,6 +123,21 @@ TEST_F(TopUp, RaisesEveryRoomTheOrderAndTheOpenStaysOnly)
     EXPECT_FALSE(s().next(record));
 }
 
+TEST_F(TopUp, ARowAnEarlierVersionLeftOpenKeepsItsPrepayment)
+{
+    // Before the stay's own row, so the first open row of order and room is that one.
+    db.reset();
+    db = std::make_unique<TestDatabase>();
+    AddRow(s(), "rzjl", {{"业务单编号", kOrder}, {"所开房间号", "101"}, {"预收款", "100"},
+                         {"开房日期", "2026-3-1"}, {"开房时间", "8:00:00"}});
+    addOrder(kOrder, "王五", StayValue::kCash, "300", {"101"});
+
+    TopUpPrepayment(s(), kOrder, Amount::fromInt(200), " ", kStamp);
+
+    EXPECT_EQ(prepayments("rzjl", "\"业务单编号\" = ? AND \"开房日期\" = '2026-3-1'", {kOrder}), QStringList{"100"});
+    EXPECT_EQ(prepayments("rzjl", kOpenRows, {kOrder}), QStringList{"500"});
+}
+
 TEST_F(TopUp, TakesTheAmountAsEnteredOnTheLedgersExactBalance)
 {
     struct Case {
