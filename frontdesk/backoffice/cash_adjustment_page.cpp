@@ -113,11 +113,18 @@ void CashAdjustmentPage::adjust()
 {
     const CashStamp stamp = context_.captions->stamp();
     CashAdjustmentResult result;
-    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
-            result = AdjustCash(session_, FrontDeskCashLedger(), kLogTable, Amount::fromInt(amount_->value()),
-                                reason_->text(), stamp);
-        }) != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+        result = AdjustCash(session_, FrontDeskCashLedger(), kLogTable, Amount::fromInt(amount_->value()),
+                            reason_->text(), stamp);
+    });
+    if (end == CommitEnd::Failed)
         return;
+    if (end == CommitEnd::OutcomeUnknown) {
+        // Maybe posted: the till as the server holds it, and no second posting.
+        amount_->setValue(0);
+        refreshBalance();
+        return;
+    }
     if (result.outcome == CashAdjustmentResult::Outcome::Done) {
         balance_->setText(result.balance.toGeneralText());
         // A second click must not post the same money again.

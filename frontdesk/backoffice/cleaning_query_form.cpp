@@ -221,11 +221,14 @@ void TForm69::saveCorrection()
                                         AmountIn(fee_),
                                         remark_->text()};
     CorrectionResult result;
-    if (CommittingStep(*context_.messages, {}, [&] { result = CorrectCleaningRecord(session_, correction); })
-        != CommitEnd::Done)
+    const CommitEnd end =
+        CommittingStep(*context_.messages, {}, [&] { result = CorrectCleaningRecord(session_, correction); });
+    if (end == CommitEnd::Failed)
         return;
-    context_.messages->information(result.message);
-    if (!result.corrected) {
+    if (end == CommitEnd::Done)
+        context_.messages->information(result.message);
+    // A correction that may have been saved goes on as one that was.
+    if (end == CommitEnd::Done && !result.corrected) {
         if (result.message == kRecordGone)
             closePanel();
         if (result.current) {

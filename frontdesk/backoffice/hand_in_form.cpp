@@ -64,10 +64,17 @@ bool TForm20::handIn()
         return false;
     const CashStamp stamp = context_.captions->stamp();
     HandInResult result;
-    if (CommittingStep(*context_.messages, {}, [&] {
-            result = HandInPayment(*server, FrontDeskCashLedger(), kHandInLog, user_->text(), password_->text(),
-                                   AmountIn(amount_), remark_->text(), stamp);
-        }) != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(*context_.messages, {}, [&] {
+        result = HandInPayment(*server, FrontDeskCashLedger(), kHandInLog, user_->text(), password_->text(),
+                               AmountIn(amount_), remark_->text(), stamp);
+    });
+    if (end == CommitEnd::OutcomeUnknown) {
+        // Maybe handed in: closed as after a hand-in, so one more click
+        // cannot hand the same money in again.
+        close();
+        return false;
+    }
+    if (end == CommitEnd::Failed)
         return false;
     context_.messages->information(result.message);
     if (result.outcome != HandInResult::Outcome::Done)

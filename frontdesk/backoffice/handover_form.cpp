@@ -78,10 +78,17 @@ bool TForm19::takeOver()
         return false;
     const CashStamp stamp = context_.captions->stamp();
     HandoverResult result;
-    if (CommittingStep(*context_.messages, {}, [&] {
-            result = HandOverShift(*server, FrontDeskCashLedger(), kHandoverLog, user_->text(), password_->text(),
-                                   shownBalance_, remark_->text(), stamp);
-        }) != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(*context_.messages, {}, [&] {
+        result = HandOverShift(*server, FrontDeskCashLedger(), kHandoverLog, user_->text(), password_->text(),
+                               shownBalance_, remark_->text(), stamp);
+    });
+    if (end == CommitEnd::OutcomeUnknown) {
+        // Maybe handed over: closed as after a handover, so one more click
+        // cannot book it twice; the desk keeps its operator until checked.
+        close();
+        return false;
+    }
+    if (end == CommitEnd::Failed)
         return false;
     if (result.outcome == HandoverResult::Outcome::BalanceChanged)
         showBalance(result.balance);

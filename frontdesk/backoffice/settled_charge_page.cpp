@@ -323,17 +323,21 @@ void SettledChargePage::locate()
 void SettledChargePage::adjust(SettledCharge which)
 {
     AdjustmentResult result;
-    if (CommittingStep(*context_.messages, AdjustmentMessage::kFailed, [&] {
-            if (line_ == 0)
-                throw std::runtime_error("no settled line selected");
-            result = AdjustSettledCharge(session_, line_, which, AmountIn(amount_[size_t(which)]), reason_->text(),
-                                         context_.captions->stamp());
-        }) != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(*context_.messages, AdjustmentMessage::kFailed, [&] {
+        if (line_ == 0)
+            throw std::runtime_error("no settled line selected");
+        result = AdjustSettledCharge(session_, line_, which, AmountIn(amount_[size_t(which)]), reason_->text(),
+                                     context_.captions->stamp());
+    });
+    if (end == CommitEnd::Failed)
         return;
-    context_.messages->information(result.message);
-    if (result.outcome != AdjustmentResult::Outcome::Done)
-        return;
-    // A second click must not post the same amount again.
+    if (end == CommitEnd::Done) {
+        context_.messages->information(result.message);
+        if (result.outcome != AdjustmentResult::Outcome::Done)
+            return;
+    }
+    // Posted, or maybe posted: a second click must not post the same amount
+    // again, and the line shows what the server holds.
     ShowAmount(amount_[size_t(which)], Amount());
     relist(line_);
 }
@@ -386,16 +390,20 @@ void SettledChargePage::commitGoods()
     if (line_ == 0)
         return;
     AdjustmentResult result;
-    if (CommittingStep(*context_.messages, AdjustmentMessage::kFailed, [&] {
-            result = CommitGoodsAdjustment(session_, line_, pending_, reason_->text(), context_.captions->stamp());
-        }) != CommitEnd::Done) {
+    const CommitEnd end = CommittingStep(*context_.messages, AdjustmentMessage::kFailed, [&] {
+        result = CommitGoodsAdjustment(session_, line_, pending_, reason_->text(), context_.captions->stamp());
+    });
+    if (end == CommitEnd::Failed) {
         panel_->hide();
         return;
     }
-    context_.messages->information(result.message);
-    // A refusal (no reason, no bill) changes nothing, the panel included.
-    if (result.outcome != AdjustmentResult::Outcome::Done)
-        return;
+    if (end == CommitEnd::Done) {
+        context_.messages->information(result.message);
+        // A refusal (no reason, no bill) changes nothing, the panel included.
+        if (result.outcome != AdjustmentResult::Outcome::Done)
+            return;
+    }
+    // Committed, or maybe committed: the same changes must not go in twice.
     panel_->hide();
     pending_.clear();
     relist(line_);

@@ -247,14 +247,12 @@ void StayTimePage::correctSettled(SettledTime which)
     const bool checkIn = which == SettledTime::CheckIn;
     StayTimeCorrectionResult result;
     // Unreadable dates come back as a refusal; a throw is the database.
-    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
-            result = CorrectSettledStayTime(session_, line, which,
-                                            (checkIn ? settled_.inDate : settled_.outDate)->text(),
-                                            (checkIn ? settled_.inTime : settled_.outTime)->text(), remark_->text(),
-                                            context_.captions->stamp());
-        }) != CommitEnd::Done)
-        return;
-    corrected(Group::Settled, line, result);
+    const CommitEnd end = CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+        result = CorrectSettledStayTime(session_, line, which, (checkIn ? settled_.inDate : settled_.outDate)->text(),
+                                        (checkIn ? settled_.inTime : settled_.outTime)->text(), remark_->text(),
+                                        context_.captions->stamp());
+    });
+    corrected(Group::Settled, line, end, result);
 }
 
 void StayTimePage::correctInHouse()
@@ -265,18 +263,21 @@ void StayTimePage::correctInHouse()
         return;
     }
     StayTimeCorrectionResult result;
-    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
-            result = CorrectInHouseCheckIn(session_, room, inHouse_.inDate->text(), inHouse_.inTime->text(),
-                                           remark_->text(), context_.captions->stamp());
-        }) != CommitEnd::Done)
-        return;
-    corrected(Group::InHouse, room, result);
+    const CommitEnd end = CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+        result = CorrectInHouseCheckIn(session_, room, inHouse_.inDate->text(), inHouse_.inTime->text(),
+                                       remark_->text(), context_.captions->stamp());
+    });
+    corrected(Group::InHouse, room, end, result);
 }
 
-void StayTimePage::corrected(Group group, qint64 id, const StayTimeCorrectionResult &result)
+void StayTimePage::corrected(Group group, qint64 id, CommitEnd end, const StayTimeCorrectionResult &result)
 {
-    context_.messages->information(result.message);
-    // The stored texts, in the system's formats, replace what was typed.
-    if (result.outcome == StayTimeCorrectionResult::Outcome::Done)
+    if (end == CommitEnd::Failed)
+        return;
+    if (end == CommitEnd::Done)
+        context_.messages->information(result.message);
+    // The stored texts, in the system's formats, replace what was typed;
+    // also when the correction may have been saved.
+    if (end == CommitEnd::OutcomeUnknown || result.outcome == StayTimeCorrectionResult::Outcome::Done)
         relist(group, id);
 }

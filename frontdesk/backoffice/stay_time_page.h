@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class DbSession;
+enum class CommitEnd;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -75,7 +76,7 @@ private:
     QWidget *buildGroup(Group group);
     void chooseRow(Group group, int row);
     void rowChosen(Group group);
-    void corrected(Group group, qint64 id, const StayTimeCorrectionResult &result);
+    void corrected(Group group, qint64 id, CommitEnd end, const StayTimeCorrectionResult &result);
 
     DbSession &session_;
     FrontDeskContext &context_;

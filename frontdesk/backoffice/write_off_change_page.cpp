@@ -246,16 +246,20 @@ void WriteOffChangePage::change(WriteOffKind kind)
     const qint64 bill = selectedBill();
     const CashStamp stamp = context_.captions->stamp();
     WriteOffChangeResult result;
-    if (CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
-            result = ChangeWriteOff(session_, kind, bill, reason_->text(), syncCashBox(kind)->isChecked(), stamp);
-        }) != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(*context_.messages, AdjustmentLog::kFailed, [&] {
+        result = ChangeWriteOff(session_, kind, bill, reason_->text(), syncCashBox(kind)->isChecked(), stamp);
+    });
+    if (end == CommitEnd::Failed)
         return;
-    context_.messages->information(result.message);
-    if (result.outcome == WriteOffChangeResult::Outcome::ReasonMissing)
-        return;
+    if (end == CommitEnd::Done) {
+        context_.messages->information(result.message);
+        if (result.outcome == WriteOffChangeResult::Outcome::ReasonMissing)
+            return;
+    }
     // The changed bill leaves the list and nothing is chosen after it, so a
-    // second click cannot undo another bill's write-off. A refused bill
-    // (changed on another desk) stays chosen while it is still listed.
-    const qint64 keep = result.outcome == WriteOffChangeResult::Outcome::Done ? 0 : bill;
+    // second click cannot undo another bill's write-off; so too when the
+    // change may have been saved. A refused bill (changed on another desk)
+    // stays chosen while it is still listed.
+    const qint64 keep = end == CommitEnd::Done && result.outcome != WriteOffChangeResult::Outcome::Done ? bill : 0;
     ShowingErrors(*context_.messages, [&] { showBills(keep); });
 }

@@ -364,29 +364,33 @@ void WriteOffForm::writeOff()
     const qint64 bill = selectedBill();
     const CashStamp stamp = context_.captions->stamp();
     WriteOffResult result;
-    if (CommittingStep(*context_.messages, WriteOffMessage::kFailed, [&] {
-            if (bill == 0)
-                throw std::runtime_error("no bill selected");
-            switch (kind_.kind) {
-            case WriteOffKind::BadDebt:
-                result = WriteOffBadDebt(session_, bill, remark_->text(), stamp);
-                break;
-            case WriteOffKind::OnAccount:
-                result = WriteOffOnAccount(session_, bill, remark_->text(), stamp);
-                break;
-            case WriteOffKind::SignedBill:
-                result = WriteOffSignedBill(session_, bill, AmountIn(amount_), remark_->text(),
-                                            context_.tillWriteOff, stamp);
-                break;
-            }
-        }) != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(*context_.messages, WriteOffMessage::kFailed, [&] {
+        if (bill == 0)
+            throw std::runtime_error("no bill selected");
+        switch (kind_.kind) {
+        case WriteOffKind::BadDebt:
+            result = WriteOffBadDebt(session_, bill, remark_->text(), stamp);
+            break;
+        case WriteOffKind::OnAccount:
+            result = WriteOffOnAccount(session_, bill, remark_->text(), stamp);
+            break;
+        case WriteOffKind::SignedBill:
+            result = WriteOffSignedBill(session_, bill, AmountIn(amount_), remark_->text(), context_.tillWriteOff,
+                                        stamp);
+            break;
+        }
+    });
+    if (end == CommitEnd::Failed)
         return;
-    if (result.outcome != WriteOffResult::Outcome::Done) {
+    if (end == CommitEnd::Done && result.outcome != WriteOffResult::Outcome::Done) {
         context_.messages->information(result.message);
         return;
     }
     const bool signedBills = kind_.kind == WriteOffKind::SignedBill;
-    context_.messages->information(signedBills ? WriteOffMessage::kSignedDone : WriteOffMessage::kDone);
+    // Maybe written off: as after a write-off, so one more click cannot
+    // book it again.
+    if (end == CommitEnd::Done)
+        context_.messages->information(signedBills ? WriteOffMessage::kSignedDone : WriteOffMessage::kDone);
     if (signedBills)
         close();
     else

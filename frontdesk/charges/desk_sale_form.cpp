@@ -90,12 +90,17 @@ void TForm71::showEvent(QShowEvent *event)
     // A window restored from the task bar keeps what was typed.
     if (event->spontaneous())
         return;
+    startOver();
+    goodsBox_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm71::startOver()
+{
     note_->setText(QStringLiteral(" "));
     quantity_->setValue(0);
     price_->setValue(0);
     ShowingErrors(messages_, [this] { reload(); });
     showTotal();
-    goodsBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm71::closeEvent(QCloseEvent *event)
@@ -161,11 +166,17 @@ void TForm71::confirmSale()
     if (messages_.question(DeskSaleMessages::Question(sale.goodsName, sale.quantity)) != MessageService::kYes)
         return;
     std::optional<QString> refused;
-    const bool ran = CommittingStep(messages_, {}, [&] {
+    const CommitEnd end = CommittingStep(messages_, {}, [&] {
         const CashStamp stamp = captions_.stamp();
         refused = SellDeskGoods(session_, sale, clock_.now(), stamp);
-    }) == CommitEnd::Done;
-    if (!ran)
+    });
+    if (end == CommitEnd::OutcomeUnknown) {
+        // Maybe sold: nothing is left to confirm again until the sale is
+        // checked and typed anew.
+        startOver();
+        return;
+    }
+    if (end == CommitEnd::Failed)
         return;
     if (refused) {
         messages_.information(*refused);

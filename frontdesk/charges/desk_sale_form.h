@@ -37,6 +37,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // An empty sale over the goods as they are now.
+    void startOver();
     void reload();
     void takePriceOf(int index);
     void showTotal();

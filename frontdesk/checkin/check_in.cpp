@@ -60,15 +60,27 @@ void SetRoomStay(Table &t, const CheckInRoom &room, const CashStamp &stamp)
     t.set(QStringLiteral("预住时间"), room.plannedStay);
 }
 
+RoomsNoLongerHeld::RoomsNoLongerHeld(const QStringList &rooms)
+    : DbError(QStringLiteral("客房 %1 已不再为本窗体保留(保留超时已被释放,或已被其他工作站使用),"
+                             "已从开房列表中移出,请另选房间后再确定!")
+                  .arg(rooms.join(QStringLiteral("、")))),
+      rooms_(rooms)
+{
+}
+
 void OccupyHeldRooms(DbSession &session, const QStringList &rooms, const QString &holder,
                      const StatePictureSource &pictures, const QStringList &alsoSet, const QVariantList &alsoValues)
 {
-    // Exactly this form's rooms, and only while it still holds them.
+    // Exactly this form's rooms, and only while it still holds them; every
+    // room lost is named, so the clerk picks others once.
+    QStringList lost;
     for (const QString &room : rooms) {
         if (!MoveRoomState(session, room, RoomState::kHeld, holder, RoomState::kOccupied, {}, pictures, alsoSet,
                            alsoValues))
-            throw DbError(QStringLiteral("客房 %1 已不由本窗体占用").arg(room));
+            lost << room;
     }
+    if (!lost.isEmpty())
+        throw RoomsNoLongerHeld(lost);
 }
 
 QString CheckInPayerProblem(DbSession &session, const CheckInInput &in)
@@ -187,8 +199,10 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         return result;
     } catch (const CommitOutcomeUnknown &) {
         throw;   // not a failure: the form says the outcome is unknown
+    } catch (const RoomsNoLongerHeld &lost) {
+        return CheckInResult{false, lost.text(), 0, lost.rooms()};
     } catch (const DbError &e) {
         qWarning() << "ConfirmCheckIn:" << e.text();
-        return CheckInResult{false, FailureMessage(e, CheckInMessage::kFailed), 0};
+        return CheckInResult{false, FailureMessage(e, CheckInMessage::kFailed), 0, {}};
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/db_error.h"
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
 #include "frontdesk/shell/room_holds.h"
@@ -42,9 +43,22 @@ struct CheckInRoom {
 // opened now: the operator, the stamp's date and time and the room's terms.
 void SetRoomStay(Table &t, const CheckInRoom &room, const CashStamp &stamp);
 
+// Rooms a confirmation finds no longer held by its form: the hold ran out
+// and another desk's refresh freed it, or another desk took the room. The
+// confirmation refuses with this text, naming them, and writes nothing;
+// the form takes them off its work list and keeps what was typed.
+class RoomsNoLongerHeld : public DbError {
+public:
+    explicit RoomsNoLongerHeld(const QStringList &rooms);
+    const QStringList &rooms() const { return rooms_; }
+
+private:
+    QStringList rooms_;
+};
+
 // Turns exactly these rooms (locked, in room order) from 开房中 held by
-// `holder` into 有客, writing `alsoSet` beside; a DbError when one is no
-// longer so, say taken by another desk meanwhile.
+// `holder` into 有客, writing `alsoSet` beside; RoomsNoLongerHeld, naming
+// every such room, when some are no longer so.
 void OccupyHeldRooms(DbSession &session, const QStringList &rooms, const QString &holder,
                      const StatePictureSource &pictures, const QStringList &alsoSet = {},
                      const QVariantList &alsoValues = {});
@@ -84,13 +98,15 @@ struct CheckInResult {
     bool confirmed = false;
     QString message;      // why not, the text to show; empty when confirmed
     qint64 order = 0;     // 业务单编号, drawn inside the transaction
+    QStringList lostRooms;   // rooms no longer held by the form (RoomsNoLongerHeld)
 };
 
 // Confirms the check-in after the operator said yes: the checks, then one
 // transaction that draws the order number, turns exactly the input's rooms
 // held by `holder` into 有客 and writes the stay rows, the guest file and
-// the prepayment. A room not held by `holder` any more fails the whole
-// check-in and writes nothing. Print and key cards come after, from the
+// the prepayment. Rooms not held by `holder` any more refuse the whole
+// check-in, naming them in `message` and `lostRooms`, and nothing is
+// written. Print and key cards come after, from the
 // result. `stamp` carries the date and time captions, read once for every
 // row of the check-in, and the operator caption. A connection lost at the
 // commit throws CommitOutcomeUnknown: the check-in may stand.

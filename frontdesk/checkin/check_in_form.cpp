@@ -527,6 +527,9 @@ void TForm5::confirm()
     }
     if (!result.confirmed) {
         context_.messages->information(result.message);
+        // The guest's data stays; the clerk picks other rooms for those lost.
+        if (!result.lostRooms.isEmpty())
+            picker_->dropLostRooms(result.lostRooms);
         reloadBoard();
         if (result.message == CheckInMessage::kFailed) {
             closing_ = true;

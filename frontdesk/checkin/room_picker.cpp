@@ -421,6 +421,20 @@ void RoomPicker::moveOut()
     });
 }
 
+void RoomPicker::dropLostRooms(const QStringList &rooms)
+{
+    const QString paymentWay = hooks_.paymentWay ? hooks_.paymentWay() : QString();
+    // Nothing to release: the holds are not this form's any more.
+    for (int row = int(workList_.rooms().size()) - 1; row >= 0; --row) {
+        if (rooms.contains(workList_.rooms()[size_t(row)].room))
+            workList_.take(row, paymentWay);
+    }
+    showPickedRooms();
+    ShowingErrors(*context_.messages, [&] { listCleanRooms({}); });
+    reprice(false);
+    pickedChanged();
+}
+
 void RoomPicker::showQuickEntry()
 {
     quickEntry_->clear();

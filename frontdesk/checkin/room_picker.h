@@ -56,6 +56,9 @@ public:
 
     void moveIn();
     void moveOut();
+    // Takes rooms the form no longer holds off the work list (their hold
+    // ran out and was freed, or another desk took them), leaving the rest.
+    void dropLostRooms(const QStringList &rooms);
 
     const CheckInWorkList &workList() const { return workList_; }
 

@@ -123,7 +123,8 @@ void TForm10::showTotal(qint64 total)
 
 void TForm10::addLine()
 {
-    CommittingStep(messages_, {}, [this] {
+    const qint64 current = RowId(lines_, lines_->currentRow());
+    const CommitEnd end = CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(prices_);
         const QString damage = row >= 0 ? prices_->item(row, 0)->text() : QString();
         const std::optional<QString> refused =
@@ -135,15 +136,26 @@ void TForm10::addLine()
         if (!refused)
             MakeNewestCurrent(lines_);
     });
+    showLinesAfter(end, current);
 }
 
 void TForm10::removeCurrentLine()
 {
-    CommittingStep(messages_, {}, [this] {
+    const qint64 current = RowId(lines_, lines_->currentRow());
+    const CommitEnd end = CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(lines_);
         if (row < 0)
             return;
         RemoveDamageLine(session_, RowId(lines_, row));
         reloadLines(IdAfterDeleting(lines_, row));
     });
+    showLinesAfter(end, current);
+}
+
+void TForm10::showLinesAfter(CommitEnd end, qint64 currentId)
+{
+    // Maybe saved: the lines and total as the server holds them, to be
+    // checked before the step is done again.
+    if (end == CommitEnd::OutcomeUnknown)
+        ShowingErrors(messages_, [&] { reloadLines(currentId); });
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+enum class CommitEnd;
 class DbSession;
 class MessageService;
 class QLabel;
@@ -35,6 +36,7 @@ protected:
 
 private:
     void reloadLines(qint64 currentId);
+    void showLinesAfter(CommitEnd end, qint64 currentId);
     void showTotal(qint64 total);
     void takeAmountOf(int priceRow);
 

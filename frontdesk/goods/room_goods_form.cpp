@@ -137,7 +137,7 @@ void TForm9::showTotal(Amount total)
 
 void TForm9::addLine()
 {
-    CommittingStep(messages_, {}, [this] {
+    const CommitEnd end = CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(catalogue_);
         if (row < 0)
             return;
@@ -153,11 +153,12 @@ void TForm9::addLine()
         reloadLines(0);
         MakeNewestCurrent(lines_);
     });
+    showLinesAfter(end);
 }
 
 void TForm9::removeCurrentLine()
 {
-    CommittingStep(messages_, {}, [this] {
+    const CommitEnd end = CommittingStep(messages_, {}, [this] {
         const int row = CurrentOrFirstRow(lines_);
         if (row < 0)
             return;
@@ -166,4 +167,16 @@ void TForm9::removeCurrentLine()
         reloadCatalogue(RowId(catalogue_, catalogue_->currentRow()));
         reloadLines(next);
     });
+    showLinesAfter(end);
+}
+
+void TForm9::showLinesAfter(CommitEnd end)
+{
+    // Maybe saved: the stock, lines and total as the server holds them, to
+    // be checked before the step is done again.
+    if (end == CommitEnd::OutcomeUnknown)
+        ShowingErrors(messages_, [this] {
+            reloadCatalogue(RowId(catalogue_, catalogue_->currentRow()));
+            reloadLines(RowId(lines_, lines_->currentRow()));
+        });
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+enum class CommitEnd;
 class DbSession;
 class MessageService;
 class QDoubleSpinBox;
@@ -40,6 +41,7 @@ private:
     // again, keeping the row of the ID current where it is listed.
     void reloadCatalogue(qint64 currentId);
     void reloadLines(qint64 currentId);
+    void showLinesAfter(CommitEnd end);
     void showTotal(Amount total);
     void takePriceOf(int catalogueRow);
 

@@ -177,6 +177,9 @@ void TForm13::confirm()
     }
     if (!result.confirmed) {
         context_.messages->information(result.message);
+        // The clerk picks other rooms for those lost.
+        if (!result.lostRooms.isEmpty())
+            picker_->dropLostRooms(result.lostRooms);
         reloadBoard();
         if (result.message == AddRoomMessage::kFailed)
             close();

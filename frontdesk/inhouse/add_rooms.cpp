@@ -117,8 +117,10 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         return result;
     } catch (const CommitOutcomeUnknown &) {
         throw;   // not a failure: the form says the outcome is unknown
+    } catch (const RoomsNoLongerHeld &lost) {
+        return AddRoomsResult{false, lost.text(), 0, lost.rooms()};
     } catch (const DbError &e) {
         qWarning() << "AddRoomsToOrder:" << e.text();
-        return AddRoomsResult{false, FailureMessage(e, AddRoomMessage::kFailed), 0};
+        return AddRoomsResult{false, FailureMessage(e, AddRoomMessage::kFailed), 0, {}};
     }
 }

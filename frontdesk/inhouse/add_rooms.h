@@ -31,6 +31,7 @@ struct AddRoomsResult {
     bool confirmed = false;
     QString message;         // why not, the text to show; empty when confirmed
     int roomsBefore = 0;     // n: the order's history rooms before the addition
+    QStringList lostRooms;   // rooms no longer held by the form (RoomsNoLongerHeld)
 };
 
 // Adds the picked rooms to an in-house order after the operator said yes:
@@ -38,9 +39,10 @@ struct AddRoomsResult {
 // rooms with the history), then one
 // transaction that turns exactly these rooms held by `holder` into 有客 and
 // writes, per room k, the in-house row and the history row (打印位置 = n + k)
-// with the order's guest and payment values and its prepayment. A room not
-// held by `holder` any more, or an order no longer in the house, fails the
-// whole addition with AddRoomMessage::kFailed and writes nothing. Key cards
+// with the order's guest and payment values and its prepayment. Rooms not
+// held by `holder` any more refuse the whole addition, naming them in
+// `message` and `lostRooms`; an order no longer in the house fails it with
+// AddRoomMessage::kFailed; either way nothing is written. Key cards
 // and the print come after, from the result. A connection lost at the
 // commit throws CommitOutcomeUnknown: the rooms may be added.
 AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vector<CheckInRoom> &rooms,

@@ -185,21 +185,28 @@ void TForm56::extendStay()
     DbSession *session = server();
     if (!stay || !session)
         return;
-    CommittingStep(*context_.messages, {}, [&] {
-        const StayExtension extended = ExtendStay(*session, stay->order, stay->room, more_->value());
-        if (!extended.refusal.isEmpty()) {
-            context_.messages->information(extended.refusal);
-            more_->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        // Read back, so the form shows what the next card will carry.
+    // Read back, so the form shows what the next card will carry.
+    const auto readBack = [&] {
         Listed &listed = rooms_[size_t(row)];
         listed.stay = OccupiedStayOf(*session, listed.room);
         const QList<QStandardItem *> items = RowOf(listed.room, listed.stay);
         for (int c = 0; c < kColumns; ++c)
             model_->setItem(row, c, items[c]);
         details_->showRow(row);
+    };
+    const CommitEnd end = CommittingStep(*context_.messages, {}, [&] {
+        const StayExtension extended = ExtendStay(*session, stay->order, stay->room, more_->value());
+        if (!extended.refusal.isEmpty()) {
+            context_.messages->information(extended.refusal);
+            more_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        readBack();
     });
+    // Maybe extended: the stay as the server holds it, to be checked before
+    // extending again.
+    if (end == CommitEnd::OutcomeUnknown)
+        ShowingErrors(*context_.messages, readBack);
 }
 
 void TForm56::closeEvent(QCloseEvent *event)

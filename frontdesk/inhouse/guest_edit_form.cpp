@@ -222,10 +222,13 @@ void TForm65::confirm()
     DbSession *session = server();
     if (!session)
         return;
-    if (CommittingStep(messages, GuestEditMessage::kFailed, [&] { EditInHouseGuest(*session, order, guest, remarkRoom_); })
-        != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(messages, GuestEditMessage::kFailed,
+                                         [&] { EditInHouseGuest(*session, order, guest, remarkRoom_); });
+    if (end == CommitEnd::Failed)
         return;
-    messages.information(GuestEditMessage::kDone);
+    // Maybe saved: the board and tiles show what the server holds, as after a save.
+    if (end == CommitEnd::Done)
+        messages.information(GuestEditMessage::kDone);
     if (boardReload_)
         boardReload_();
     // The tiles show the corrected name; the fields keep what was written.

@@ -156,9 +156,16 @@ void TForm14::confirm()
     if (!session)
         return;
     const CashStamp stamp = context_.captions->stamp();
-    if (CommittingStep(messages, TopUpMessage::kFailed,
-                       [&] { TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp); })
-        != CommitEnd::Done)
+    const CommitEnd end = CommittingStep(messages, TopUpMessage::kFailed, [&] {
+        TopUpPrepayment(*session, chosen.order, amount, remark_->text(), stamp);
+    });
+    if (end == CommitEnd::OutcomeUnknown) {
+        // Maybe topped up: closed as after a top-up, so one more click
+        // cannot take the same money again.
+        close();
+        return;
+    }
+    if (end == CommitEnd::Failed)
         return;
     // The top-up stands; the sheet is only offered.
     if (messages.question(TopUpMessage::kDone) == MessageService::kYes) {

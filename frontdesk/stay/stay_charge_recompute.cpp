@@ -129,26 +129,35 @@ const QString kText = QStringLiteral("TEXT");
 const QString kNumeric = QStringLiteral("NUMERIC");
 const QString kBigint = QStringLiteral("BIGINT");
 
-// 是 on the rooms of short orders, 否 on every other room.
-void writeBoardFlags(DbSession &session, LockOrder &locks, const QSet<QString> &shortRooms)
+// The rooms whose board flag is to change (是 on the rooms of short
+// orders, 否 on every other room), locked. What is written on them is
+// decided once their orders are locked too (writeBoardFlags).
+QStringList lockBoardChanges(DbSession &session, LockOrder &locks, const QSet<QString> &shortRooms)
 {
     const QString table = QStringLiteral("kfztk");
     const QString number = SqlColumn(table, QStringLiteral("客房号"));
     const QString flag = SqlColumn(table, kShort);
     QSqlQuery query = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(number, flag, SqlTable(table)));
     // Read to the end first: the connection runs one statement at a time.
-    std::vector<QStringList> changes;
     QStringList rooms;
     while (session.next(query)) {
         const QString room = query.value(0).toString();
         const QString wanted = shortRooms.contains(room) ? StayValue::kYes : StayValue::kNo;
-        if (query.value(1).toString() != wanted) {
-            changes.push_back({room, wanted});
+        if (query.value(1).toString() != wanted)
             rooms << room;
-        }
     }
     locks.rooms(rooms);
-    updateRows(session, table, {{QStringLiteral("客房号"), kText}}, {{kShort, kText}}, changes);
+    return rooms;
+}
+
+// The flags of the locked rooms `rooms`, from the orders as read under
+// their locks.
+void writeBoardFlags(DbSession &session, const QStringList &rooms, const QSet<QString> &shortRooms)
+{
+    std::vector<QStringList> changes;
+    for (const QString &room : rooms)
+        changes.push_back({room, shortRooms.contains(room) ? StayValue::kYes : StayValue::kNo});
+    updateRows(session, QStringLiteral("kfztk"), {{QStringLiteral("客房号"), kText}}, {{kShort, kText}}, changes);
 }
 
 // The totals of an order whose rooms are charged `sum`.
@@ -174,19 +183,21 @@ std::vector<OrderRow> readOrders(DbSession &session, const QList<qint64> *only =
 
 enum class OrderWrite { Written, Moved };
 
-// Locks the orders whose totals change and reads them again under the lock,
-// so 剩余款 and 费用不足 follow the prepayment as stored when they are
-// written (a top-up may have been committed since the first read). When
-// one moved or is gone and `readAgain`, nothing is written. `isShort` is
-// updated for every order read again.
+// Locks the orders `check` names and reads them again under the lock, so
+// 剩余款 and 费用不足, and every flag written from them, follow the
+// prepayment as stored when they are written (a top-up may have been
+// committed since the first read). When one moved or is gone and
+// `readAgain`, nothing is written. Otherwise `isShort` follows every order
+// read again (an order gone is dropped) and the totals that change are
+// written.
 OrderWrite writeOrderTotals(DbSession &session, LockOrder &locks, const std::vector<OrderRow> &orders,
-                            const std::vector<OrderTotals> &totals, bool readAgain,
+                            const std::vector<OrderTotals> &totals, const QSet<qint64> &check, bool readAgain,
                             std::map<qint64, bool> &isShort)
 {
     std::map<qint64, std::pair<const OrderRow *, Amount>> wanted;
     QList<qint64> numbers;
     for (size_t i = 0; i < totals.size(); ++i) {
-        if (holdsTotals(orders[i], totals[i]))
+        if (!check.contains(totals[i].order))
             continue;
         wanted.emplace(totals[i].order, std::make_pair(&orders[i], totals[i].charge));
         numbers << totals[i].order;
@@ -204,6 +215,8 @@ OrderWrite writeOrderTotals(DbSession &session, LockOrder &locks, const std::vec
             return OrderWrite::Moved;
     }
     // An order checked out meanwhile is not read again and not written.
+    for (qint64 order : numbers)
+        isShort.erase(order);
     std::vector<QStringList> changes;
     for (const OrderRow &now : locked) {
         const OrderTotals t = totalsOf(now, wanted.at(now.order).second);
@@ -334,19 +347,36 @@ std::optional<RecomputeResult> recomputeOnce(DbSession &session, ChargeMode mode
     }
 
     // Any desk may rewrite these columns at any time, so nothing is locked
-    // up front: only the rows whose values change are locked, in the lock
-    // order and each table in key order, then written; the last writer wins.
-    // The board's flags are decided before the orders can be locked; an
-    // order read again under its lock with another prepayment sends the
-    // whole run back to read again.
+    // up front: only the rows to be written are locked, in the lock order
+    // and each table in key order, then written; the last writer wins.
+    // Every order whose totals or flags are written is read again under its
+    // lock, the orders of the rooms whose board flag changes among them:
+    // one with another prepayment sends the whole run back to read again,
+    // or, where it cannot go back, the flags follow it as read.
     const bool rooms = writes == StayChargeWrites::OrdersAndRooms;
     LockOrder locks(session);
-    if (rooms)
-        writeBoardFlags(session, locks, shortRoomsOf(stays, isShort));
-    if (writeOrderTotals(session, locks, orders, totals, readAgain, isShort) == OrderWrite::Moved)
+    QSet<qint64> check;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        if (!holdsTotals(orders[i], totals[i]))
+            check.insert(orders[i].order);
+    }
+    QStringList boardRooms;
+    if (rooms) {
+        const QSet<QString> shortRooms = shortRoomsOf(stays, isShort);
+        boardRooms = lockBoardChanges(session, locks, shortRooms);
+        const QSet<QString> changing(boardRooms.begin(), boardRooms.end());
+        for (const StayRow &s : stays) {
+            if (changing.contains(s.room) || (shortRooms.contains(s.room) && s.flag != StayValue::kYes))
+                check.insert(s.order);
+        }
+    }
+    if (writeOrderTotals(session, locks, orders, totals, check, readAgain, isShort) == OrderWrite::Moved)
         return std::nullopt;
-    if (rooms)
-        flagShortStays(session, locks, stays, shortRoomsOf(stays, isShort));
+    if (rooms) {
+        const QSet<QString> shortRooms = shortRoomsOf(stays, isShort);
+        writeBoardFlags(session, boardRooms, shortRooms);
+        flagShortStays(session, locks, stays, shortRooms);
+    }
     work.commit();
 
     RecomputeResult result;
@@ -358,7 +388,7 @@ std::optional<RecomputeResult> recomputeOnce(DbSession &session, ChargeMode mode
 }
 
 // Reads of a run whose prepayments keep moving; the last one writes the
-// orders as read under their locks and leaves the board to the next run.
+// orders and their flags as read under the orders' locks.
 constexpr int kReads = 3;
 
 } // namespace

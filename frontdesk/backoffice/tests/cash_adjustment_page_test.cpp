@@ -140,6 +140,24 @@ TEST_F(CashAdjustmentPageTest, RefusedOrFailedAdjustmentWritesNothing)
     }
 }
 
+// The server may have saved the adjustment when the connection went at its
+// commit: as after one, the amount is cleared, so one more click cannot
+// post it again, and the till shows what the server holds.
+TEST_F(CashAdjustmentPageTest, AConnectionLostAtCommitClearsTheAmountAndReadsTheTill)
+{
+    if (!LoseConnectionAtCommit(db, QStringLiteral("sjtzjl")))
+        GTEST_SKIP() << "a server connection only";
+    post(db.session(), "1000");
+    page.reset();
+    post(*db.openSession(), "200");   // another desk, after the page read the till
+    page.amountBox()->setValue(-30);
+    page.reasonEdit()->setText(QStringLiteral("盘点差额"));
+    clickAdjust();
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(page.amountBox()->value(), 0);
+    EXPECT_EQ(page.balanceLabel()->text(), QStringLiteral("1200")) << "the server rolled it back";
+}
+
 TEST_F(CashAdjustmentPageTest, ResetClearsTheAmountAndReasonAndReadsTheBalance)
 {
     post(db.session(), "1000");

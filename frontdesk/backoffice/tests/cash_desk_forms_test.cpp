@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,4 +224,52 @@ TEST_F(CashDeskFormsTest, HandInTellsTheNewBalanceAndCloses)
     ASSERT_EQ(log.count(), 1);
     EXPECT_EQ(log.amount("缴款金额"), Amount::parse("1000.5").value());
     EXPECT_EQ(log.text("收款人员"), "李经理");
+}
+
+// The server may have saved the hand-in or handover when the connection
+// went at its commit: the form closes as after one, so one more click
+// cannot book the same money again, and the desk keeps its operator.
+TEST_F(CashDeskFormsTest, AConnectionLostAtCommitClosesTheForm)
+{
+    // Both post to the ledger.
+    if (!LoseConnectionAtCommit(db, "dqxjk"))
+        GTEST_SKIP() << "a server connection only";
+    struct Case {
+        const char *label;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char *button;
+    };
+    int takenOver = 0;
+    const std::vector<Case> cases{
+        {"hand-in",
+         [&] {
+             auto form = std::make_unique<TForm20>(context);
+             form->show();
+             form->findChild<QDoubleSpinBox *>("AmountBox")->setValue(1000);
+             return form;
+         },
+         "HandInButton"},
+        {"handover",
+         [&] {
+             auto form = std::make_unique<TForm19>(context);
+             form->setTakenOver([&](const SigningOperator &) { ++takenOver; });
+             form->show();
+             return form;
+         },
+         "TakeOverButton"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.shown.clear();
+        const QStringList before = logAndLedger();
+        std::unique_ptr<QWidget> form = c.open();
+        const FormDriver driver([&] { return form.get(); });
+        driver.type("UserEdit", "boss");
+        driver.type("PasswordEdit", "boss-pw");
+        driver.click(c.button);
+        EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(takenOver, 0);
+        EXPECT_EQ(logAndLedger(), before) << "the server rolled it back";
+    }
 }

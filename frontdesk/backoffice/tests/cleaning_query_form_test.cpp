@@ -422,3 +422,24 @@ TEST_F(CleaningQueryFormTest, ANegativeFeeIsRefusedAndThePanelStays)
     EXPECT_TRUE(form->editPanel()->isVisible());
     EXPECT_EQ(form->boundRecord(), id);
 }
+
+// The server may have saved the correction when the connection went at its
+// commit: as after a save, the panel closes and the rows are listed as the
+// server holds them, so the same figures are not saved again unchecked.
+TEST_F(CleaningQueryFormTest, AConnectionLostAtCommitClosesThePanelAndListsTheRowsAsStored)
+{
+    const qint64 id = addCleaning("张三", at(17, 9, 0, 0), "早班");
+    const qint64 other = addCleaning("王五", at(17, 10, 0, 0), "另一条");
+    form->show();
+    approveCorrection(0);
+    ASSERT_EQ(form->boundRecord(), id);
+    // Another desk, after the rows were listed.
+    db.openSession()->exec("UPDATE bj SET \"备注\" = 'B 改' WHERE \"ID\" = ?", {other});
+    if (!LoseConnectionAtCommit(db, QStringLiteral("bj")))
+        GTEST_SKIP() << "a server connection only";
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(saveWithFee(9)));
+    EXPECT_FALSE(form->editPanel()->isVisible());
+    EXPECT_EQ(form->boundRecord(), 0);
+    EXPECT_EQ(listedRemarks(), (QStringList{QStringLiteral("早班"), QStringLiteral("B 改")}));
+    EXPECT_EQ(form->rows()->index(0, 3).data().toString(), QStringLiteral("5")) << "the server rolled it back";
+}

@@ -611,6 +611,55 @@ TEST_F(SettledChargePageTest, CatalogueShowsALargeStockAsStored)
     EXPECT_EQ(rows->item(found.first()->row(), 3)->text(), "2147483742");
 }
 
+// The server may have saved the change when the connection went at its
+// commit: as after one, the amount typed and the goods waiting are dropped,
+// so one more click cannot post them again, and the line is listed as the
+// server holds it.
+TEST_F(SettledChargePageTest, AConnectionLostAtCommitDropsWhatWasPosted)
+{
+    if (!LoseConnectionAtCommit(db, QStringLiteral("sjtzjl")))
+        GTEST_SKIP() << "a server connection only";
+    const std::unique_ptr<DbSession> otherDesk = db.openSession();
+    struct Case {
+        const char *name;
+        const char *button;
+        std::function<void()> enter;
+        const char *phone;   // set on another desk meanwhile, not listed yet
+    };
+    const Case cases[] = {
+        {"room fee", "RoomFeeAdjustButton",
+         [&] { ShowAmount(page.amountBox(SettledCharge::RoomFee), TestMoney("-50")); }, "31"},
+        {"goods", "GoodsAdjustButton",
+         [&] {
+             click(QStringLiteral("AddGoodsButton"));
+             chooseCatalogue(QStringLiteral("矿泉水"));
+             click(QStringLiteral("AddToListButton"));
+             ASSERT_EQ(page.pendingGoods().size(), 1u);
+         },
+         "32"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        select(mainLine());
+        page.reasonEdit()->setText(kReason);
+        c.enter();
+        Table line = OneRowById(*otherDesk, QStringLiteral("tfzk"), mainLine());
+        line.edit();
+        line.set(QStringLiteral("电话费"), TestMoney(c.phone));
+        line.post();
+        click(QString::fromLatin1(c.button));
+        EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+        EXPECT_EQ(AmountIn(page.amountBox(SettledCharge::RoomFee)), Amount());
+        EXPECT_TRUE(page.pendingGoods().empty());
+        EXPECT_FALSE(page.cataloguePanel()->isVisibleTo(&page));
+        EXPECT_EQ(page.selectedLine(), mainLine());
+        EXPECT_EQ(gridCell(mainLine(), "电话费"), QString::fromLatin1(c.phone));
+        EXPECT_EQ(lineAmount(mainLine(), "房费"), TestMoney("200")) << "the server rolled it back";
+        EXPECT_EQ(lineAmount(mainLine(), "房间消费商品价"), TestMoney("20"));
+    }
+}
+
 TEST_F(SettledChargePageTest, AFailedOperationShowsTheFailureMessage)
 {
     select(mainLine());

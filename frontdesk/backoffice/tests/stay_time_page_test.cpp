@@ -448,3 +448,41 @@ TEST_F(StayTimePageTest, RefreshKeepsTheChosenRowsAndWhatWasTyped)
         db.session().exec("DELETE FROM rzjl WHERE \"业务单编号\" IN (70998, 70999)");
     }
 }
+
+// The server may have saved the correction when the connection went at its
+// commit: as after one, the chosen row shows its times as the server holds
+// them in place of what was typed.
+TEST_F(StayTimePageTest, AConnectionLostAtCommitShowsTheRowAsStored)
+{
+    // Every correction writes its log row.
+    if (!LoseConnectionAtCommit(db, "sjgdjl"))
+        GTEST_SKIP() << "a server connection only";
+    struct Case {
+        const char *button;
+        Group group;
+        QLineEdit *(*date)(const StayTimePage &);
+        QLineEdit *(*time)(const StayTimePage &);
+        const char *dateText, *timeText;
+    };
+    const Case cases[] = {
+        {"SettledCheckInButton", Group::Settled, [](const StayTimePage &p) { return p.checkInDate(Group::Settled); },
+         [](const StayTimePage &p) { return p.checkInTime(Group::Settled); }, "2026-12-9", "8:00"},
+        {"SettledCheckOutButton", Group::Settled, [](const StayTimePage &p) { return p.checkOutDate(); },
+         [](const StayTimePage &p) { return p.checkOutTime(); }, "2026-12-14", "12:00"},
+        {"InHouseCheckInButton", Group::InHouse, [](const StayTimePage &p) { return p.checkInDate(Group::InHouse); },
+         [](const StayTimePage &p) { return p.checkInTime(Group::InHouse); }, "2026-12-15", "7:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        auto page = open();
+        const QString stored = shown(*page, c.group);
+        const QStringList before = snapshot();
+        messages.shown.clear();
+        c.date(*page)->setText(QString::fromUtf8(c.dateText));
+        c.time(*page)->setText(QString::fromUtf8(c.timeText));
+        click(*page, c.button);
+        EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+        EXPECT_EQ(shown(*page, c.group), stored);
+        EXPECT_EQ(snapshot(), before) << "the server rolled it back";
+    }
+}

@@ -277,6 +277,39 @@ TEST(WriteOffChangePage, FailedOrStaleChangeLeavesTheTables)
     EXPECT_EQ(desk.mark(10013, WriteOffKind::OnAccount), WriteOffMark::kDone);
 }
 
+// The server may have saved the change when the connection went at its
+// commit: as after one, the bills are listed as the server holds them and
+// nothing stays chosen, so one more click cannot change a bill again.
+TEST(WriteOffChangePage, AConnectionLostAtCommitListsTheBillsAsStoredWithNoneChosen)
+{
+    for (const KindCase &k : kKinds) {
+        SCOPED_TRACE(k.name);
+        Desk desk;
+        WriteOffChangePage &page = *desk.page;
+        page.radio(k.kind)->click();
+        page.locateNumber(k.kind)->setValue(k.change);
+        desk.button(k.kind, "LocateButton")->click();
+        ASSERT_EQ(desk.selectedOrder(), k.change);
+        page.reasonEdit()->setText(QStringLiteral("客户对账有误"));
+        // Another desk changes another bill of the kind, after the list was read.
+        const int other = k.done.first() == k.change ? k.done.last() : k.done.first();
+        ChangeWriteOff(*desk.db.openSession(), k.kind, desk.billId(other), QStringLiteral("另一台变更"), false,
+                       kWriteOffStamp);
+        if (!LoseConnectionAtCommit(desk.db, QStringLiteral("ywdzk")))
+            GTEST_SKIP() << "a server connection only";
+        const QStringList before = desk.written();
+        desk.messages.shown.clear();
+        desk.button(k.kind, "ChangeButton")->click();
+        EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(desk.messages.shown));
+        EXPECT_EQ(desk.written(), before) << "the server rolled it back";
+        QList<int> left = k.done;
+        left.removeOne(other);
+        EXPECT_EQ(desk.listed(), left);
+        EXPECT_EQ(desk.selectedOrder(), 0);
+        EXPECT_EQ(page.selectedBill(), 0);
+    }
+}
+
 // Showing the form again forgets the chosen kind and what was typed, and
 // lists every bill.
 TEST(WriteOffChangePage, ResetListsEveryBillWithNoKindChosen)

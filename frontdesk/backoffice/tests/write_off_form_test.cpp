@@ -4,6 +4,7 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/money/cash_ledger.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
@@ -28,6 +29,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <array>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -518,6 +520,52 @@ TEST_F(WriteOffFormTest, RefusalsAndFailuresChangeNothing)
             EXPECT_EQ(after.date, before.date);
         }
         EXPECT_TRUE(form->isVisible()) << "the form stays open";
+    }
+}
+
+// The server may have written the bill off when the connection went at its
+// commit: the form goes on as after a write-off, so one more click cannot
+// book the same amount again. The signed-bill form closes; the others list
+// the bills as the server holds them.
+TEST_F(WriteOffFormTest, AConnectionLostAtCommitGoesOnAsAfterAWriteOff)
+{
+    // Every write-off here posts to the till.
+    if (!LoseConnectionAtCommit(db, QStringLiteral("dqxjk")))
+        GTEST_SKIP() << "a server connection only";
+    context.tillWriteOff = true;
+    struct Case {
+        const char *name;
+        WriteOffKind kind;
+        int order;
+        const char *amount;          // typed on the signed-bill form
+        std::optional<Bill> added;   // settled on another desk meanwhile; none: the form closes
+    };
+    const Case cases[] = {
+        {"bad debt", WriteOffKind::BadDebt, 10003, nullptr,
+         Bill{10009, "现金", "", "100", "130", "30", "0", 17, nullptr, 0}},
+        {"on account", WriteOffKind::OnAccount, 10002, nullptr,
+         Bill{10010, "现金", "", "100", "70", "0", "30", 17, nullptr, 0}},
+        {"signed bill", WriteOffKind::SignedBill, 10004, "600", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = open(c.kind);
+        select(*form, c.order);
+        if (c.amount)
+            ShowAmount(form->amountBox(), money(c.amount));
+        if (c.added)
+            addBill(*c.added);
+        messages.shown.clear();
+        const size_t ledgerBefore = ledger().size();
+        const BillRow before = bill(c.order, WriteOffKindName(c.kind));
+        click(*form, "WriteOffButton");
+        EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+        EXPECT_EQ(ledger().size(), ledgerBefore) << "the server rolled it back";
+        EXPECT_EQ(bill(c.order, WriteOffKindName(c.kind)).mark, before.mark);
+        EXPECT_EQ(form->isVisible(), c.added.has_value());
+        if (c.added) {
+            EXPECT_TRUE(listed(*form).contains(c.added->order));
+        }
     }
 }
 

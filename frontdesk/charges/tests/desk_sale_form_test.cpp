@@ -213,6 +213,36 @@ TEST_F(DeskSaleFormTest, FailedSaleShowsTheErrorAndWritesNothing)
     EXPECT_EQ(stockOf(db.session(), "矿泉水"), 10);
 }
 
+// The server may have sold when the connection went at the sale's commit:
+// the form starts a sale afresh, so one more click cannot sell the same
+// goods again, and the goods are read as the server holds them.
+TEST_F(DeskSaleFormTest, AConnectionLostAtCommitStartsTheSaleAfresh)
+{
+    if (!LoseConnectionAtCommit(db, "qtxsk"))
+        GTEST_SKIP() << "a server connection only";
+    messages.answers = {MessageService::kYes};
+    goodsBox->setCurrentIndex(0);
+    quantity->setValue(3);
+    note->setText("团队");
+    click("ConfirmButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(goodsBox->currentIndex(), -1);
+    EXPECT_EQ(quantity->value(), 0);
+    EXPECT_EQ(price->value(), 0);
+    EXPECT_EQ(note->text(), " ");
+    EXPECT_EQ(goodsBox->count(), 3);
+    EXPECT_EQ(count("qtxsk"), 0) << "the server rolled it back";
+
+    // One more click is refused before anything is asked.
+    messages.asked.clear();
+    messages.shown.clear();
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_TRUE(messages.asked.isEmpty());
+    EXPECT_EQ(messages.shown, QStringList{kQuantity});
+}
+
 TEST_F(DeskSaleFormTest, AnItemChosenTakesItsPriceAsItStandsNow)
 {
     // The price list changes while the form stays open between sales.

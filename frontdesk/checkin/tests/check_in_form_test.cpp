@@ -320,6 +320,48 @@ TEST_F(CheckInForm, AConnectionLostAtCommitLeavesTheOutcomeToBeChecked)
     EXPECT_EQ(count("zzkrk"), 0) << "the server rolled it back";
 }
 
+// Rooms whose holds the form lost meanwhile (freed once their lease ran
+// out, one of them taken by another desk since) are refused by name: the
+// form stays open with the guest's data, those rooms leave the work list,
+// and the check-in goes on with the room still held.
+TEST_F(CheckInForm, RoomsNoLongerHeldLeaveTheListAndTheGuestStays)
+{
+    form->show();
+    type("NameEdit", "王五");
+    type("IdNumberEdit", "110101199001011234");
+    type("AddressEdit", "北京路1号");
+    moveIn("101");
+    moveIn("102");
+    moveIn("103");
+    auto deskB = db.openSession();
+    ReleaseHolds(*deskB, form->holder(), {"102", "103"});
+    ASSERT_TRUE(HoldRoom(*deskB, "102", RoomHolder("WS02", "Form5"), HoldLeaseEnd(clock.now())));
+
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_EQ(messages.shown, QStringList{RoomsNoLongerHeld({"102", "103"}).text()});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(child<QPushButton>("ConfirmButton")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>("NameEdit")->text(), "王五");
+    EXPECT_EQ(child<QLineEdit>("IdNumberEdit")->text(), "110101199001011234");
+    EXPECT_EQ(child<QLineEdit>("AddressEdit")->text(), "北京路1号");
+    ASSERT_EQ(form->workList().rooms().size(), 1u);
+    EXPECT_EQ(form->workList().rooms()[0].room, "101");
+    EXPECT_EQ(child<TileGrid>("PickedRooms")->count(), 1);
+    EXPECT_TRUE(pick("103")) << "clean again, to be picked";
+    EXPECT_EQ(count("zzkrk"), 0);
+    EXPECT_EQ(count("krrzk"), 0);
+    EXPECT_EQ(counter(), 41);
+    EXPECT_EQ(stateOf("101"), RoomState::kHeld);
+
+    messages.shown.clear();
+    messages.answers = {MessageService::kYes, MessageService::kNo};
+    click("ConfirmButton");
+    EXPECT_EQ(stateOf("101"), RoomState::kOccupied) << qPrintable(messages.shown.join('|'));
+    EXPECT_EQ(count("krrzk"), 1);
+    EXPECT_EQ(stateOf("102"), RoomState::kHeld) << "the other desk's";
+}
+
 TEST_F(CheckInForm, NoToTheQuestionKeepsEverythingAsEntered)
 {
     form->show();

@@ -325,23 +325,34 @@ TEST_F(CheckIn, AGuestOnFileIsNotFiledAgain)
     EXPECT_EQ(count("krrzk"), 3);
 }
 
+// Rooms the form no longer holds are refused by name, every one of them,
+// so the clerk can pick others; any other failure is the confirmation's.
 TEST_F(CheckIn, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
 {
     struct Case {
         const char *name;
         std::function<void(CheckIn &)> arrange;
+        QStringList lost;   // empty: the confirmation's failure
     };
     const std::vector<Case> cases = {
-        {"the ledger posting fails", [](CheckIn &t) { FailEvery(*t.db, "dqxjk", "INSERT"); }},
+        {"the ledger posting fails", [](CheckIn &t) { FailEvery(*t.db, "dqxjk", "INSERT"); }, {}},
         {"a room was taken by another desk meanwhile",
          [](CheckIn &t) {
              t.db->session().exec("UPDATE kfztk SET \"开房占用\" = ? WHERE \"客房号\" = ?", {kOtherDesk, "102"});
-         }},
+         },
+         {"102"}},
         {"a room is occupied meanwhile",
          [](CheckIn &t) {
              t.db->session().exec("UPDATE kfztk SET \"客房状态\" = ?, \"开房占用\" = NULL WHERE \"客房号\" = ?",
                                  {RoomState::kOccupied, "101"});
-         }},
+         },
+         {"101"}},
+        {"a hold freed meanwhile and another room taken",
+         [](CheckIn &t) {
+             ReleaseHolds(t.db->session(), kDesk, {"103"});
+             t.db->session().exec("UPDATE kfztk SET \"开房占用\" = ? WHERE \"客房号\" = ?", {kOtherDesk, "101"});
+         },
+         {"101", "103"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,9 +365,13 @@ TEST_F(CheckIn, AFailureInsideTheTransactionLeavesEveryTableAsBefore)
         const CheckInResult r = ConfirmCheckIn(db->session(), in, kDesk, kStamp);
 
         EXPECT_FALSE(r.confirmed);
-        EXPECT_EQ(r.message, CheckInMessage::kFailed);
+        EXPECT_EQ(r.message, c.lost.isEmpty() ? CheckInMessage::kFailed : RoomsNoLongerHeld(c.lost).text());
+        EXPECT_EQ(r.lostRooms, c.lost);
         EXPECT_EQ(snapshot(), before);
     }
+    EXPECT_EQ(RoomsNoLongerHeld({"101", "103"}).text(),
+              "客房 101、103 已不再为本窗体保留(保留超时已被释放,或已被其他工作站使用),已从开房列表中移出,"
+              "请另选房间后再确定!");
 }
 
 // A NUL pasted into a typed field gets the table layer's refusal rather
@@ -405,7 +420,7 @@ TEST_F(CheckIn, TwoDesksHoldingAndConfirmingTheSameRoomOneSucceeds)
     EXPECT_NE(results[0].confirmed, results[1].confirmed);
     for (const CheckInResult &r : results) {
         if (!r.confirmed) {
-            EXPECT_EQ(r.message, CheckInMessage::kFailed);
+            EXPECT_EQ(r.lostRooms, QStringList{in.rooms[0].room});
         }
     }
     EXPECT_EQ(count("krrzk"), 1);

@@ -3,6 +3,7 @@
 #include "frontdesk/goods/room_goods_form.h"
 
 #include "common/message_service.h"
+#include "common/tests/support/forced_failure.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
@@ -195,6 +196,24 @@ TEST_F(GoodsFormTest, AnEditedUnitPriceIsTheLinesAndTheStockShownFalls)
     EXPECT_EQ(shownStock("啤酒"), "8");
     EXPECT_EQ(cell(lines(), lines()->currentRow(), 1), "啤酒") << "the line just added is current";
     EXPECT_EQ(totalText(), "该房间商品消费总计：    23.5元");
+}
+
+// The server may have added the line when the connection went at its
+// commit: the lines, total and stock are listed as the server holds them,
+// to be checked before the line is added again.
+TEST_F(GoodsFormTest, AConnectionLostAtCommitListsTheLinesAsStored)
+{
+    // Another desk's line, not listed yet.
+    ASSERT_EQ(AddGoodsLine(*db.openSession(), {41, "101"}, beer, Amount::fromInt(8), 1), std::nullopt);
+    if (!LoseConnectionAtCommit(db, "splsk"))
+        GTEST_SKIP() << "a server connection only";
+    add("可乐", 3);
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    ASSERT_EQ(lines()->rowCount(), 1);
+    EXPECT_EQ(cell(lines(), 0, 1), "啤酒");
+    EXPECT_EQ(totalText(), "该房间商品消费总计：    8元");
+    EXPECT_EQ(shownStock("可乐"), "20") << "the server rolled it back";
+    EXPECT_EQ(shownStock("啤酒"), "9");
 }
 
 TEST_F(GoodsFormTest, RemovingTheCurrentLineGivesItsStockBack)
@@ -415,6 +434,25 @@ TEST_F(DamageFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
         EXPECT_EQ(handedBack, 0);
         renameTable(table + "_away", table);
     }
+}
+
+// The server may have added the line when the connection went at its
+// commit: the lines and total are listed as the server holds them, and that
+// total goes back to the check-out, to be checked before the line is added
+// again.
+TEST_F(DamageFormTest, AConnectionLostAtCommitListsTheLinesAsStored)
+{
+    // Another desk's line, not listed yet.
+    ASSERT_EQ(AddDamageLine(*db.openSession(), {41, "101"}, "烟头烫坏床单", 50, 1), std::nullopt);
+    if (!LoseConnectionAtCommit(db, "shlsk"))
+        GTEST_SKIP() << "a server connection only";
+    add("打碎茶杯", 2);
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    ASSERT_EQ(lines()->rowCount(), 1);
+    EXPECT_EQ(cell(lines(), 0, 1), "烟头烫坏床单");
+    EXPECT_EQ(totalText(), "该房间设施损坏赔偿总计:50元");
+    click("ConfirmButton");
+    EXPECT_EQ(handedBack, 50) << "the server rolled it back";
 }
 
 // A line check-out could not settle is refused where it is typed; the

@@ -277,6 +277,38 @@ TEST_F(AddRoomForm, AConnectionLostAtCommitLeavesTheOutcomeToBeChecked)
     EXPECT_EQ(rowsOf("rzjl", cashOrder), historyBefore) << "the server rolled it back";
 }
 
+// A room whose hold the form lost meanwhile (freed once its lease ran out)
+// is refused by name: the form stays open on the order, the room leaves the
+// work list, and the addition goes on with the room still held.
+TEST_F(AddRoomForm, ARoomNoLongerHeldLeavesTheList)
+{
+    const int historyBefore = rowsOf("rzjl", cashOrder);
+    showFor(cashOrder);
+    moveIn("107");
+    moveIn("108");
+    auto deskB = db.openSession();
+    ReleaseHolds(*deskB, form->holder(), {"108"});
+
+    messages.answers = {MessageService::kYes};
+    click("ConfirmButton");
+    EXPECT_EQ(messages.shown, QStringList{RoomsNoLongerHeld({"108"}).text()});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(child<QPushButton>("ConfirmButton")->isEnabled());
+    ASSERT_TRUE(form->selectedOrder());
+    EXPECT_EQ(form->selectedOrder()->order, cashOrder);
+    ASSERT_EQ(form->workList().rooms().size(), size_t(1));
+    EXPECT_EQ(form->workList().rooms()[0].room, "107");
+    EXPECT_EQ(rowsOf("rzjl", cashOrder), historyBefore);
+    EXPECT_EQ(stateOf("107"), RoomState::kHeld);
+    EXPECT_EQ(stateOf("108"), RoomState::kClean);
+
+    messages.shown.clear();
+    messages.answers = {MessageService::kYes, MessageService::kNo};
+    click("ConfirmButton");
+    EXPECT_EQ(stateOf("107"), RoomState::kOccupied) << qPrintable(messages.shown.join('|'));
+    EXPECT_EQ(rowsOf("rzjl", cashOrder), historyBefore + 1);
+}
+
 TEST_F(AddRoomForm, ConfirmRefusesBeforeTheQuestion)
 {
     const struct {

@@ -295,28 +295,34 @@ TEST_F(AddRooms, AnOldInHouseRowOfTheSameRoomIsOverwritten)
     EXPECT_EQ(count("rzjl", "\"所开房间号\" = ? AND \"打印位置\" = 6", {"106"}), 1);
 }
 
+// Rooms the form no longer holds are refused by name, so the clerk can
+// pick others; any other failure is the addition's.
 TEST_F(AddRooms, AFailureWritesNothing)
 {
     struct Case {
         const char *name;
         std::function<void(AddRooms &)> arrange;
+        QStringList lost;   // empty: the addition's failure
     };
     const std::vector<Case> cases = {
         {"a room taken by another desk meanwhile",
-         [](AddRooms &t) { t.s().exec("UPDATE kfztk SET \"开房占用\" = ? WHERE \"客房号\" = ?", {kOtherDesk, "107"}); }},
-        {"a room released meanwhile", [](AddRooms &t) { ReleaseHolds(t.s(), kDesk, {"106"}); }},
+         [](AddRooms &t) { t.s().exec("UPDATE kfztk SET \"开房占用\" = ? WHERE \"客房号\" = ?", {kOtherDesk, "107"}); },
+         {"107"}},
+        {"a room released meanwhile", [](AddRooms &t) { ReleaseHolds(t.s(), kDesk, {"106"}); }, {"106"}},
         {"a room occupied meanwhile",
          [](AddRooms &t) {
              t.s().exec("UPDATE kfztk SET \"客房状态\" = ?, \"开房占用\" = NULL WHERE \"客房号\" = ?",
                         {RoomState::kOccupied, "107"});
-         }},
+         },
+         {"107"}},
+        {"both rooms released meanwhile", [](AddRooms &t) { ReleaseHolds(t.s(), kDesk); }, {"106", "107"}},
         {"the order checked out meanwhile",
-         [](AddRooms &t) { t.s().exec("DELETE FROM zzkrk WHERE \"业务单编号\" = ?", {t.order}); }},
+         [](AddRooms &t) { t.s().exec("DELETE FROM zzkrk WHERE \"业务单编号\" = ?", {t.order}); }, {}},
         {"the second history row fails",
-         [](AddRooms &t) { FailEvery(*t.db, "rzjl", "INSERT", "NEW.\"所开房间号\" = '106'"); }},
-        {"an in-house row fails", [](AddRooms &t) { FailEvery(*t.db, "krrzk", "INSERT"); }},
+         [](AddRooms &t) { FailEvery(*t.db, "rzjl", "INSERT", "NEW.\"所开房间号\" = '106'"); }, {}},
+        {"an in-house row fails", [](AddRooms &t) { FailEvery(*t.db, "krrzk", "INSERT"); }, {}},
         {"the room is in the house under another order",
-         [](AddRooms &t) { AddRow(t.s(), "krrzk", {{"业务单编号", t.order + 9}, {"所开房间号", "106"}}); }},
+         [](AddRooms &t) { AddRow(t.s(), "krrzk", {{"业务单编号", t.order + 9}, {"所开房间号", "106"}}); }, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,7 +334,8 @@ TEST_F(AddRooms, AFailureWritesNothing)
         const AddRoomsResult r = AddRoomsToOrder(s(), order, picked, kDesk, kStamp);
 
         EXPECT_FALSE(r.confirmed);
-        EXPECT_EQ(r.message, AddRoomMessage::kFailed);
+        EXPECT_EQ(r.message, c.lost.isEmpty() ? AddRoomMessage::kFailed : RoomsNoLongerHeld(c.lost).text());
+        EXPECT_EQ(r.lostRooms, c.lost);
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -349,7 +356,7 @@ TEST_F(AddRooms, TwoDesksAddingTheSameCleanRoomToTwoOrdersOneSucceeds)
     EXPECT_NE(results[0].confirmed, results[1].confirmed);
     for (const AddRoomsResult &r : results) {
         if (!r.confirmed) {
-            EXPECT_EQ(r.message, AddRoomMessage::kFailed);
+            EXPECT_EQ(r.lostRooms, QStringList{"106"});
         }
     }
     const qint64 winner = results[0].confirmed ? orders[0] : orders[1];

@@ -304,6 +304,24 @@ TEST_F(CardReissueForm, RefusedExtensionIsShownAndTheFormStaysOpen)
     EXPECT_EQ(TableRowsAsText(db.session(), "rzjl"), history);
 }
 
+// The server may have extended the stay when the connection went at the
+// extension's commit: the stay is shown as the server holds it, so the clerk
+// checks it before extending again.
+TEST_F(CardReissueForm, AConnectionLostAtCommitShowsTheStayAsStored)
+{
+    form->show();
+    pick("103");
+    // Another desk, after the stay was listed.
+    db.openSession()->exec("UPDATE krrzk SET \"预住时间\" = 4 WHERE \"所开房间号\" = '103'");
+    if (!LoseConnectionAtCommit(db, "krrzk"))
+        GTEST_SKIP() << "a server connection only";
+    child<QSpinBox>("ExtensionBox")->setValue(3);
+    click("ExtendButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(field("PlannedStayField"), "4 天") << "the server rolled it back";
+    EXPECT_EQ(field("OrderField"), QString::number(order103));
+}
+
 TEST_F(CardReissueForm, Screenshot)
 {
     form->resize(640, 480);

@@ -255,6 +255,26 @@ TEST_F(GuestEditForm, ConfirmWritesTheOrderOrSaysWhyNot)
     }
 }
 
+// The server may have saved the edit when the connection went at its
+// commit: as after a save, the board and the tiles show what the server
+// holds, and the fields keep what was written.
+TEST_F(GuestEditForm, AConnectionLostAtCommitShowsTheOrdersAsStored)
+{
+    showWith(4002, "202");
+    // Another desk, after the tiles were listed.
+    db->openSession()->exec("UPDATE zzkrk SET \"客人姓名\" = '钱小七' WHERE \"业务单编号\" = 4003");
+    if (!LoseConnectionAtCommit(*db, "zzkrk"))
+        GTEST_SKIP() << "a server connection only";
+    type("NameEdit", "赵小六");
+    click("ConfirmGuestEditButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(tiles()->captionFor(1), "赵六\n4002") << "the server rolled it back";
+    EXPECT_EQ(tiles()->captionFor(2), "钱小七\n4003");
+    EXPECT_EQ(form->selectedOrder(), 4002);
+    EXPECT_EQ(text("NameEdit"), "赵小六");
+}
+
 TEST_F(GuestEditForm, ClosingReloadsTheBoard)
 {
     showWith(4001);

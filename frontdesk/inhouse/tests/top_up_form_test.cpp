@@ -230,6 +230,24 @@ TEST_F(TopUpForm, AFailedTopUpIsReportedAndTheFormStaysOpen)
     EXPECT_EQ(reloads, 0);
 }
 
+// The server may have saved the top-up when the connection went at its
+// commit: the form closes as after a top-up, so one more click cannot take
+// the same money again, and the board shows what the server holds.
+TEST_F(TopUpForm, AConnectionLostAtCommitClosesTheForm)
+{
+    if (!LoseConnectionAtCommit(db, "xfjlk"))
+        GTEST_SKIP() << "a server connection only";
+    showWith(2001);
+    enter("200");
+    messages.answers = {MessageService::kYes};
+    click("ConfirmTopUpButton");
+    EXPECT_TRUE(ShowsOnlyTheOutcomeUnknown(messages.shown));
+    EXPECT_EQ(messages.asked, QStringList{"确定客人  王五  续 费  200  元?"}) << "no print question";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_GE(reloads, 1);
+    EXPECT_EQ(count("xfjlk"), 0) << "the server rolled it back";
+}
+
 TEST_F(TopUpForm, ARemarkWithANulIsRefusedByName)
 {
     showWith(2001);

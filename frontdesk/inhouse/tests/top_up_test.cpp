@@ -1,6 +1,7 @@
 #include "frontdesk/inhouse/prepayment_top_up.h"
 
 #include "common/db/db_error.h"
+#include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
@@ -255,48 +256,76 @@ TEST_F(TopUp, ListsOnlyTheOrdersThatPayInAdvance)
     EXPECT_EQ(guests, (QStringList{"王五", "赵六", "刷卡客", "支票客", "会员客"}));
 }
 
-// Desk A's top-up of 900 holds the order while a recompute on desk B, which
-// read the prepayment of 100 before, waits for it: what B writes follows
-// the 1000 stored, not the 100 it read first.
-TEST(TopUpRacingARecompute, TheChargesFollowThePrepaymentAsStored)
+// One cash order in room 101 since 2026-3-4 14:00 at 400 a day, with 100
+// prepaid and `totals` stored on the order row; room 101 flagged 否.
+void AddDayAt400(DbSession &s, const RowValues &totals)
+{
+    AddRow(s, "kfztk", {{"客房号", "101"}, {"客房状态", "有客"}, {"费用不足", "否"}});
+    RowValues order = {{"业务单编号", kOrder}, {"客人姓名", "王五"}, {"付款方式", StayValue::kCash}, {"预收款", "100"}};
+    order.insert(order.end(), totals.begin(), totals.end());
+    AddRow(s, "zzkrk", order);
+    const RowValues stay = {{"业务单编号", kOrder}, {"所开房间号", "101"}, {"客人姓名", "王五"},
+                            {"付款方式", StayValue::kCash}, {"预收款", "100"}, {"开房日期", "2026-3-4"},
+                            {"开房时间", "14:00:00"}, {"计费方式", StayValue::kDaily}, {"开房价", "400"}};
+    AddRow(s, "krrzk", stay);
+    AddRow(s, "rzjl", stay);
+}
+
+// Desk A tops the order up by 900 while a recompute on desk B, which read
+// the prepayment of 100 before, waits for desk A: for the order row the
+// top-up holds, or for room 101 that desk A holds while the order is stored
+// short (by the in-house list, whose run leaves the board alone) and B's
+// totals match it. What B writes, the flags included, follows the 1000
+// stored, not the 100 it read first.
+TEST(TopUpRacingARecompute, WhatItWritesFollowsThePrepaymentAsStored)
 {
     const QDateTime now(QDate(2026, 3, 5), QTime(11, 0));   // one day at 400
+    const RowValues storedShort = {{"当前房费", "400"}, {"剩余款", "-300"}, {"费用不足", "是"}};
     struct Case {
         const char *name;
+        RowValues stored;   // the order's totals before
+        bool holdRoom;      // desk A holds room 101 and tops up while B waits
         std::function<void(DbSession &)> recompute;
     };
+    const auto board = [&](DbSession &s) { RecomputeStayCharges(s, ChargeMode::Current, now); };
     const std::vector<Case> cases = {
-        {"the board's recompute", [&](DbSession &s) { RecomputeStayCharges(s, ChargeMode::Current, now); }},
-        {"the in-house list", [&](DbSession &s) { RecomputeInHouseList(s, now); }},
+        {"the board's recompute", {}, false, board},
+        {"the in-house list", {}, false, [&](DbSession &s) { RecomputeInHouseList(s, now); }},
+        {"the board's recompute of an order stored short", storedShort, true, board},
+        // It cannot go back and read again.
+        {"the same inside a caller's unit of work", storedShort, true,
+         [&](DbSession &s) {
+             UnitOfWork work(s);
+             board(s);
+             work.commit();
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TestDatabase db;
         DbSession &s = db.session();
-        AddRow(s, "kfztk", {{"客房号", "101"}, {"客房状态", "有客"}, {"费用不足", "否"}});
-        AddRow(s, "zzkrk", {{"业务单编号", kOrder}, {"客人姓名", "王五"}, {"付款方式", StayValue::kCash}, {"预收款", "100"}});
-        const RowValues stay = {{"业务单编号", kOrder}, {"所开房间号", "101"}, {"客人姓名", "王五"},
-                                {"付款方式", StayValue::kCash}, {"预收款", "100"}, {"开房日期", "2026-3-4"},
-                                {"开房时间", "14:00:00"}, {"计费方式", StayValue::kDaily}, {"开房价", "400"}};
-        AddRow(s, "krrzk", stay);
-        AddRow(s, "rzjl", stay);
+        AddDayAt400(s, c.stored);
 
         auto deskA = db.openSession();
-        auto topUp = std::make_unique<UnitOfWork>(*deskA);
-        TopUpPrepayment(*deskA, kOrder, money("900"), " ", kStamp);
-        const OtherDeskRun deskB = RunOtherDeskWhileHeld(db, topUp, c.recompute);
+        auto held = std::make_unique<UnitOfWork>(*deskA);
+        const std::function<void()> topUp = [&] { TopUpPrepayment(*deskA, kOrder, money("900"), " ", kStamp); };
+        if (c.holdRoom)
+            LockOrder(*deskA).rooms({"101"});
+        else
+            topUp();
+        const OtherDeskRun deskB = RunOtherDeskWhileHeld(db, held, c.recompute, c.holdRoom ? topUp : nullptr);
         ASSERT_TRUE(deskB.finished);
         EXPECT_TRUE(deskB.waited);
         EXPECT_EQ(deskB.error, "");
 
         QSqlQuery order = s.exec("SELECT \"预收款\", \"当前房费\", \"剩余款\", \"费用不足\" FROM zzkrk");
         ASSERT_TRUE(s.next(order));
-        EXPECT_EQ(Amount::fromVariant(order.value(0)), money("1000"));
-        EXPECT_EQ(Amount::fromVariant(order.value(1)), money("400"));
-        EXPECT_EQ(Amount::fromVariant(order.value(2)), money("600"));
-        EXPECT_EQ(order.value(3).toString(), "否");
-        EXPECT_EQ(s.scalar("SELECT \"费用不足\" FROM kfztk").toString(), "否");
-        EXPECT_EQ(s.scalar("SELECT \"费用不足\" FROM krrzk").toString(), "否");
+        EXPECT_EQ(Amount::fromVariant(order.value(0)).toGeneralText().toStdString(), "1000");
+        EXPECT_EQ(Amount::fromVariant(order.value(1)).toGeneralText().toStdString(), "400");
+        EXPECT_EQ(Amount::fromVariant(order.value(2)).toGeneralText().toStdString(), "600");
+        EXPECT_EQ(order.value(3).toString().toStdString(), "否");
+        EXPECT_EQ(s.scalar("SELECT \"费用不足\" FROM kfztk").toString().toStdString(), "否");
+        EXPECT_EQ(s.scalar("SELECT \"费用不足\" FROM krrzk").toString().toStdString(), "否");
     }
 }
 
