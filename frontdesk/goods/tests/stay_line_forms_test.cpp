@@ -204,7 +204,7 @@ TEST_F(GoodsFormTest, AnEditedUnitPriceIsTheLinesAndTheStockShownFalls)
 TEST_F(GoodsFormTest, AConnectionLostAtCommitListsTheLinesAsStored)
 {
     // Another desk's line, not listed yet.
-    ASSERT_EQ(AddGoodsLine(*db.openSession(), {41, "101"}, beer, Amount::fromInt(8), 1), std::nullopt);
+    ASSERT_EQ(AddGoodsLine(*db.openSession(), stayOf(41, "101"), beer, Amount::fromInt(8), 1), std::nullopt);
     if (!LoseConnectionAtCommit(db, "splsk"))
         GTEST_SKIP() << "a server connection only";
     add("可乐", 3);
@@ -443,7 +443,7 @@ TEST_F(DamageFormTest, AReadFailingOnShowHandsBackNoEarlierTotal)
 TEST_F(DamageFormTest, AConnectionLostAtCommitListsTheLinesAsStored)
 {
     // Another desk's line, not listed yet.
-    ASSERT_EQ(AddDamageLine(*db.openSession(), {41, "101"}, "烟头烫坏床单", 50, 1), std::nullopt);
+    ASSERT_EQ(AddDamageLine(*db.openSession(), stayOf(41, "101"), "烟头烫坏床单", 50, 1), std::nullopt);
     if (!LoseConnectionAtCommit(db, "shlsk"))
         GTEST_SKIP() << "a server connection only";
     add("打碎茶杯", 2);
