@@ -195,6 +195,10 @@ RoomTypeSaveResult SaveRoomType(DbSession &session, const RoomType &type)
         return {kTypeEmpty, true, false};
     if (GbkByteLength(name) > kMaxRoomType)
         return {kTypeTooLong, true, false};
+    if (auto refused = RefuseTypedAmount(type.dayPrice, QStringLiteral("单价(元/天)"), TypedSign::NotNegative))
+        return {*refused, true, false};
+    if (auto refused = RefuseTypedAmount(type.hourPrice, QStringLiteral("单价(元/小时)"), TypedSign::NotNegative))
+        return {*refused, true, false};
 
     UnitOfWork work(session);
     const QString changePrices = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")

@@ -116,8 +116,9 @@ struct RoomTypeSaveResult {
     bool added = false;
 };
 
-// Adds the type or, when its name exists, changes its prices. Negative
-// prices are taken: the room form is where they are refused.
+// Adds the type or, when its name exists, changes its prices. A negative
+// price is refused as the room form refuses it: rooms and reservations take
+// the type's prices as theirs.
 RoomTypeSaveResult SaveRoomType(DbSession &session, const RoomType &type);
 
 // Deletes the type at once; rooms of that type keep its name.

@@ -94,7 +94,8 @@ std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, co
         return GoodsMessages::kNameTaken;
     if (price.isZero())
         return GoodsMessages::kPriceZero;
-    if (auto refused = RefuseTypedAmount(price, QStringLiteral("价格"), TypedSign::Any))
+    // A line is refused a negative price, so the catalogue is too.
+    if (auto refused = RefuseTypedAmount(price, QStringLiteral("价格"), TypedSign::NotNegative))
         return refused;
     if (department.isEmpty())
         return GoodsMessages::kNoDepartment;
@@ -195,7 +196,7 @@ std::optional<QString> AddBreakable(DbSession &session, const QString &typedDama
     if (amount == 0)
         return GoodsMessages::kDamageAmountZero;
     // Whole yuan within the amount bound: up to kLargestCompensation.
-    if (auto refused = RefuseTypedAmount(Amount::fromInt(amount), QStringLiteral("参考赔偿金额"), TypedSign::Any))
+    if (auto refused = RefuseTypedAmount(Amount::fromInt(amount), QStringLiteral("参考赔偿金额"), TypedSign::NotNegative))
         return refused;
 
     QSqlQuery query = session.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) "

@@ -49,8 +49,10 @@ std::vector<GoodsItem> ListGoods(DbSession &session, GoodsCatalogue catalogue, b
 std::optional<GoodsItem> FindGoods(DbSession &session, GoodsCatalogue catalogue, qint64 id);
 
 // Adds a row with stock 0; the message of the first check it fails, or
-// nothing when added. A negative price passes, within the amount bound. Safe against another desk adding the same name. The
-// name is stored without the blanks typed around it.
+// nothing when added. The price is within the amount bound and not
+// negative: a negative one could not be sold. Safe against another desk
+// adding the same name. The name is stored without the blanks typed around
+// it.
 std::optional<QString> AddGoods(DbSession &session, GoodsCatalogue catalogue, const QString &name, Amount price,
                                 const QString &department);
 
@@ -92,6 +94,7 @@ inline constexpr int kLargestCompensation = 99'999'999;
 
 std::vector<Breakable> ListBreakables(DbSession &session);
 // The damage is stored without the blanks typed around it; the amount is
-// refused at 0 and beyond ±kLargestCompensation.
+// refused at 0, below 0 (a damage line could not take it) and beyond
+// kLargestCompensation.
 std::optional<QString> AddBreakable(DbSession &session, const QString &damage, int amount);
 void DeleteBreakable(DbSession &session, qint64 id);

@@ -10,6 +10,8 @@
 #include "frontdesk/stay/stay_records.h"
 #include "frontdesk/stay/stay_values.h"
 
+#include <algorithm>
+
 QString TopUpQuestion(const QString &guest, Amount amount)
 {
     return QStringLiteral("确定客人  ") + guest + QStringLiteral("  续 费  ") + amount.toGeneralText()
@@ -69,6 +71,10 @@ Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QS
     if (!orders.first())
         throw DbError(QStringLiteral("业务单 %1 不在住").arg(order));
     const QString guest = orders.text(QStringLiteral("客人姓名"));
+    // Money goes back only out of what the guest paid in.
+    const Amount held = orders.amount(QStringLiteral("预收款"));
+    if (held + amount < Amount())
+        throw TopUpRefused(QStringLiteral("续费金额不能小于%1!").arg((-std::max(held, Amount())).toGeneralText()));
 
     const auto rooms = LockInHouseRoomsOf(session, locks, order);
     if (rooms->isEmpty())

@@ -53,11 +53,13 @@ public:
 std::optional<QString> TopUpAmountRefusal(Amount amount);
 
 // Raises the order's prepayment by `amount` (zero and negative amounts are
-// taken as entered: a negative one returns part of a deposit) in one
+// taken as entered: a negative one returns part of a deposit, never more
+// than the order's prepayment as locked) in one
 // transaction: every in-house room row of the order, the order row, the
 // open history row of each of those rooms, the cash-ledger posting
 // "续费收款" and the xfjlk record (remark as entered). An amount beyond
-// what an amount box holds, either way, throws TopUpRefused. Throws on any
+// what an amount box holds, either way, or one that would leave the
+// prepayment below 0, throws TopUpRefused. Throws on any
 // failure, having written nothing; the new prepayment on success.
 Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QString &remark,
                        const CashStamp &stamp);

@@ -279,7 +279,8 @@ TEST(RoomTypeFormTest, AddsChangesAndLoadsTheCurrentRow)
     const Step steps[] = {
         {"seven Chinese characters", "豪华商务大床房", 300, kTypeTooLong, "豪华商务大床房"},
         {"six Chinese characters", "豪华商务大床", 300, kTypeAdded, ""},
-        {"negative price on a known name", "标准间", -5, kTypeChanged, "标准间"},
+        {"negative price on a known name", "标准间", -5, "单价(元/天)不能为负数!", "标准间"},
+        {"new price on a known name", "标准间", 158, kTypeChanged, "标准间"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.label);
@@ -292,7 +293,7 @@ TEST(RoomTypeFormTest, AddsChangesAndLoadsTheCurrentRow)
         EXPECT_EQ(name->text(), s.nameAfter);
     }
     ASSERT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "-5");
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "158");
 
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);

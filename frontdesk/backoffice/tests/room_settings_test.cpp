@@ -375,16 +375,20 @@ TEST(SaveRoomType, ChecksTheNameThenAddsOrChanges)
         {"thirteen bytes", "1234567890123", "100", "20", kTypeTooLong},
         {"six Chinese characters", "豪华商务大床", "100", "20", kTypeAdded},
         {"twelve bytes", "DeluxeTwin12", "100", "20", kTypeAdded},
-        {"negative prices", "特价房", "-10", "-2.5", kTypeAdded},
+        {"negative day price", "特价房", "-10", "20", "单价(元/天)不能为负数!"},
+        {"negative hour price", "特价房", "10", "-0.01", "单价(元/小时)不能为负数!"},
+        {"day price beyond the largest", "特价房", "100000000", "20", "单价(元/天)不能大于99999999.99!"},
+        {"free and the largest", "特价房", "0", "99999999.99", kTypeAdded},
         {"same name again", "豪华商务大床", "388", "48", kTypeChanged},
         {"same name with blanks", " 特价房 ", "0", "0", kTypeChanged},
+        {"a change to a negative price", "豪华商务大床", "-1", "48", "单价(元/天)不能为负数!"},
     };
     TestDatabase db;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const RoomTypeSaveResult result = SaveRoomType(db.session(), {0, c.name, yuan(c.day), yuan(c.hour)});
         EXPECT_EQ(result.message, c.message);
-        EXPECT_EQ(result.refused, c.message == kTypeEmpty || c.message == kTypeTooLong);
+        EXPECT_EQ(result.refused, c.message != kTypeAdded && c.message != kTypeChanged);
         EXPECT_EQ(result.added, c.message == kTypeAdded);
     }
     const std::vector<RoomType> types = ListRoomTypes(db.session());

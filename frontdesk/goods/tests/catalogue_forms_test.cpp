@@ -124,6 +124,7 @@ TEST_F(GoodsCatalogueFormTest, RefusedAddShowsItsMessageAndKeepsWhatWasTyped)
         {"empty name", "", 3, kNameEmpty},
         {"name listed already", "矿泉水", 3, kNameTaken},
         {"price 0", "可乐", 0, kPriceZero},
+        {"negative price", "可乐", -5, "价格不能为负数!"},
         // The name check comes before the price check.
         {"listed name at price 0", "矿泉水", 0, kNameTaken},
     };
@@ -155,7 +156,7 @@ TEST_F(GoodsCatalogueFormTest, AddListsTheRowAtTheCataloguesDepartmentAndClearsT
         EXPECT_FALSE(department->isEnabled());
         EXPECT_EQ(department->currentText(), catalogue.department);
 
-        const std::pair<QString, double> added[] = {{"矿泉水", 2.5}, {"香烟", -5}};
+        const std::pair<QString, double> added[] = {{"矿泉水", 2.5}, {"香烟", 25}};
         for (const auto &[goods, yuanPrice] : added) {
             type("GoodsNameEdit", goods);
             price->setValue(yuanPrice);
@@ -167,7 +168,7 @@ TEST_F(GoodsCatalogueFormTest, AddListsTheRowAtTheCataloguesDepartmentAndClearsT
         }
         EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
         EXPECT_EQ(gridColumn(grid, 0), QStringList({"矿泉水", "香烟"}));
-        EXPECT_EQ(gridColumn(grid, 1), QStringList({"2.5", "-5"}));
+        EXPECT_EQ(gridColumn(grid, 1), QStringList({"2.5", "25"}));
         EXPECT_EQ(gridColumn(grid, 2), QStringList({"0", "0"}));
         EXPECT_EQ(gridColumn(grid, 3), QStringList({catalogue.department, catalogue.department}));
     }

@@ -63,13 +63,11 @@ TEST(GoodsCatalogues, AddChecksInOrderAndAddsOnlyWhatPasses)
         {"no department", GoodsCatalogue::Room, "雪碧", "3", "", GoodsMessages::kNoDepartment},
         {"same name, other department", GoodsCatalogue::Room, "可乐", "5", "水吧", std::nullopt},
         {"same name in the desk list", GoodsCatalogue::Desk, "可乐", "3.5", "前台", std::nullopt},
-        {"negative price", GoodsCatalogue::Room, "押金退还", "-5", "客房部", std::nullopt},
+        {"negative price", GoodsCatalogue::Room, "押金退还", "-5", "客房部", QString("价格不能为负数!")},
+        {"a fen below nothing", GoodsCatalogue::Desk, "押金退还", "-0.01", "前台", QString("价格不能为负数!")},
         {"the largest price", GoodsCatalogue::Room, "整箱红酒", "99999999.99", "客房部", std::nullopt},
         {"a fen beyond the largest price", GoodsCatalogue::Room, "整车红酒", "100000000", "客房部",
          QString("价格不能大于99999999.99!")},
-        {"the lowest price", GoodsCatalogue::Desk, "全额退还", "-99999999.99", "前台", std::nullopt},
-        {"a fen below the lowest price", GoodsCatalogue::Desk, "超额退还", "-100000000", "前台",
-         QString("价格不能小于-99999999.99!")},
         {"blanks around are not stored", GoodsCatalogue::Room, "　矿泉水 ", "2", "客房部", std::nullopt},
     };
     TestDatabase db;
@@ -144,10 +142,9 @@ TEST(GoodsCatalogues, BreakableChecks)
         {"taken before 0", "毛巾丢失", 0, GoodsMessages::kDamageTaken},
         {"amount 0", "台灯损坏", 0, GoodsMessages::kDamageAmountZero},
         {"added without the blanks around", " 台灯损坏 ", 80, std::nullopt},
-        {"a negative amount passes", "押金退还", -1, std::nullopt},
+        {"a negative amount", "押金退还", -1, QString("参考赔偿金额不能为负数!")},
         {"the largest amount", "整套家具", kLargestCompensation, std::nullopt},
         {"one beyond the largest", "整层楼", kLargestCompensation + 1, QString("参考赔偿金额不能大于99999999.99!")},
-        {"one below the lowest", "整栋楼", -kLargestCompensation - 1, QString("参考赔偿金额不能小于-99999999.99!")},
         {"the largest whole number", "整个酒店", 2147483647, QString("参考赔偿金额不能大于99999999.99!")},
     };
     TestDatabase db;
@@ -167,7 +164,7 @@ TEST(GoodsCatalogues, BreakableChecks)
     EXPECT_EQ(rows.front().amount, 20);   // the refused 30 changed nothing
 
     DeleteBreakable(db.session(), rows.front().id);
-    ASSERT_EQ(ListBreakables(db.session()).size(), 3u);
+    ASSERT_EQ(ListBreakables(db.session()).size(), 2u);
     EXPECT_EQ(ListBreakables(db.session()).front().damage, "台灯损坏");
 }
 

@@ -155,7 +155,7 @@ TEST_F(TopUp, TakesTheAmountAsEnteredOnTheLedgersExactBalance)
         {"-1 returns one yuan", "-1", "299", "1249.5", "退回"},
         {"fraction", "0.1", "300.1", "1250.6", ""},
         {"the largest amount", "99999999.99", "100000299.99", "100001250.49", " "},
-        {"the largest return", "-99999999.99", "-99999699.99", "-99998749.49", " "},
+        {"the whole prepayment returned", "-300", "0", "950.5", " "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +181,8 @@ TEST_F(TopUp, TakesTheAmountAsEnteredOnTheLedgersExactBalance)
     }
 }
 
-// No bound of its own, either way; only what an amount box holds.
-TEST_F(TopUp, AnAmountBeyondTheLargestIsRefusedWritingNothing)
+// What an amount box holds, either way, and no more back than was paid in.
+TEST_F(TopUp, AnAmountBeyondTheLargestOrThePrepaymentIsRefusedWritingNothing)
 {
     struct Case {
         const char *amount;
@@ -191,6 +191,7 @@ TEST_F(TopUp, AnAmountBeyondTheLargestIsRefusedWritingNothing)
     const Case cases[] = {
         {"100000000", "续费金额不能大于99999999.99!"},
         {"-100000000", "续费金额不能小于-99999999.99!"},
+        {"-300.01", "续费金额不能小于-300!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.amount);
