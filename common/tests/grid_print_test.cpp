@@ -629,8 +629,7 @@ TEST(GridPrint, PrintingFromThePreviewWithoutAPrinterSaysWhereThePdfWent)
 
         const QStringList pdfs = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         ASSERT_EQ(pdfs.size(), c.print ? 1 : 0) << pdfs.join('|').toStdString();
-        EXPECT_EQ(messages.notices,
+        EXPECT_EQ(messages.shown,
                   c.print ? QStringList{PrintedToPdfNotice(QDir(folder.path()).filePath(pdfs.first()))} : QStringList{});
-        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
     }
 }

@@ -379,10 +379,11 @@ void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, MessageService &mes
         page->fitToWidth();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(*p); });
     // The preview closes itself accepted once it printed. The person expected
-    // paper; the print dialog may have named another file.
+    // paper; the print dialog may have named another file. Said in a box: the
+    // form printed from stays in front of the main window's status bar.
     if (dialog.exec() == QDialog::Accepted && toPdf && printer.outputFormat() == QPrinter::PdfFormat
         && QFileInfo::exists(printer.outputFileName()))
-        messages.notice(PrintedToPdfNotice(printer.outputFileName()));
+        messages.information(PrintedToPdfNotice(printer.outputFileName()));
 }
 
 QString FreePdfPath(const QString &folder, const QString &base)

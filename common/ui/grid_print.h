@@ -106,8 +106,8 @@ private:
 
 // Qt's print preview of what `paint` draws; without any printer installed,
 // printing from it writes a PDF into `pdfFolder`, named by NewPdfPath after
-// `title` and `printedAt` (when valid), and `messages` notices where it went
-// (PrintedToPdfNotice). `prepare` sets the page up before the preview first
+// `title` and `printedAt` (when valid), and `messages` says where it went
+// (PrintedToPdfNotice, as information). `prepare` sets the page up before the preview first
 // paints.
 void PreviewOrPdf(QWidget *parent, const QString &pdfFolder, MessageService &messages, const QString &title,
                   const std::function<void(QPrinter &)> &prepare, const std::function<void(QPrinter &)> &paint,
