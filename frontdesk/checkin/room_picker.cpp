@@ -451,8 +451,9 @@ void RoomPicker::quickEntryChanged(const QString &text)
     }
     if (text.size() < 4)
         return;
+    // The room form keeps codes as typed, capitals included.
     for (size_t i = 0; i < cleanRooms_.size(); ++i) {
-        if (cleanRooms_[i].code == text) {
+        if (cleanRooms_[i].code.compare(text, Qt::CaseInsensitive) == 0) {
             cleanTiles_->setCurrentRow(int(i));
             agreedPrice_->setFocus();
             break;

@@ -438,6 +438,36 @@ TEST_F(CheckInForm, EnterLeadsThroughTheFieldsByThePaymentWay)
     EXPECT_EQ(child<QComboBox>("OriginCombo")->count(), originItems) << "Enter adds nothing to a list";
 }
 
+// Quick entry takes four characters in lower case; a code stored with
+// capitals is found all the same.
+TEST_F(CheckInForm, QuickEntryMakesTheRoomOfTheTypedCodeCurrent)
+{
+    db.session().exec("UPDATE kfztk SET \"客房代码\" = 'K105' WHERE \"客房号\" = '105'");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const struct {
+        const char *typed;
+        const char *room;   // nullptr: none found, the current room stays
+    } cases[] = {
+        {"k103", "103"}, {"K107", "107"}, {"k105", "105"}, {"K105", "105"}, {"k999", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(pick("101"));
+        child<QWidget>("MoveInButton")->setFocus();
+        QTest::keyClick(child<QWidget>("MoveInButton"), Qt::Key_Return);
+        QLineEdit *entry = child<QLineEdit>("QuickEntry");
+        ASSERT_EQ(QApplication::focusWidget(), entry);
+        QTest::keyClicks(entry, c.typed);
+        EXPECT_EQ(entry->text(), "");
+        EXPECT_TRUE(clean()->captionFor(clean()->currentRow()).startsWith(c.room ? c.room : "101"));
+        if (c.room) {
+            EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("AgreedPriceBox"));
+        }
+    }
+}
+
 TEST_F(CheckInForm, AnUnknownSigningUnitIsRefusedBeforeTheQuestion)
 {
     form->show();
