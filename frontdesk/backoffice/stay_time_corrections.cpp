@@ -111,6 +111,48 @@ QDateTime openStayMark()
     return *TextFormats::parseDateTime(TextFormats::kOpenStayMark);
 }
 
+// The history row of a settled line's stay; nothing when no row can be its.
+// The order may hold the room twice with one start (a stay moved in after
+// the room was settled). The line's print position is its stay's alone,
+// unless an earlier line of the room carries it too: an earlier version
+// copied the first stay's position into the next stay's line and left that
+// stay's row open, so the open row of that start is the line's while no
+// guest of that start is in the house. A line without a position takes a
+// closed row only, as an open one is a stay still in house.
+std::optional<Filter> settledLineStay(DbSession &session, const Table &line, qint64 lineId)
+{
+    const qint64 order = line.integer(kOrder);
+    const QString room = line.text(QStringLiteral("房间号"));
+    Filter ownStay = Filter::equals(kOrder, order)
+                         .andEquals(kStayRoom, room)
+                         .andEquals(kStartDate, line.text(kStartDate))
+                         .andEquals(kStartTime, line.text(kStartTime));
+    const QVariant position = line.value(kPrintPosition);
+    if (position.isNull())
+        return ownStay.andCompare(kEndTime, QStringLiteral("<>"), openStayMark());
+
+    Table earlier(session, kSettled);
+    earlier.setColumns({QStringLiteral("ID")});
+    earlier.setFilter(Filter::equals(kOrder, order)
+                          .andEquals(QStringLiteral("房间号"), room)
+                          .andEquals(kPrintPosition, position)
+                          .andCompare(QStringLiteral("ID"), QStringLiteral("<"), lineId));
+    earlier.open();
+    if (earlier.isEmpty())
+        return ownStay.andEquals(kPrintPosition, position);
+
+    Table inHouse(session, kInHouse);
+    inHouse.setColumns({QStringLiteral("ID")});
+    inHouse.setFilter(Filter::equals(kOrder, order)
+                          .andEquals(kStayRoom, room)
+                          .andEquals(kStartDate, line.text(kStartDate))
+                          .andEquals(kStartTime, line.text(kStartTime)));
+    inHouse.open();
+    if (!inHouse.isEmpty())
+        return std::nullopt;
+    return ownStay.andEquals(kEndTime, openStayMark());
+}
+
 } // namespace
 
 StayTimeCorrectionResult CorrectSettledStayTime(DbSession &session, qint64 lineId, SettledTime which,
@@ -151,22 +193,13 @@ StayTimeCorrectionResult CorrectSettledStayTime(DbSession &session, qint64 lineI
         throw DbError(e.text());
     }
 
-    // The line's own stay: the order may hold the room twice with one start
-    // (a stay moved in after the room was settled). The line's print
-    // position is its stay's alone; a line without one takes a closed row
-    // only, as an open one is a stay still in house.
-    Filter ownStay = Filter::equals(kOrder, order)
-                         .andEquals(kStayRoom, room)
-                         .andEquals(kStartDate, storedStartDate)
-                         .andEquals(kStartTime, storedStartTime);
-    if (!line.value(kPrintPosition).isNull())
-        ownStay.andEquals(kPrintPosition, line.integer(kPrintPosition));
-    else
-        ownStay.andCompare(kEndTime, QStringLiteral("<>"), openStayMark());
     Table history(session, kHistory);
-    history.setFilter(ownStay);
-    history.open();
-    const bool hasHistory = history.first();
+    const std::optional<Filter> ownStay = settledLineStay(session, line, lineId);
+    if (ownStay) {
+        history.setFilter(*ownStay);
+        history.open();
+    }
+    const bool hasHistory = ownStay && history.first();
     // Without a history row the line's own end is the best record of it.
     const QDateTime oldEnd = hasHistory ? history.dateTime(kEndTime) : storedEnd.value_or(QDateTime());
 

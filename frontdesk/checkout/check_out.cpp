@@ -296,12 +296,15 @@ std::optional<QString> CheckOutRoomRefusal(const CheckOutRoom &room, const Billi
     const QString roomCharge = QStringLiteral("房费");
     // Only a typed stay time is multiplied by the price (by the form); the
     // stay's own times may bill more than a person may type.
-    const bool typed = room.quantity != ProposeRoomCharge(room.stay, endOf(room), rules).quantity;
-    if (typed) {
+    const ProposedCharge proposed = ProposeRoomCharge(room.stay, endOf(room), rules);
+    if (room.quantity != proposed.quantity) {
         if (const auto refused = RefuseTypedLine(room.stay.price, room.quantity, roomCharge))
             return refused;
     }
-    if (const auto refused = RefuseStorableAmount(room.roomCharge, roomCharge, TypedSign::NotNegative))
+    // A charge typed over the proposed one is held to what a person may type.
+    const bool typedCharge = room.roomCharge != proposed.charge;
+    if (const auto refused = typedCharge ? RefuseTypedAmount(room.roomCharge, roomCharge, TypedSign::NotNegative)
+                                         : RefuseStorableAmount(room.roomCharge, roomCharge, TypedSign::NotNegative))
         return refused;
     return RefuseStorableAmount(room.due(), QStringLiteral("应收款"), TypedSign::NotNegative);
 }

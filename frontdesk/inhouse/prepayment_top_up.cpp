@@ -73,7 +73,7 @@ Amount TopUpPrepayment(DbSession &session, qint64 order, Amount amount, const QS
     const QString guest = orders.text(QStringLiteral("客人姓名"));
     // Money goes back only out of what the guest paid in.
     const Amount held = orders.amount(QStringLiteral("预收款"));
-    if (held + amount < Amount())
+    if (amount < Amount() && held + amount < Amount())
         throw TopUpRefused(QStringLiteral("续费金额不能小于%1!").arg((-std::max(held, Amount())).toGeneralText()));
 
     const auto rooms = LockInHouseRoomsOf(session, locks, order);

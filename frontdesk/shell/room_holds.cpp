@@ -56,7 +56,9 @@ bool IsAbandonedHold(const RoomHold &hold, const LiveHolds &live)
         return true;
     if (!live.workstation.isEmpty() && hold.holder.startsWith(live.workstation + QLatin1Char('/')))
         return !live.holders.contains(hold.holder);
-    return !hold.leaseEnd.isValid() || hold.leaseEnd < live.now;
+    // A lease never runs further ahead than one renewal: one that does was
+    // judged by another clock (an earlier version wrote the desk's local time).
+    return !hold.leaseEnd.isValid() || hold.leaseEnd < live.now || hold.leaseEnd > HoldLeaseEnd(live.now);
 }
 
 std::vector<RoomHold> ReadAbandonedHolds(DbSession &session, const LiveHolds &live)

@@ -274,11 +274,16 @@ TEST(StayTimeCorrections, ASettledLineCorrectsItsOwnStaysRowOnly)
         const char *label;
         const char *ends[2];   // of the rows at print positions 1 (202, listed first) and 2 (201)
         int linePosition;      // of the settled line corrected
+        bool earlierLine;      // an earlier line of the room carries that position too
+        int rowPosition;       // of the row it corrects
     };
     const Case cases[] = {
-        {"201's line while the stay moved in is still open", {kOpen, "2026-3-6 11:00:00"}, 2},
-        {"201's line after the stay moved in was settled", {"2026-3-6 11:30:00", "2026-3-6 11:00:00"}, 2},
-        {"the moved stay's line whose row an earlier version left open", {kOpen, "2026-3-6 11:30:00"}, 1},
+        {"201's line while the stay moved in is still open", {kOpen, "2026-3-6 11:00:00"}, 2, false, 2},
+        {"201's line after the stay moved in was settled", {"2026-3-6 11:30:00", "2026-3-6 11:00:00"}, 2, false, 2},
+        {"the moved stay's line whose row an earlier version left open", {kOpen, "2026-3-6 11:30:00"}, 1, false, 1},
+        // An earlier version closed the first stay's row again and copied its
+        // position into the moved stay's line, leaving that stay's row open.
+        {"the moved stay's line carrying a copied position", {"2026-3-6 11:00:00", kOpen}, 1, true, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -291,13 +296,17 @@ TEST(StayTimeCorrections, ASettledLineCorrectsItsOwnStaysRowOnly)
                     {"开房日期", "2026-3-5"}, {"开房时间", "14:00:00"}, {"计费方式", "天"}, {"打印位置", position},
                     {"退房时间", at(c.ends[position - 1])}});
         }
-        AddRow(s, "tfzk",
-               {{"业务单编号", 85001}, {"房间号", "201"}, {"客人姓名", QStringLiteral("张三")}, {"计费方式", "天"},
-                {"开房价", "200"}, {"开房日期", "2026-3-5"}, {"开房时间", "14:00:00"}, {"退房日期", "2026-3-6"},
-                {"退房时间", "11:00:00"}, {"在住时间", "1"}, {"系统计时", QStringLiteral("1")}, {"房费", "200"},
-                {"打印位置", c.linePosition}});
-        const qint64 line = s.scalar("SELECT \"ID\" FROM tfzk").toLongLong();
-        const int other = c.linePosition == 1 ? 1 : 0;   // row index of the other stay
+        for (bool earlier : {true, false}) {
+            if (earlier && !c.earlierLine)
+                continue;
+            AddRow(s, "tfzk",
+                   {{"业务单编号", 85001}, {"房间号", "201"}, {"客人姓名", QStringLiteral("张三")}, {"计费方式", "天"},
+                    {"开房价", "200"}, {"开房日期", "2026-3-5"}, {"开房时间", "14:00:00"}, {"退房日期", "2026-3-6"},
+                    {"退房时间", "11:00:00"}, {"在住时间", "1"}, {"系统计时", QStringLiteral("1")}, {"房费", "200"},
+                    {"打印位置", c.linePosition}});
+        }
+        const qint64 line = s.scalar("SELECT MAX(\"ID\") FROM tfzk").toLongLong();
+        const int other = c.rowPosition == 1 ? 1 : 0;   // row index of the other stay
         const QString otherStay = TableRowsAsText(s, "rzjl").at(other);
 
         const StayTimeCorrectionResult r =
@@ -305,7 +314,7 @@ TEST(StayTimeCorrections, ASettledLineCorrectsItsOwnStaysRowOnly)
         ASSERT_EQ(r.outcome, Outcome::Done);
 
         Table history = historyOf(s, 85001, "201");
-        ASSERT_TRUE(history.locate("打印位置", c.linePosition));
+        ASSERT_TRUE(history.locate("打印位置", c.rowPosition));
         EXPECT_EQ(history.dateTime("退房时间"), at("2026-3-6 12:30:00"));
         EXPECT_EQ(TableRowsAsText(s, "rzjl").at(other), otherStay);
     }

@@ -694,16 +694,14 @@ TEST_F(CheckOut, TypedValuesOfTheListAreCheckedBeforeAnythingIsWritten)
         {"stay time typed past what a charge may come to", "101", stayTime("333333.34"), "房费不能大于99999999.99!"},
         {"room charge -1", "101", charge("-1"), "房费不能为负数!"},
         {"room charge 0", "101", charge("0"), nullptr},
-        {"room charge largest", "101", charge("99999999999.9999"), nullptr},
-        {"room charge one beyond", "101", charge("100000000000"), "房费不能大于99999999999.9999!"},
+        {"room charge largest", "101", charge("99999999.99"), nullptr},
+        {"room charge one beyond", "101", charge("100000000"), "房费不能大于99999999.99!"},
+        {"a charge typed past what a person may type", "103", charge("99999999999.9999"), "房费不能大于99999999.99!",
+         {"2026-3-10", "11:00:00", "退房操作员"}},
         {"a long stay's own charge passes what is typed", "103", [](CheckOutRoom &) {}, nullptr,
          {"2026-3-10", "11:00:00", "退房操作员"}},
-        {"the amount due past what a column keeps", "101",
-         [](CheckOutRoom &r) {
-             r.roomCharge = yuan("99999999999.9999");
-             r.phone = yuan("0.01");
-         },
-         "应收款不能大于99999999999.9999!"},
+        {"a thousand days' own charge and a phone charge past what a column keeps", "103",
+         phone("99999999.99"), "应收款不能大于99999999999.9999!", {"2028-11-29", "11:00:00", "退房操作员"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -206,6 +206,25 @@ TEST_F(TopUp, AnAmountBeyondTheLargestOrThePrepaymentIsRefusedWritingNothing)
     }
 }
 
+// A partial check-out leaves the rooms that stay short: money paid in is
+// taken, money given back is not.
+TEST_F(TopUp, AShortPrepaymentTakesMoneyInButGivesNoneBack)
+{
+    s().exec("UPDATE krrzk SET \"预收款\" = -50 WHERE \"业务单编号\" = ?", {kOrder});
+    s().exec("UPDATE zzkrk SET \"预收款\" = -50 WHERE \"业务单编号\" = ?", {kOrder});
+    const auto before = snapshot();
+    try {
+        TopUpPrepayment(s(), kOrder, money("-1"), " ", kStamp);
+        ADD_FAILURE() << "taken";
+    } catch (const TopUpRefused &e) {
+        EXPECT_EQ(e.text(), "续费金额不能小于0!");
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    EXPECT_EQ(TopUpPrepayment(s(), kOrder, money("30"), " ", kStamp), money("-20"));
+    EXPECT_EQ(prepayments("zzkrk", "\"业务单编号\" = ?", {kOrder}), QStringList{"-20"});
+}
+
 TEST_F(TopUp, AFailureAnywhereLeavesEveryTableAsItWas)
 {
     struct Case {

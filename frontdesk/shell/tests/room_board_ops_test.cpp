@@ -260,6 +260,9 @@ TEST(RoomHolds, TheBoardFreesOnlyAbandonedHolds)
          kNow.addSecs(-1), true},
         {"another workstation's form without a lease", "108", RoomHolder("WS03", "TForm13"), {}, true},
         {"a workstation whose name starts alike", "109", RoomHolder("WS011", "TForm5#2"), kNow.addSecs(60), false},
+        {"a lease one renewal ahead", "110", RoomHolder("WS02", "TForm5#3"), HoldLeaseEnd(kNow), false},
+        {"a lease further ahead than one renewal (another clock)", "111", RoomHolder("WS02", "TForm5#4"),
+         HoldLeaseEnd(kNow).addSecs(1), true},
     };
     const struct {
         const char *name;
