@@ -8,8 +8,8 @@
 #include "common/money/amount.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
-#include "frontdesk/backoffice/revenue_statistics.h"
-#include "frontdesk/backoffice/settlement_report.h"
+#include "frontdesk/statistics/revenue_statistics.h"
+#include "frontdesk/statistics/settlement_report.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QElapsedTimer>

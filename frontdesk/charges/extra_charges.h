@@ -3,7 +3,7 @@
 #include "common/db/table.h"
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
-#include "frontdesk/backoffice/settled_adjustments.h"
+#include "frontdesk/corrections/settled_adjustments.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
 #include "common/text/text_formats.h"
-#include "frontdesk/backoffice/daily_audit.h"
+#include "frontdesk/audit/daily_audit.h"
 #include "frontdesk/shell/front_desk_context.h"
 #include "frontdesk/shell/room_holds.h"
 

@@ -9,8 +9,8 @@
 #include "common/ui/amount_box.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/backoffice/tests/settled_business.h"
-#include "frontdesk/backoffice/write_offs.h"
+#include "frontdesk/cashdesk/write_offs.h"
+#include "frontdesk/corrections/tests/settled_business.h"
 #include "frontdesk/goods/room_goods_picker.h"
 #include "frontdesk/shell/tests/desk_form_context.h"
 

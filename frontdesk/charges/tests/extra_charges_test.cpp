@@ -7,8 +7,8 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
-#include "frontdesk/backoffice/tests/settled_business.h"
-#include "frontdesk/backoffice/write_offs.h"
+#include "frontdesk/cashdesk/write_offs.h"
+#include "frontdesk/corrections/tests/settled_business.h"
 
 #include <gtest/gtest.h>
 

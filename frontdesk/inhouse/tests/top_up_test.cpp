@@ -6,7 +6,7 @@
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
-#include "frontdesk/backoffice/in_house_list.h"
+#include "frontdesk/queries/in_house_list.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
 #include "frontdesk/stay/stay_values.h"
 

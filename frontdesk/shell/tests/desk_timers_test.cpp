@@ -3,7 +3,7 @@
 #include "common/tests/support/process_events.h"
 #include "common/text/text_formats.h"
 #include "common/ui/message_board.h"
-#include "frontdesk/backoffice/daily_audit.h"
+#include "frontdesk/audit/daily_audit.h"
 #include "frontdesk/shell/desk_timers.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/room_states.h"

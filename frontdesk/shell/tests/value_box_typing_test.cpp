@@ -1,6 +1,6 @@
 #include "common/money/cash_ledger.h"
 #include "common/tests/support/process_events.h"
-#include "frontdesk/backoffice/room_settings.h"
+#include "frontdesk/settings/room_settings.h"
 #include "frontdesk/shell/room_board.h"
 #include "frontdesk/shell/tests/board_rooms.h"
 #include "frontdesk/shell/tests/shell_fixture.h"
