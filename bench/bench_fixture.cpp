@@ -6,7 +6,7 @@
 #include "common/db/unit_of_work.h"
 #include "common/money/amount.h"
 #include "common/text/text_formats.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QSqlError>

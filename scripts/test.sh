@@ -9,6 +9,8 @@ scripts/build.sh
 # A fresh machine has only what deps.sh installs: fail here, naming the
 # package, rather than on the next machine's configure.
 scripts/deps-closure-check.sh . build
+# Includes run down the house.
+scripts/check-layout.sh
 # What a new user gets from the run command, without a display.
 scripts/check-run-command.sh
 

@@ -4,7 +4,7 @@
 #include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/signing_panel.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QGroupBox>
 #include <QLabel>

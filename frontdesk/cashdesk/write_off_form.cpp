@@ -12,7 +12,7 @@
 #include "common/ui/record_grid.h"
 #include "common/ui/record_query_form.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

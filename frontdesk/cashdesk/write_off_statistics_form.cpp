@@ -4,7 +4,7 @@
 #include "common/money/cash_ledger.h"
 #include "common/text/text_formats.h"
 #include "common/ui/form_buttons.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

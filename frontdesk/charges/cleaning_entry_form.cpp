@@ -4,8 +4,8 @@
 #include "common/message_service.h"
 #include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/operator_login.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/operator_login.h"
 
 #include <QComboBox>
 #include <QGridLayout>

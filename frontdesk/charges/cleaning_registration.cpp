@@ -6,7 +6,7 @@
 #include "common/db/table.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
-#include "frontdesk/shell/room_holds.h"
+#include "frontdesk/desk/room_holds.h"
 
 #include <QDebug>
 #include <QSqlQuery>

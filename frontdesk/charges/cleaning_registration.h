@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/security/operator_roles.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/desk/room_states.h"
 
 #include <QDateTime>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/charges/desk_sale.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -9,9 +9,9 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/goods/goods_line_rows.h"
 #include "frontdesk/goods/room_goods_picker.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 #include <QCloseEvent>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "frontdesk/charges/room_cleaning_form.h"
 
-#include "frontdesk/shell/room_state_pictures.h"
+#include "frontdesk/desk/room_state_pictures.h"
 
 TForm68::TForm68(FrontDeskContext &context)
     : CleaningEntryForm(context, QStringLiteral("Form68"), QStringLiteral("房间清扫登记"))

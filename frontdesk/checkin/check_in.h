@@ -3,7 +3,7 @@
 #include "common/db/db_error.h"
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
-#include "frontdesk/shell/room_holds.h"
+#include "frontdesk/desk/room_holds.h"
 
 #include <QString>
 #include <QStringList>

@@ -16,10 +16,10 @@
 #include "common/ui/writing_fields.h"
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_state_pictures.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/stay/region_lookup.h"
 #include "frontdesk/stay/stay_values.h"
 

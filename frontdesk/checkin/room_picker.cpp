@@ -6,9 +6,9 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
 #include "common/ui/writing_fields.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/room_holds.h"
-#include "frontdesk/shell/room_state_pictures.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_holds.h"
+#include "frontdesk/desk/room_state_pictures.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "common/db/unit_of_work.h"
 #include "common/money/typed_values.h"
 #include "common/text/text_formats.h"
+#include "frontdesk/desk/room_holds.h"
 #include "frontdesk/goods/stay_lines.h"
-#include "frontdesk/shell/room_holds.h"
 #include "frontdesk/stay/stay_records.h"
 #include "frontdesk/stay/stay_values.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/goods/stay_lines.h"
-#include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/room_charge.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "frontdesk/corrections/settled_charge_page.h"
 #include "frontdesk/corrections/stay_time_page.h"
 #include "frontdesk/corrections/write_off_change_page.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

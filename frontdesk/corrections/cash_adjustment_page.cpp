@@ -6,7 +6,7 @@
 #include "common/records/cash_adjustment.h"
 #include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QDebug>
 #include <QGridLayout>

@@ -8,7 +8,7 @@
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/corrections/write_off_changes.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

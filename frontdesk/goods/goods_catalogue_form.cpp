@@ -7,8 +7,8 @@
 #include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/goods/goods_grids.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

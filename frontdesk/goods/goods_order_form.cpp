@@ -5,10 +5,10 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
 #include "common/ui/window_placement.h"
+#include "frontdesk/desk/room_state_pictures.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/goods/occupied_rooms.h"
 #include "frontdesk/goods/room_goods_form.h"
-#include "frontdesk/shell/room_state_pictures.h"
-#include "frontdesk/shell/room_states.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

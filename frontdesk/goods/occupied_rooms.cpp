@@ -2,7 +2,7 @@
 
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/desk/room_states.h"
 
 #include <QSqlQuery>
 

@@ -7,11 +7,11 @@
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
 #include "frontdesk/checkin/room_picker.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_state_pictures.h"
 #include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/room_state_pictures.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QCloseEvent>

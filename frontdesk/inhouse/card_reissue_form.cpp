@@ -6,10 +6,10 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/cards/card_encoder.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_state_pictures.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/goods/occupied_rooms.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/room_state_pictures.h"
-#include "frontdesk/shell/room_states.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

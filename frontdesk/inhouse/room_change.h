@@ -2,7 +2,7 @@
 
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
-#include "frontdesk/shell/room_holds.h"
+#include "frontdesk/desk/room_holds.h"
 
 #include <QString>
 #include <optional>

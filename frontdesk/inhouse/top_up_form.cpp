@@ -6,12 +6,12 @@
 #include "common/ui/detail_panel.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_state_pictures.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/inhouse/in_house_messages.h"
 #include "frontdesk/print/template_fillers.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/room_state_pictures.h"
-#include "frontdesk/shell/room_states.h"
 
 #include <QCloseEvent>
 #include <QDoubleSpinBox>

@@ -7,8 +7,8 @@
 #include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/supervisor_form.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/supervisor_form.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -5,8 +5,8 @@
 #include "common/money/typed_values.h"
 #include "common/security/operator_roles.h"
 #include "common/text/text_formats.h"
+#include "frontdesk/desk/operator_login.h"
 #include "frontdesk/settings/room_settings.h"
-#include "frontdesk/shell/operator_login.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "common/message_service.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/queries/guest_history.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

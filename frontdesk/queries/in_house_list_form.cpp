@@ -1,8 +1,8 @@
 #include "frontdesk/queries/in_house_list_form.h"
 
 #include "common/message_service.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/queries/in_house_list.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 #include <QShowEvent>
 

@@ -1,6 +1,6 @@
 #include "frontdesk/queries/log_queries.h"
 
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 namespace {
 

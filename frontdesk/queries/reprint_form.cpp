@@ -2,8 +2,8 @@
 
 #include "common/message_service.h"
 #include "common/ui/form_buttons.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/print/template_form.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "frontdesk/queries/sales_queries.h"
 
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/goods/goods_catalogues.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 namespace {
 

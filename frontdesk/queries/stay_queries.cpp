@@ -1,7 +1,7 @@
 #include "frontdesk/queries/stay_queries.h"
 
 #include "common/records/signing_units.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/tile_grid.h"
-#include "frontdesk/shell/room_state_pictures.h"
+#include "frontdesk/desk/room_state_pictures.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

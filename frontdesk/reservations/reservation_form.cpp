@@ -9,9 +9,9 @@
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_state_pictures.h"
 #include "frontdesk/reservations/reservations.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/room_state_pictures.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "common/message_service.h"
 #include "common/ui/form_buttons.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/money/amount.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/desk/room_states.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,8 +7,8 @@
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/desk/room_state_pictures.h"
 #include "frontdesk/settings/room_settings.h"
-#include "frontdesk/shell/room_state_pictures.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

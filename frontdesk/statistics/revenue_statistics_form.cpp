@@ -13,7 +13,7 @@
 #include "common/ui/record_query_form.h"
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/audit/daily_audit.h"
-#include "frontdesk/shell/front_desk_context.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/statistics/revenue_statistics.h"
 
 #include <QDateEdit>

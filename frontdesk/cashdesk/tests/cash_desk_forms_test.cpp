@@ -8,8 +8,8 @@
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>

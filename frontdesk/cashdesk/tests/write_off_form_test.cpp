@@ -12,8 +12,8 @@
 #include "common/ui/amount_box.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,10 +8,10 @@
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
-#include "frontdesk/shell/room_state_pictures.h"
-#include "frontdesk/shell/tests/board_rooms.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_state_pictures.h"
+#include "frontdesk/desk/tests/board_rooms.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "common/db/unit_of_work.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/test_database.h"
-#include "frontdesk/shell/tests/board_rooms.h"
+#include "frontdesk/desk/tests/board_rooms.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/cashdesk/write_offs.h"
 #include "frontdesk/corrections/tests/settled_business.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/goods/room_goods_picker.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QApplication>
 #include <QColor>

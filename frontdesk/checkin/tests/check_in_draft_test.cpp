@@ -3,7 +3,7 @@
 #include "common/db/counters.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <gtest/gtest.h>

@@ -5,17 +5,17 @@
 #include "common/db/workstation_identity.h"
 #include "common/message_service.h"
 #include "common/tests/support/forced_failure.h"
-#include "common/tests/support/table_rows.h"
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/printed_pages.h"
+#include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/ui/tile_grid.h"
 #include "frontdesk/checkin/check_in.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/refresh_room_board.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
-#include "frontdesk/shell/room_holds.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/desk/room_holds.h"
+#include "frontdesk/desk/room_states.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,14 +11,14 @@
 #include "common/ui/tile_grid.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/checkin/check_in_draft.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_holds.h"
+#include "frontdesk/desk/room_states.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/goods/damage_form.h"
 #include "frontdesk/goods/room_goods_form.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/inhouse/prepayment_top_up.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
-#include "frontdesk/shell/room_holds.h"
-#include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QApplication>

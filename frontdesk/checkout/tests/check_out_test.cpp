@@ -7,11 +7,11 @@
 #include "frontdesk/audit/daily_audit.h"
 #include "frontdesk/charges/cleaning_registration.h"
 #include "frontdesk/checkin/check_in.h"
+#include "frontdesk/desk/room_holds.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/inhouse/prepayment_top_up.h"
 #include "frontdesk/inhouse/room_change.h"
-#include "frontdesk/shell/room_holds.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 #include "common/ui/record_rows_model.h"
 #include "frontdesk/corrections/settled_charge_page.h"
 #include "frontdesk/corrections/stay_time_page.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QPushButton>
 #include <functional>

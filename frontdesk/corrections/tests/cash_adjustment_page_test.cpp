@@ -5,7 +5,7 @@
 #include "common/tests/support/cash_postings.h"
 #include "common/tests/support/forced_failure.h"
 #include "frontdesk/corrections/settled_adjustments.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -12,10 +12,10 @@
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/checkout/check_out.h"
 #include "frontdesk/corrections/tests/settled_business.h"
+#include "frontdesk/desk/room_holds.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/inhouse/add_rooms.h"
-#include "frontdesk/shell/room_holds.h"
-#include "frontdesk/shell/room_states.h"
 
 #include <gtest/gtest.h>
 

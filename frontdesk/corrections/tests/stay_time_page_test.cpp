@@ -8,8 +8,8 @@
 #include "common/text/text_formats.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "frontdesk/cashdesk/tests/write_off_bill_state.h"
 #include "frontdesk/corrections/settled_adjustments.h"
 #include "frontdesk/corrections/write_off_changes.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

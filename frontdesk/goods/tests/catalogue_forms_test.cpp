@@ -6,8 +6,8 @@
 #include "common/tests/support/form_driver.h"
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/goods/goods_catalogues.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -9,8 +9,8 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/detail_panel.h"
 #include "common/ui/tile_grid.h"
-#include "frontdesk/shell/room_states.h"
-#include "frontdesk/shell/tests/board_mouse.h"
+#include "frontdesk/board/tests/board_mouse.h"
+#include "frontdesk/desk/room_states.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

@@ -12,11 +12,11 @@
 #include "common/ui/tile_grid.h"
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/room_holds.h"
+#include "frontdesk/desk/room_states.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/inhouse/add_rooms.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
-#include "frontdesk/shell/room_holds.h"
-#include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "frontdesk/cards/card_encoder.h"
 #include "frontdesk/cards/issue_guest_card.h"
 #include "frontdesk/checkin/check_in.h"
-#include "frontdesk/shell/room_holds.h"
-#include "frontdesk/shell/room_states.h"
+#include "frontdesk/desk/room_holds.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QFile>

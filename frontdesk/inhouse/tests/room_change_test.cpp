@@ -5,8 +5,8 @@
 #include "common/tests/support/test_database.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/checkin/check_in_draft.h"
+#include "frontdesk/desk/room_states.h"
 #include "frontdesk/goods/stay_lines.h"
-#include "frontdesk/shell/room_states.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QSqlQuery>

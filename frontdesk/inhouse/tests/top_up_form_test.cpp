@@ -9,9 +9,9 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/amount_box.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/inhouse/in_house_messages.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
 #include "frontdesk/stay/stay_values.h"
 
 #include <QDir>

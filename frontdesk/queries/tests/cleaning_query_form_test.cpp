@@ -10,12 +10,12 @@
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/supervisor_confirmation.h"
+#include "frontdesk/desk/supervisor_form.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/queries/cleaning_records.h"
 #include "frontdesk/settings/tests/room_values.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/supervisor_confirmation.h"
-#include "frontdesk/shell/supervisor_form.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -2,8 +2,8 @@
 
 #include "common/tests/support/table_rows.h"
 #include "common/ui/record_rows_model.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/queries/guest_history.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
 
 #include <QComboBox>
 #include <QGroupBox>

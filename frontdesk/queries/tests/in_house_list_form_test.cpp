@@ -3,7 +3,7 @@
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -6,9 +6,8 @@
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/main_window_commands.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -152,19 +151,13 @@ std::string namesOf(const std::vector<DatedRow> &rows, bool listedOnly)
 
 } // namespace
 
-// Each query is opened by an entry of the main menu, and no two share one.
+// No two queries share an action (the menu test sees each has an entry).
 TEST(LogQueries, EveryQueryHasItsOwnMenuAction)
 {
-    QSet<QString> menuActions;
-    for (const MenuEntry &entry : MainMenuEntries()) {
-        if (entry.action)
-            menuActions.insert(QString::fromLatin1(entry.action));
-    }
     QSet<QString> actions;
     QSet<QString> names;
     for (const MenuQuery &query : FrontDeskLogQueries()) {
         SCOPED_TRACE(query.action.toStdString());
-        EXPECT_TRUE(menuActions.contains(query.action));
         EXPECT_FALSE(actions.contains(query.action));
         EXPECT_FALSE(names.contains(query.description.objectName));
         actions.insert(query.action);

@@ -6,7 +6,7 @@
 #include "common/tests/support/printed_pages.h"
 #include "common/tests/support/table_rows.h"
 #include "common/ui/grid_print.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QApplication>
 #include <QComboBox>

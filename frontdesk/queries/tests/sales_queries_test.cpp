@@ -3,7 +3,7 @@
 #include "common/tests/support/table_rows.h"
 #include "common/text/text_formats.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -7,9 +7,8 @@
 #include "common/tests/support/test_database.h"
 #include "common/ui/grid_print.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/main_window_commands.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -108,19 +107,14 @@ protected:
 
 } // namespace
 
-// Each query is opened by its own entry of the main menu, and every column
-// it shows is one its table has.
+// Each query has its own action (the menu test sees each has an entry), and
+// every column it shows is one its table has.
 TEST(StayQueries, EachQueryHasItsMenuActionAndRealColumns)
 {
-    QSet<QString> menuActions;
-    for (const MenuEntry &entry : MainMenuEntries())
-        if (entry.action)
-            menuActions.insert(QString::fromLatin1(entry.action));
     QSet<QString> actions;
     for (const MenuQuery &query : FrontDeskStayQueries()) {
         const RecordQueryDescription &d = query.description;
         SCOPED_TRACE(query.action.toStdString());
-        EXPECT_TRUE(menuActions.contains(query.action));
         EXPECT_FALSE(actions.contains(query.action));
         actions.insert(query.action);
         const auto check = [](const QString &table, const QStringList &columns) {

@@ -3,13 +3,13 @@
 #include "common/clock.h"
 #include "common/db/counters.h"
 #include "common/message_service.h"
-#include "common/tests/support/local_time_zone.h"
 #include "common/tests/support/form_driver.h"
+#include "common/tests/support/local_time_zone.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 #include "common/ui/tile_grid.h"
+#include "frontdesk/desk/front_desk_context.h"
 #include "frontdesk/reservations/reservations.h"
-#include "frontdesk/shell/front_desk_context.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 
 #include "common/message_service.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/desk/tests/board_rooms.h"
 #include "frontdesk/settings/room_settings.h"
 #include "frontdesk/settings/tests/room_values.h"
-#include "frontdesk/shell/tests/board_rooms.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -6,9 +6,9 @@
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
+#include "frontdesk/desk/recount_room_states.h"
+#include "frontdesk/desk/tests/board_rooms.h"
 #include "frontdesk/settings/tests/room_values.h"
-#include "frontdesk/shell/recount_room_states.h"
-#include "frontdesk/shell/tests/board_rooms.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "common/text/text_formats.h"
 #include "common/ui/bar_chart_panel.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/front_desk_context.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/front_desk_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/statistics/revenue_statistics.h"
 
 #include <QApplication>

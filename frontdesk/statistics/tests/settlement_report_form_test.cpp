@@ -5,7 +5,7 @@
 #include "common/text/text_formats.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
-#include "frontdesk/shell/tests/desk_form_context.h"
+#include "frontdesk/desk/tests/desk_form_context.h"
 #include "frontdesk/statistics/tests/settled_lines.h"
 #include "frontdesk/stay/stay_values.h"
 

@@ -1,0 +1,106 @@
+#include "frontdesk/app/front_desk_program.h"
+
+#include "common/db/db_error.h"
+#include "common/db/workstation_identity.h"
+#include "common/security/secret_store.h"
+#include "common/ui/single_instance.h"
+#include "frontdesk/app/login_window.h"
+#include "frontdesk/app/main_window.h"
+#include "frontdesk/app/startup_cover.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QTimer>
+
+bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages)
+{
+    if (guard.claim())
+        return true;
+    messages.information(kAlreadyRunning);
+    // Only once the message is answered: the running copy's windows keep
+    // themselves on top and, brought forward, would cover it.
+    guard.activateRunning();
+    return false;
+}
+
+FrontDeskProgram::FrontDeskProgram()
+{
+    context_.clock = &clock_;
+    context_.messages = &messages_;
+    context_.captions = &captions_;
+}
+
+FrontDeskProgram::~FrontDeskProgram() = default;
+
+FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStore &secrets, const QString &directory)
+{
+    FrontDeskConnections connections;
+    try {
+        connections.settings = std::make_unique<LocalSettings>(QDir(directory).filePath(QString::fromLatin1(LocalSettings::kFileName)));
+        connections.server = OpenServerConnection(*connections.settings, secrets, directory);
+    } catch (const std::exception &error) {
+        messages.information(kNotConnected + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+    }
+    return connections;
+}
+
+void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,
+                             const SecretStore &secrets, const QString &directory)
+{
+    const auto connect = [&context, &connections, secrets, directory] {
+        FrontDeskConnections fresh = ConnectFrontDesk(*context.messages, secrets, directory);
+        connections.settings = std::move(fresh.settings);
+        connections.server = std::move(fresh.server);
+        context.localSettings = connections.settings.get();
+        context.server = connections.server.session.get();
+    };
+    connect();
+    context.reconnect = connect;
+    // Desks' own clocks may disagree; every desk of a server shares its clock.
+    connections.serverClock = std::make_unique<ServerClock>([&context] { return context.server; });
+    context.leaseClock = connections.serverClock.get();
+    try {
+        context.workstation = WorkstationIdentity::Load(directory);
+    } catch (const DbError &error) {
+        // Holds still work; after a restart the old ones wait for their lease.
+        qWarning() << "ConnectFrontDeskContext:" << error.text();
+        context.workstation = WorkstationIdentity::ForThisRun();
+    }
+}
+
+void ConnectLoginRequests(TForm1 &mainWindow, TForm21 &loginWindow)
+{
+    QObject::connect(&mainWindow, &TForm1::reloginRequested, &loginWindow, [&mainWindow, &loginWindow] {
+        loginWindow.setEnabled(true);
+        loginWindow.show();
+        mainWindow.setEnabled(false);
+    });
+}
+
+void FrontDeskProgram::start()
+{
+    ConnectFrontDeskContext(context_, connections_, SecretStore());
+    main_ = std::make_unique<TForm1>(context_);
+    messages_.setParent(main_.get());
+    login_ = std::make_unique<TForm21>(context_, *main_);
+    cover_ = std::make_unique<TForm3>();
+    login_->setFormsHiddenAtLogin({cover_.get()});
+
+    ConnectLoginRequests(*main_, *login_);
+    QObject::connect(main_->startupTimer(), &QTimer::timeout, login_.get(), [this] {
+        login_->show();
+        cover_->close();
+    });
+    cover_->show();
+    main_->startupTimer()->start();
+    main_->fiveSecondTimer()->start();
+}
+
+void FrontDeskProgram::bringToFront()
+{
+    QWidget *front = main_->isVisible() ? static_cast<QWidget *>(main_.get())
+                   : login_->isVisible() ? static_cast<QWidget *>(login_.get())
+                                         : static_cast<QWidget *>(cover_.get());
+    front->raise();
+    front->activateWindow();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/ui/window_lock.h"
+#include "frontdesk/desk/operator_login.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class TForm1;
+struct FrontDeskContext;
+
+// The login window (Form21): first login, re-login and the clock guard.
+// While it is up, every other window of the program is locked (shown but
+// disabled: an open function form keeps what was typed in it) until a good
+// login. It is application-modal, so it takes the keys over a dialog that was
+// waiting for an answer, which gets them back after the login.
+class TForm21 : public QWidget {
+    Q_OBJECT
+public:
+    TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent = nullptr);
+
+    // Forms hidden during a login (the function forms but the in-house guest
+    // data edit); the cover is hidden too.
+    void setFormsHiddenAtLogin(QList<QWidget *> forms) { hiddenAtLogin_ = std::move(forms); }
+    // Runs the login for the typed user and password; true when it succeeded.
+    bool login(LoginPath path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    FrontDeskContext &context_;
+    TForm1 &main_;
+    QLineEdit *user_;
+    QLineEdit *password_;
+    QList<QWidget *> hiddenAtLogin_;
+    WindowLock lock_;
+};
