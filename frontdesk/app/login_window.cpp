@@ -3,7 +3,6 @@
 #include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/security/operator_password.h"
-#include "frontdesk/app/main_window.h"
 #include "frontdesk/desk/front_desk_context.h"
 
 #include "common/ui/password_box.h"
@@ -18,8 +17,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-TForm21::TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Window), context_(context), main_(mainWindow)
+TForm21::TForm21(FrontDeskContext &context, LoginHost &host, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Window), context_(context), host_(host)
 {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("登录窗口"));
@@ -60,7 +59,7 @@ TForm21::TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent)
     for (QLineEdit *box : {user_, password_})
         box->installEventFilter(this);
     connect(loginButton, &QPushButton::clicked, this, [this] { login(LoginPath::Button); });
-    connect(exitButton, &QPushButton::clicked, &main_, &QWidget::close);
+    connect(exitButton, &QPushButton::clicked, this, [this] { host_.exitProgram(); });
     CenterOnScreen(this);
 }
 
@@ -70,7 +69,7 @@ void TForm21::showEvent(QShowEvent *event)
     user_->setText(QStringLiteral("admin"));
     password_->clear();
     user_->setFocus();
-    main_.prepareForLogin();
+    host_.prepareForLogin();
     for (QWidget *form : hiddenAtLogin_)
         form->hide();
     lock_.lock(this);
@@ -101,21 +100,19 @@ bool TForm21::login(LoginPath path)
             return false;
         // The log row and the rights come first: a login that fails half-way
         // must not leave the main window open.
-        main_.setClockCaptions();
+        host_.setClockCaptions();
         context_.captions->setOperatorCaption(OperatorCaption(op->name));
         context_.captions->setRole(op->role);
         RecordLogin(context_);
-        main_.ApplyOperatorRights(op->flags);
-        main_.applyLoginRoleToWriteOff(op->role);
+        host_.applyOperator(*op);
         lock_.lift();
-        main_.showAfterLogin();
-        main_.openReservationReminder();
+        host_.openForWork();
         close();
         return true;
     } catch (const std::exception &error) {
         context_.captions->setOperatorCaption(previousOperator);
         context_.captions->setRole(previousRole);
-        main_.prepareForLogin();
+        host_.prepareForLogin();
         lock_.lock(this);
         context_.messages->information(QString::fromUtf8(error.what()));
         return false;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/ui/window_lock.h"
+#include "frontdesk/app/login_host.h"
 #include "frontdesk/desk/operator_login.h"
 
 #include <QWidget>
 
 class QLineEdit;
 class QPushButton;
-class TForm1;
 struct FrontDeskContext;
 
 // The login window (Form21): first login, re-login and the clock guard.
@@ -18,7 +18,7 @@ struct FrontDeskContext;
 class TForm21 : public QWidget {
     Q_OBJECT
 public:
-    TForm21(FrontDeskContext &context, TForm1 &mainWindow, QWidget *parent = nullptr);
+    TForm21(FrontDeskContext &context, LoginHost &host, QWidget *parent = nullptr);
 
     // Forms hidden during a login (the function forms but the in-house guest
     // data edit); the cover is hidden too.
@@ -33,7 +33,7 @@ protected:
 
 private:
     FrontDeskContext &context_;
-    TForm1 &main_;
+    LoginHost &host_;
     QLineEdit *user_;
     QLineEdit *password_;
     QList<QWidget *> hiddenAtLogin_;

@@ -916,3 +916,15 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
     QApplication::quit();
 }
+
+void TForm1::applyOperator(const OperatorRecord &op)
+{
+    ApplyOperatorRights(op.flags);
+    applyLoginRoleToWriteOff(op.role);
+}
+
+void TForm1::openForWork()
+{
+    showAfterLogin();
+    openReservationReminder();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/security/operator_roles.h"
+#include "frontdesk/app/login_host.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -29,7 +30,7 @@ struct FrontDeskContext;
 // The front desk's home screen (Form1): menus, toolbar, side buttons, status
 // captions and the room board area. Every command a permission governs is
 // one QAction, shared by its menu entry, buttons and pop-up entries.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public LoginHost {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("客房管理 N6");
@@ -65,9 +66,14 @@ public:
     // After a good login: visible and enabled, captions set, clock running.
     void showAfterLogin();
     // The business date and time captions from the clock.
-    void setClockCaptions();
+    void setClockCaptions() override;
     // While the login window is up: hidden, disabled, no tray menu.
-    void prepareForLogin();
+    void prepareForLogin() override;
+    // The login's rights and its role for "总台核销".
+    void applyOperator(const OperatorRecord &op) override;
+    // showAfterLogin, then the reservation reminder.
+    void openForWork() override;
+    void exitProgram() override { close(); }
     // "总台核销" from the role of a login or handover.
     void applyLoginRoleToWriteOff(const QString &role);
     void openReservationReminder();
