@@ -1,4 +1,4 @@
-#include "frontdesk/desk/front_desk_context.h"
+#include "common/program_context.h"
 
 #include "common/clock.h"
 #include "common/message_service.h"
@@ -35,7 +35,7 @@ QDateTime BusinessNow(const StatusCaptions &captions, const Clock &clock)
     return clock.now();
 }
 
-DbSession *ConnectedServer(FrontDeskContext &context)
+DbSession *ConnectedServer(ProgramContext &context)
 {
     if (context.server)
         return context.server;
