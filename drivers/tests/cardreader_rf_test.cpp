@@ -280,10 +280,12 @@ TEST_F(CardReaderRf, ReadDataCardChecksTheDump)
         std::function<void(Bytes&)> fault;
         ReaderStatus result;
     };
+    // A reply refused at its first byte leaves the rest of the dump still
+    // arriving, after the next command's input flush: that case goes last.
     const Case cases[] = {
+        {"silence", [](Bytes& raw) { raw.clear(); }, -2},
         {"wrong checksum", [](Bytes& raw) { raw.back() ^= 1; }, -12},
         {"not started by S", [](Bytes& raw) { raw[0] = 'X'; }, -12},
-        {"silence", [](Bytes& raw) { raw.clear(); }, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontdesk/desk/operator_login.h"
+#include "common/operator_login.h"
 
 // What the login window does to the program around it. The program wires its
 // main window in, so the login window knows no window of the program.

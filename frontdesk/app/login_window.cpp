@@ -103,7 +103,7 @@ bool TForm21::login(LoginPath path)
         host_.setClockCaptions();
         context_.captions->setOperatorCaption(OperatorCaption(op->name));
         context_.captions->setRole(op->role);
-        RecordLogin(context_);
+        RecordLogin(context_, QStringLiteral("dljl"));
         host_.applyOperator(*op);
         lock_.lift();
         host_.openForWork();

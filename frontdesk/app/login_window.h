@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/operator_login.h"
 #include "common/ui/window_lock.h"
 #include "frontdesk/app/login_host.h"
-#include "frontdesk/desk/operator_login.h"
 
 #include <QWidget>
 

@@ -2,10 +2,10 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
+#include "common/operator_login.h"
 #include "common/ui/committing_step.h"
 #include "common/ui/form_buttons.h"
 #include "frontdesk/desk/front_desk_context.h"
-#include "frontdesk/desk/operator_login.h"
 
 #include <QComboBox>
 #include <QGridLayout>

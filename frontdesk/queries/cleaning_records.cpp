@@ -3,9 +3,9 @@
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
 #include "common/money/typed_values.h"
+#include "common/operator_login.h"
 #include "common/security/operator_roles.h"
 #include "common/text/text_formats.h"
-#include "frontdesk/desk/operator_login.h"
 #include "frontdesk/settings/room_settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 class DbSession;
-struct FrontDeskContext;
+struct ProgramContext;
 
 enum class LoginPath { Button, EnterKey };
 
@@ -21,14 +21,15 @@ struct OperatorRecord {
 // Checks user and password against czyglk and the stored clock against the
 // computer clock, showing the login window's messages. Returns the operator
 // when the login may go on. Throws DbError when the tables cannot be read.
-std::optional<OperatorRecord> CheckOperatorLogin(FrontDeskContext &context, const QString &userName,
+std::optional<OperatorRecord> CheckOperatorLogin(ProgramContext &context, const QString &userName,
                                                  const QString &password, LoginPath path);
 
 // The operator caption: the name followed by four blanks.
 QString OperatorCaption(const QString &name);
 
-// Appends the dljl row of a login from the status captions.
-void RecordLogin(FrontDeskContext &context);
+// Appends the row of a login from the status captions to the program's
+// login log (the front desk's dljl).
+void RecordLogin(ProgramContext &context, const QString &logTable);
 
 // The 姓名 of every operator whose 权限 is `role`, in table order.
 QStringList OperatorNamesWithRole(DbSession &session, const QString &role);

@@ -1,12 +1,12 @@
-#include "frontdesk/desk/operator_login.h"
+#include "common/operator_login.h"
 
 #include "common/clock.h"
 #include "common/db/local_settings.h"
 #include "common/db/table.h"
 #include "common/message_service.h"
+#include "common/program_context.h"
 #include "common/records/cash_desk.h"
 #include "common/security/operator_account.h"
-#include "frontdesk/desk/front_desk_context.h"
 
 
 namespace {
@@ -19,7 +19,7 @@ const QString kResetClockQuestion = QStringLiteral(
     "系统管理员,您好!Tolvane酒店宾馆管理系统的时间与操作系统当前时间有误，可能是人为改动操作系统时间所致。"
     "是否更新Tolvane酒店管理系统时间为当前操作系统时间? ");
 
-void checkStoredClock(FrontDeskContext &context, const QString &role, LoginPath path)
+void checkStoredClock(ProgramContext &context, const QString &role, LoginPath path)
 {
     const QDateTime stored = context.localSettings->read().systemTime;
     const QDateTime now = context.clock->now();
@@ -41,7 +41,7 @@ QString OperatorCaption(const QString &name)
     return name + QStringLiteral("    ");
 }
 
-std::optional<OperatorRecord> CheckOperatorLogin(FrontDeskContext &context, const QString &userName,
+std::optional<OperatorRecord> CheckOperatorLogin(ProgramContext &context, const QString &userName,
                                                  const QString &password, LoginPath path)
 {
     const QString padding = path == LoginPath::Button ? kButtonPadding : QString();
@@ -66,9 +66,9 @@ std::optional<OperatorRecord> CheckOperatorLogin(FrontDeskContext &context, cons
     return record;
 }
 
-void RecordLogin(FrontDeskContext &context)
+void RecordLogin(ProgramContext &context, const QString &logTable)
 {
-    Table log(*context.server, QStringLiteral("dljl"));
+    Table log(*context.server, logTable);
     log.setFilter(Filter::equals(QStringLiteral("ID"), 0));   // only appending
     log.open();
     log.append();
