@@ -1,5 +1,7 @@
 #include "common/ui/single_instance.h"
 
+#include "common/message_service.h"
+
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -61,4 +63,15 @@ bool SingleInstance::claim()
         }
     });
     return true;
+}
+
+bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages, const QString &alreadyRunning)
+{
+    if (guard.claim())
+        return true;
+    messages.information(alreadyRunning);
+    // Only once the message is answered: the running copy's windows keep
+    // themselves on top and, brought forward, would cover it.
+    guard.activateRunning();
+    return false;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class MessageService;
 class QLocalServer;
 
 // One running copy per program title and user: the first start listens on a
@@ -29,3 +30,7 @@ private:
     QString name_;
     QLocalServer *server_ = nullptr;
 };
+
+// False, after showing `alreadyRunning`, when another copy runs already;
+// the running copy is then asked to come to the front.
+bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages, const QString &alreadyRunning);

@@ -13,3 +13,15 @@ void CenterOnScreen(QWidget *window)
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }
+
+void PlaceOnFirstOpening(QWidget *form)
+{
+    if (form->testAttribute(Qt::WA_Moved))
+        return;
+    if (!form->testAttribute(Qt::WA_Resized))
+        form->adjustSize();
+    // A size set in the form's constructor may be below what its layout
+    // needs; showing would grow it and leave it off centre.
+    form->resize(form->size().expandedTo(form->minimumSizeHint()));
+    CenterOnScreen(form);
+}

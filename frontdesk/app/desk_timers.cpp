@@ -5,8 +5,6 @@
 #include "common/db/local_settings.h"
 #include "common/db/table.h"
 #include "common/message_service.h"
-#include "common/money/amount.h"
-#include "common/money/cash_ledger.h"
 #include "common/text/text_formats.h"
 #include "frontdesk/audit/daily_audit.h"
 #include "frontdesk/desk/front_desk_context.h"
@@ -134,8 +132,7 @@ void DeskTimers::fiveSecondTick()
         renewRoomHolds();
         if (mayShow)
             steps_.reloadMessageBoard();
-        alternation_ = (alternation_ + 1) % 2;
-        showCashPanel();
+        steps_.tickCashPanel();
     }
     if (mayShow && steps_.mainWindowVisible())
         guardStoredClock();
@@ -153,30 +150,6 @@ void DeskTimers::renewRoomHolds()
         // lease that ran out meanwhile only costs the form its rooms.
         qWarning() << "DeskTimers::renewRoomHolds:" << error.what();
     }
-}
-
-void DeskTimers::showCashPanel()
-{
-    QString kind = kNoOperation;
-    // An empty ledger holds no cash, as its first posting counts it.
-    Amount movement;
-    Amount balance;
-    try {
-        if (const std::optional<CashLedgerRow> last = LastCashRow(*context_.server, FrontDeskCashLedger())) {
-            kind = last->kind;
-            movement = last->movement;
-            balance = last->balance.value_or(Amount());
-        }
-    } catch (const std::exception &error) {
-        // The panel keeps its last texts; the desk's own steps report a lost server.
-        qWarning() << "DeskTimers::showCashPanel:" << error.what();
-        return;
-    }
-    const QString yuan = QStringLiteral("￥");
-    if (alternation_ == 0)
-        steps_.setCashTexts(kCurrentCash, yuan + balance.toGeneralText());
-    else
-        steps_.setCashTexts(kLastOperation + kind, yuan + movement.toGeneralText());
 }
 
 void DeskTimers::guardStoredClock()

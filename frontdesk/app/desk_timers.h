@@ -33,7 +33,7 @@ struct DeskTimerSteps {
     // The holders of this desk's open forms that hold rooms: each 5 s tick
     // renews their leases (see kHoldLeaseSeconds).
     std::function<QStringList()> openFormHolders;
-    std::function<void(const QString &caption, const QString &amount)> setCashTexts;
+    std::function<void()> tickCashPanel;
     std::function<bool()> mainWindowVisible;
     // The stored clock is ahead: the main window goes behind the login
     // window (disabled first, the login shown after the message).
@@ -47,10 +47,6 @@ public:
     static inline const QString kClockTampered = QStringLiteral(
         "当前操作系统时间被人为改动与Tolvane酒店宾馆管理系统时间不符.请使用管理员口令登录,"
         "Tolvane酒店宾馆管理系统内部时间将自动调整为操作系统时间");
-    static inline const QString kCurrentCash = QStringLiteral("当前总台现金:  ");
-    static inline const QString kLastOperation = QStringLiteral("上一次操作:  ");
-    // The last operation of a ledger with no rows yet.
-    static inline const QString kNoOperation = QStringLiteral("无");
 
     DeskTimers(FrontDeskContext &context, DeskTimerSteps steps, QObject *parent = nullptr);
 
@@ -61,8 +57,6 @@ public:
     // Every 5 s from program start: the open forms' room holds, message
     // board, cash panel, clock guard.
     void fiveSecondTick();
-    // After a login the cash panel starts again with the last operation.
-    void resetAlternation() { alternation_ = 0; }
 
 private:
     struct ClockTriggers {
@@ -74,14 +68,12 @@ private:
     // Audits the day before `passedOn`, the date the audit time passed.
     void runAutomaticAudit(const QDate &passedOn);
     void renewRoomHolds();
-    void showCashPanel();
     void guardStoredClock();
 
     FrontDeskContext &context_;
     DeskTimerSteps steps_;
     // The clock at the last tick whose triggers were looked at.
     std::optional<QDateTime> lastTick_;
-    int alternation_ = 0;
     // A tick's message is open: the ticks meanwhile show none of their own.
     bool clockMessageOpen_ = false;
     bool fiveSecondMessageOpen_ = false;

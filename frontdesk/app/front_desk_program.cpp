@@ -3,8 +3,6 @@
 #include "common/db/db_error.h"
 #include "common/db/workstation_identity.h"
 #include "common/security/secret_store.h"
-#include "common/ui/single_instance.h"
-#include "frontdesk/app/login_window.h"
 #include "frontdesk/app/main_window.h"
 #include "frontdesk/app/startup_cover.h"
 
@@ -12,15 +10,10 @@
 #include <QDir>
 #include <QTimer>
 
-bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages)
+LoginTexts FrontDeskLoginTexts()
 {
-    if (guard.claim())
-        return true;
-    messages.information(kAlreadyRunning);
-    // Only once the message is answered: the running copy's windows keep
-    // themselves on top and, brought forward, would cover it.
-    guard.activateRunning();
-    return false;
+    return {QStringLiteral("登录窗口"), QStringLiteral("系统管理员:   admin      "), QStringLiteral("admin"),
+            QStringLiteral("dljl")};
 }
 
 FrontDeskProgram::FrontDeskProgram()
@@ -82,7 +75,7 @@ void FrontDeskProgram::start()
     ConnectFrontDeskContext(context_, connections_, SecretStore());
     main_ = std::make_unique<TForm1>(context_);
     messages_.setParent(main_.get());
-    login_ = std::make_unique<TForm21>(context_, *main_);
+    login_ = std::make_unique<TForm21>(context_, *main_, FrontDeskLoginTexts());
     cover_ = std::make_unique<TForm3>();
     login_->setFormsHiddenAtLogin({cover_.get()});
 

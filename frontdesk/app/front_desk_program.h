@@ -4,21 +4,20 @@
 #include "common/db/local_settings.h"
 #include "common/db/server_clock.h"
 #include "common/db/server_connection.h"
+#include "common/ui/login_window.h"
 #include "common/ui/widget_messages.h"
 #include "frontdesk/desk/front_desk_context.h"
 
 #include <memory>
 
 class SecretStore;
-class SingleInstance;
 class TForm1;
-class TForm21;
 class TForm3;
 
 inline const QString kAlreadyRunning = QStringLiteral("酒店客房管理系统已经在运行,不能同时启动两次!");
 
-// False, after telling the person so, when another front desk runs already.
-bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages);
+// The front desk's login window: "admin" offered, logins logged in dljl.
+LoginTexts FrontDeskLoginTexts();
 
 // The settings file and the server database of a working directory, and
 // the server's clock read through the connected context's session.

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
 
     SingleInstance guard(TForm1::kTitle);
     WidgetMessages refusal;
-    if (!ClaimSingleInstance(guard, refusal))
+    if (!ClaimSingleInstance(guard, refusal, kAlreadyRunning))
         return 0;
 
     FrontDeskProgram program;

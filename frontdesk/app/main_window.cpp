@@ -6,6 +6,8 @@
 #include "common/operator_login.h"
 #include "common/text/text_formats.h"
 #include "common/ui/action_binding.h"
+#include "common/ui/cash_panel.h"
+#include "common/ui/child_forms.h"
 #include "common/ui/message_board.h"
 #include "common/ui/signing_units_form.h"
 #include "common/ui/window_placement.h"
@@ -66,7 +68,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -76,69 +77,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Re-enables the opener and runs the after-close step, once, when a child
-// form is really closed or destroyed while open. A close the form refuses (a
-// question answered No) leaves it shown; one it accepts hides it, so the
-// watcher waits for that hide and leaves the close itself to the form and
-// any filters of its own.
-class ChildFormWatcher : public QObject {
-public:
-    ChildFormWatcher(QWidget *opener, QWidget *form, std::function<void()> afterClose)
-        : QObject(opener), opener_(opener), form_(form), afterClose_(std::move(afterClose))
-    {
-        form->installEventFilter(this);
-        connect(form, &QObject::destroyed, this, &ChildFormWatcher::finish);
-        // An opener being destroyed is neither enabled nor refreshed.
-        connect(opener, &QObject::destroyed, this, [this] { finished_ = true; });
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // A minimised form is hidden too, but stays visible.
-        if (event->type() == QEvent::Hide && form_ && !form_->isVisible())
-            finish();
-        return false;
-    }
-
-private:
-    void finish()
-    {
-        if (finished_)
-            return;
-        finished_ = true;
-        if (form_)
-            form_->removeEventFilter(this);
-        opener_->setEnabled(true);
-        if (afterClose_)
-            afterClose_();
-        deleteLater();
-    }
-
-    QWidget *opener_;
-    QPointer<QWidget> form_;
-    std::function<void()> afterClose_;
-    bool finished_ = false;
-};
-
-// A toolbar cash panel that runs a command when clicked.
-class ClickableFrame : public QFrame {
-public:
-    using QFrame::QFrame;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *) override
-    {
-        if (onClick)
-            onClick();
-    }
-};
-
-} // namespace
 
 TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent), context_(context)
 {
@@ -197,10 +135,7 @@ TForm1::TForm1(FrontDeskContext &context, QWidget *parent) : QMainWindow(parent)
             messageBoard_->reload();
     };
     steps.openFormHolders = [this] { return openFormHolders(); };
-    steps.setCashTexts = [this](const QString &caption, const QString &amount) {
-        findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(caption);
-        findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(amount);
-    };
+    steps.tickCashPanel = [this] { cashPanel_->tick(*context_.server); };
     steps.mainWindowVisible = [this] { return isVisible(); };
     steps.disableMainWindow = [this] { setEnabled(false); };
     steps.requestRelogin = [this] { emit reloginRequested(); };
@@ -274,23 +209,12 @@ void TForm1::buildToolbar()
         bar->addWidget(button);
     }
 
-    auto *panel = new ClickableFrame(bar);
-    panel->setObjectName(QStringLiteral("cashPanel"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setMinimumWidth(240);
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(8, 2, 8, 2);
-    for (const char *name : {"cashLabel1", "cashLabel2"}) {
-        auto *label = new QLabel(panel);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setAlignment(Qt::AlignCenter);
-        panelLayout->addWidget(label);
-    }
-    panel->onClick = [this] {
+    auto *panel = new CashPanel(FrontDeskCashLedger(), kCurrentCash, bar);
+    connect(panel, &CashPanel::clicked, this, [this] {
         QAction *records = command(QStringLiteral("actCashRecords"));
         if (records->isEnabled())
             records->trigger();
-    };
+    });
     cashPanel_ = panel;
     bar->addSeparator();
     bar->addWidget(panel);
@@ -518,7 +442,7 @@ void TForm1::openGuestDataEdit()
 {
     if (!ConnectedServer(context_))
         return;
-    OpenChildForm(childForm(guestDataEdit_, [this] {
+    OpenChildForm(*this, childForm(guestDataEdit_, [this] {
         auto *edit = new TForm65(context_);
         edit->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
         edit->setCurrentRoom([this](qint64 order) {
@@ -548,13 +472,13 @@ void TForm1::openCleaningRegistration(BoardFunction function, const QString &roo
         auto *form = static_cast<TForm72 *>(childForm(occupiedCleaning_, [this] { return new TForm72(context_); }));
         form->setRoom(room);
         form->setBoardRefresh(refreshBoard);
-        OpenChildForm(form);
+        OpenChildForm(*this, form);
         return;
     }
     auto *form = static_cast<TForm68 *>(childForm(roomCleaning_, [this] { return new TForm68(context_); }));
     form->setRooms(function == BoardFunction::CleaningAll ? CleaningScope::AllRooms : CleaningScope::OneRoom, room);
     form->setBoardRefresh(refreshBoard);
-    OpenChildForm(form);
+    OpenChildForm(*this, form);
 }
 
 void TForm1::wireForms()
@@ -570,14 +494,14 @@ void TForm1::wireForms()
             board_->refreshStays();
     };
     setCommandOpener(QStringLiteral("actSigningUnits"), [this] {
-        OpenChildForm(childForm(signingUnits_, [this] { return new TForm11(*context_.server, *context_.messages); }));
+        OpenChildForm(*this, childForm(signingUnits_, [this] { return new TForm11(*context_.server, *context_.messages); }));
     });
     setCommandOpener(QStringLiteral("actRooms"), [this, reloadBoard] {
-        OpenChildForm(childForm(rooms_, [this] { return new RoomSettingsForm(*context_.server, *context_.messages); }),
+        OpenChildForm(*this, childForm(rooms_, [this] { return new RoomSettingsForm(*context_.server, *context_.messages); }),
                       reloadBoard);
     });
     setCommandOpener(QStringLiteral("actRoomTypes"), [this] {
-        OpenChildForm(childForm(roomTypes_, [this] { return new RoomTypeForm(*context_.server, *context_.messages); }));
+        OpenChildForm(*this, childForm(roomTypes_, [this] { return new RoomTypeForm(*context_.server, *context_.messages); }));
     });
     setCommandOpener(QStringLiteral("actReservations"), [this, reloadBoard] {
         QWidget *form = childForm(reservations_, [this] {
@@ -585,10 +509,10 @@ void TForm1::wireForms()
             reservations->setBoardSelection([this] { return board_ ? board_->currentReservationName() : QString(); });
             return reservations;
         });
-        OpenChildForm(form, reloadBoard);
+        OpenChildForm(*this, form, reloadBoard);
     });
-    setCommandOpener(QStringLiteral("actReservationReminder"), [this] { OpenChildForm(reminderForm()); });
-    setCommandOpener(QStringLiteral("actCheckIn"), [this, refreshStays] { OpenChildForm(checkInForm(), refreshStays); });
+    setCommandOpener(QStringLiteral("actReservationReminder"), [this] { OpenChildForm(*this, reminderForm()); });
+    setCommandOpener(QStringLiteral("actCheckIn"), [this, refreshStays] { OpenChildForm(*this, checkInForm(), refreshStays); });
     setCommandOpener(QStringLiteral("actCheckOut"), [this, refreshStays] {
         QWidget *form = childForm(checkOut_, [this] {
             auto *checkOut = new TForm6(context_);
@@ -599,7 +523,7 @@ void TForm1::wireForms()
             });
             return checkOut;
         });
-        OpenChildForm(form, refreshStays);
+        OpenChildForm(*this, form, refreshStays);
     });
     setCommandOpener(QStringLiteral("actAddRoom"), [this, reloadBoard, refreshStays] {
         QWidget *form = childForm(addRoom_, [this, reloadBoard] {
@@ -608,10 +532,10 @@ void TForm1::wireForms()
             add->setBoardReload(reloadBoard);
             return add;
         });
-        OpenChildForm(form, refreshStays);
+        OpenChildForm(*this, form, refreshStays);
     });
     setCommandOpener(QStringLiteral("actRoomChange"), [this, reloadBoard, refreshStays] {
-        OpenChildForm(childForm(roomChange_, [this, reloadBoard] {
+        OpenChildForm(*this, childForm(roomChange_, [this, reloadBoard] {
             auto *change = new TForm12(context_);
             change->setBoardSelection(
                 [this] { return board_ ? board_->currentRoom(RoomState::kOccupied) : QString(); },
@@ -621,24 +545,24 @@ void TForm1::wireForms()
         }), refreshStays);
     });
     setCommandOpener(QStringLiteral("actBadDebtWriteOff"), [this] {
-        OpenChildForm(childForm(badDebtWriteOff_, [this] { return new TForm16(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(badDebtWriteOff_, [this] { return new TForm16(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actOnAccountWriteOff"), [this] {
-        OpenChildForm(childForm(onAccountWriteOff_, [this] { return new TForm17(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(onAccountWriteOff_, [this] { return new TForm17(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actSignedWriteOff"), [this] {
-        OpenChildForm(childForm(signedWriteOff_, [this] { return new TForm18(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(signedWriteOff_, [this] { return new TForm18(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actWriteOffStatistics"), [this] {
-        OpenChildForm(childForm(writeOffStatistics_, [this] { return new TForm47(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(writeOffStatistics_, [this] { return new TForm47(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actDataAdjustment"), [this, refreshStays] {
         // A corrected check-in shows on the board once the form closes.
-        OpenChildForm(childForm(dataAdjustment_, [this] { return new TForm45(*context_.server, context_); }),
+        OpenChildForm(*this, childForm(dataAdjustment_, [this] { return new TForm45(*context_.server, context_); }),
                       refreshStays);
     });
     setCommandOpener(QStringLiteral("actShiftHandover"), [this] {
-        OpenChildForm(childForm(handover_, [this] {
+        OpenChildForm(*this, childForm(handover_, [this] {
             auto *handover = new TForm19(context_);
             handover->setTakenOver([this](const SigningOperator &incoming) {
                 // The desk goes on as after a login of the incoming operator,
@@ -653,17 +577,17 @@ void TForm1::wireForms()
         }));
     });
     setCommandOpener(QStringLiteral("actPaymentHandIn"), [this] {
-        OpenChildForm(childForm(handIn_, [this] { return new TForm20(context_); }));
+        OpenChildForm(*this, childForm(handIn_, [this] { return new TForm20(context_); }));
     });
     setCommandOpener(QStringLiteral("actCardReissue"), [this, reloadBoard] {
-        OpenChildForm(childForm(cardReissue_, [this, reloadBoard] {
+        OpenChildForm(*this, childForm(cardReissue_, [this, reloadBoard] {
             auto *reissue = new TForm56(context_);
             reissue->setBoardReload(reloadBoard);
             return reissue;
         }));
     });
     setCommandOpener(QStringLiteral("actTopUp"), [this, reloadBoard, refreshStays] {
-        OpenChildForm(childForm(topUp_, [this, reloadBoard] {
+        OpenChildForm(*this, childForm(topUp_, [this, reloadBoard] {
             auto *topUp = new TForm14(context_);
             topUp->setCurrentOrder([this] { return board_ ? board_->currentOrder() : qint64(0); });
             topUp->setBoardReload(reloadBoard);
@@ -675,28 +599,28 @@ void TForm1::wireForms()
     for (const auto &[action, catalogue] : catalogues) {
         std::unique_ptr<QWidget> &slot = catalogue == GoodsCatalogue::Room ? roomGoods_ : deskGoods_;
         setCommandOpener(QString::fromLatin1(action), [this, &slot, catalogue] {
-            OpenChildForm(childForm(slot, [this, catalogue] {
+            OpenChildForm(*this, childForm(slot, [this, catalogue] {
                 return new GoodsCatalogueForm(catalogue, *context_.server, *context_.messages, *context_.clock,
                                               *context_.captions);
             }));
         });
     }
     setCommandOpener(QStringLiteral("actGoodsSale"), [this] {
-        OpenChildForm(childForm(deskSale_, [this] {
+        OpenChildForm(*this, childForm(deskSale_, [this] {
             return new TForm71(*context_.server, *context_.messages, *context_.clock, *context_.captions);
         }));
     });
     setCommandOpener(QStringLiteral("actCleaningQuery"), [this] {
-        OpenChildForm(childForm(cleaningQuery_, [this] { return new TForm69(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(cleaningQuery_, [this] { return new TForm69(*context_.server, context_); }));
     });
     // The audit's marks and counts show on the board's calendar and chart.
     setCommandOpener(QStringLiteral("actBusinessAudit"), [this, reloadBoard] {
-        OpenChildForm(childForm(businessAudit_, [this] {
+        OpenChildForm(*this, childForm(businessAudit_, [this] {
             return new TForm61(*context_.server, *context_.messages, *context_.clock);
         }), reloadBoard);
     });
     setCommandOpener(QStringLiteral("actBreakables"), [this] {
-        OpenChildForm(childForm(breakables_, [this] { return new BreakablesForm(*context_.server, *context_.messages); }));
+        OpenChildForm(*this, childForm(breakables_, [this] { return new BreakablesForm(*context_.server, *context_.messages); }));
     });
     setCommandOpener(QStringLiteral("actGoodsOrder"), [this, reloadBoard] {
         QWidget *form = childForm(goodsOrder_, [this] {
@@ -708,39 +632,39 @@ void TForm1::wireForms()
             });
             return order;
         });
-        OpenChildForm(form, reloadBoard);
+        OpenChildForm(*this, form, reloadBoard);
     });
     setCommandOpener(QStringLiteral("actBasicSettings"), [this] {
-        OpenChildForm(childForm(basicData_, [this] { return new TForm53(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(basicData_, [this] { return new TForm53(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actPhoneBilling"), [this] {
-        OpenChildForm(childForm(phoneBilling_, [this] {
+        OpenChildForm(*this, childForm(phoneBilling_, [this] {
             return new PhoneBillingForm(*context_.localSettings, *context_.messages);
         }));
     });
     setCommandOpener(QStringLiteral("actExtraCharges"), [this] {
-        OpenChildForm(childForm(extraCharges_, [this] { return new TForm48(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(extraCharges_, [this] { return new TForm48(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actBillReprint"), [this] {
-        OpenChildForm(childForm(billReprint_, [this] { return new TForm33(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(billReprint_, [this] { return new TForm33(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actCheckInSheetReprint"), [this] {
-        OpenChildForm(childForm(checkInSheetReprint_, [this] { return new TForm34(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(checkInSheetReprint_, [this] { return new TForm34(*context_.server, context_); }));
     });
     for (const auto *queries : {&FrontDeskLogQueries(), &FrontDeskStayQueries(), &FrontDeskSalesQueries()}) {
         for (const MenuQuery &query : *queries) {
             setCommandOpener(query.action, [this, &query] {
-                OpenChildForm(childForm(menuQueries_[query.action],
+                OpenChildForm(*this, childForm(menuQueries_[query.action],
                                         [this, &query] { return NewMenuQueryForm(query, *context_.server, context_); }));
             });
         }
     }
     setCommandOpener(QStringLiteral("actGuestHistory"), [this] {
-        OpenChildForm(childForm(guestHistory_, [this] { return new TForm67(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(guestHistory_, [this] { return new TForm67(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actInHouseList"), [this, reloadBoard] {
         // The list stored each order's charge so far: the board shows it too.
-        OpenChildForm(childForm(inHouseList_, [this] { return new TForm32(*context_.server, context_); }),
+        OpenChildForm(*this, childForm(inHouseList_, [this] { return new TForm32(*context_.server, context_); }),
                       reloadBoard);
     });
     using Period = RevenueStatisticsForm::Period;
@@ -753,16 +677,16 @@ void TForm1::wireForms()
                         {"actYearlyRevenue", Period::Year, &yearlyRevenue_}};
     for (const auto &f : revenueForms) {
         setCommandOpener(QString::fromLatin1(f.action), [this, period = f.period, slot = f.slot] {
-            OpenChildForm(childForm(*slot, [this, period] {
+            OpenChildForm(*this, childForm(*slot, [this, period] {
                 return new RevenueStatisticsForm(period, *context_.server, context_);
             }));
         });
     }
     setCommandOpener(QStringLiteral("actSettlementReport"), [this] {
-        OpenChildForm(childForm(settlementReport_, [this] { return new SettlementReportForm(*context_.server, context_); }));
+        OpenChildForm(*this, childForm(settlementReport_, [this] { return new SettlementReportForm(*context_.server, context_); }));
     });
     setCommandOpener(QStringLiteral("actLockSettings"), [this] {
-        OpenChildForm(childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));
+        OpenChildForm(*this, childForm(lockSettings_, [this] { return new TForm62(*context_.localSettings, *context_.messages); }));
     });
 }
 
@@ -796,39 +720,6 @@ void TForm1::setCommandOpener(const QString &actionName, std::function<void()> o
     openers_.insert(actionName, std::move(open));
 }
 
-void TForm1::placeOnFirstOpening(QWidget *form)
-{
-    // Later openings keep where the operator put it.
-    if (form->testAttribute(Qt::WA_Moved))
-        return;
-    if (!form->testAttribute(Qt::WA_Resized))
-        form->adjustSize();
-    // A size set in the form's constructor may be below what its layout
-    // needs; showing would grow it and leave it off centre.
-    form->resize(form->size().expandedTo(form->minimumSizeHint()));
-    CenterOnScreen(form);
-}
-
-void TForm1::OpenChildForm(QWidget *form, std::function<void()> afterClose)
-{
-    openForms_ << form;
-    const QPointer<QWidget> opened(form);
-    new ChildFormWatcher(this, form, [this, opened, afterClose = std::move(afterClose)] {
-        openForms_.removeIf([&](const QPointer<QWidget> &f) { return !f || f == opened; });
-        if (afterClose)
-            afterClose();
-    });
-    // A form this window owned would be disabled with it, so child forms have
-    // no parent.
-    placeOnFirstOpening(form);
-    form->setEnabled(true);
-    form->show();
-    form->raise();
-    // Keys go to the form, also where no window manager hands it the focus.
-    form->activateWindow();
-    setEnabled(false);
-}
-
 void TForm1::runShortfallCheck()
 {
     if (shortfall_ && shortfall_->check(ChargeMode::Current, ShortfallPanel::Reveal::Always))
@@ -839,9 +730,7 @@ void TForm1::showAfterLogin()
 {
     setClockCaptions();
     clockTimer_->start();
-    timers_->resetAlternation();
-    findChild<QLabel *>(QStringLiteral("cashLabel1"))->setText(QStringLiteral("☆Tolvane酒店管理系统☆"));
-    findChild<QLabel *>(QStringLiteral("cashLabel2"))->setText(QStringLiteral("登录成功!"));
+    cashPanel_->greet(QStringLiteral("☆Tolvane酒店管理系统☆"), QStringLiteral("登录成功!"));
     // A desk that reached the server only after start-up gets its board now.
     if (!board_)
         buildRoomBoard();
@@ -851,11 +740,8 @@ void TForm1::showAfterLogin()
         tray_->show();
     showMaximized();
     // A function form left open behind the login keeps the desk until it closes.
-    QWidget *front = this;
-    for (const QPointer<QWidget> &form : std::as_const(openForms_)) {
-        if (form)
-            front = form;
-    }
+    const QList<QWidget *> open = OpenChildForms(*this);
+    QWidget *front = open.isEmpty() ? static_cast<QWidget *>(this) : open.last();
     setEnabled(front == this);
     front->raise();
     front->activateWindow();
@@ -877,7 +763,7 @@ void TForm1::openReservationReminder()
         return;
     // Beside the main window, which stays usable.
     TForm60 *reminder = reminderForm();
-    placeOnFirstOpening(reminder);
+    PlaceOnFirstOpening(reminder);
     reminder->show();
     reminder->raise();
 }

@@ -1,21 +1,20 @@
 #pragma once
 
 #include "common/security/operator_roles.h"
-#include "frontdesk/app/login_host.h"
+#include "common/ui/login_host.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 
 class QAction;
-class QFrame;
 class QLabel;
 class QPushButton;
 class QSystemTrayIcon;
 class QTimer;
+class CashPanel;
 class OccupancyChart;
 class RoomBoard;
 class MessageBoard;
@@ -35,6 +34,7 @@ class TForm1 : public QMainWindow, public LoginHost {
 public:
     static inline const QString kTitle = QStringLiteral("客房管理 N6");
     static inline const QString kCloseQuestion = QStringLiteral("确定退出客房管理系统?");
+    static inline const QString kCurrentCash = QStringLiteral("当前总台现金:  ");
 
     explicit TForm1(FrontDeskContext &context, QWidget *parent = nullptr);
 
@@ -54,10 +54,6 @@ public:
 
     // Switches the commands by the operator's 42 flags; a42 shows the cash panel.
     void ApplyOperatorRights(const OperatorRoles::Flags &flags);
-    // Modal by hand: shows and enables the form and disables this window
-    // until the form closes; then this window is enabled again and
-    // `afterClose` runs.
-    void OpenChildForm(QWidget *form, std::function<void()> afterClose = {});
     // What a command does once its precondition holds (its form opens).
     void setCommandOpener(const QString &actionName, std::function<void()> open);
     // Recomputes the stay charges and shows the short orders: the menu
@@ -110,13 +106,10 @@ private:
     LiveHolds liveHolds() const;
     void openCleaningRegistration(BoardFunction function, const QString &room);
     void openGuestDataEdit();
-    static void placeOnFirstOpening(QWidget *form);
 
     FrontDeskContext &context_;
     QHash<QString, QAction *> actions_;
     QHash<QString, std::function<void()>> openers_;
-    // Function forms opened by OpenChildForm and not closed yet.
-    QList<QPointer<QWidget>> openForms_;
     QWidget *boardArea_ = nullptr;
     QWidget *lowerArea_ = nullptr;
     RoomBoard *board_ = nullptr;
@@ -166,7 +159,7 @@ private:
     std::unique_ptr<QWidget> breakables_;
     std::unique_ptr<QWidget> goodsOrder_;
     QSystemTrayIcon *tray_ = nullptr;
-    QFrame *cashPanel_ = nullptr;
+    CashPanel *cashPanel_ = nullptr;
     QPushButton *operatorCaption_ = nullptr;
     QPushButton *roleCaption_ = nullptr;
     QPushButton *dateCaption_ = nullptr;

@@ -1,21 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "common/ui/startup_cover.h"
 
-class QProgressBar;
-class QTimer;
-
-// The start-up cover (Form3): a picture with a thin progress bar that fills
-// while the program starts.
-class TForm3 : public QWidget {
-    Q_OBJECT
+// The front desk's start-up cover (Form3).
+class TForm3 : public StartupCover {
 public:
-    explicit TForm3(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QProgressBar *bar_;
-    QTimer *timer_;
+    TForm3()
+        : StartupCover({QStringLiteral("Form3"), QStringLiteral("客房管理 N6"),
+                        QStringLiteral("酒店客房管理系统\n正在启动，请稍候……")})
+    {
+    }
 };

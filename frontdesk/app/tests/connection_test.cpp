@@ -211,7 +211,7 @@ TEST(FrontDeskConnection, ADeskStartedWithoutItsDatabaseConnectsAtTheNextLogin)
     ConnectFrontDeskContext(context, connections, SecretStore(dir.filePath("secrets.json")), dir.path());
     EXPECT_EQ(messages.shown.size(), 1);
     TForm1 main(context);
-    TForm21 login(context, main);
+    TForm21 login(context, main, FrontDeskLoginTexts());
 
     const auto expectNotConnected = [&] {
         ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join('|').toStdString();

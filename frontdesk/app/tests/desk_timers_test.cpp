@@ -554,7 +554,7 @@ TEST(DeskTimers, TheFiveSecondTickNeverStacksItsMessages)
         steps.refreshRoomBoard = [] {};
         steps.runShortfallCheck = [] {};
         steps.reloadMessageBoard = [&] { board.reload(); };
-        steps.setCashTexts = [](const QString &, const QString &) {};
+        steps.tickCashPanel = [] {};
         steps.mainWindowVisible = [] { return true; };
         steps.disableMainWindow = [] {};
         steps.requestRelogin = [] {};

@@ -94,50 +94,6 @@ const std::pair<const char *, const char *> kUngoverned[] = {
     {"系统设置 &S", "话费计费接口设置"}, {"退出系统 &Q", "重新登录"}, {"退出系统 &Q", "关闭系统"},
 };
 
-// A function form that keeps itself open while `keepOpen` is set, as one
-// does when its close question is answered No; once it closes, it may
-// destroy itself from its close handler.
-class RefusingForm : public QWidget {
-public:
-    enum class Ending { Kept, DeleteLater, Delete };
-    bool keepOpen = true;
-    Ending ending = Ending::Kept;
-
-    // The refusal comes from a filter the form put on itself before it was
-    // opened, not from its close handler.
-    void refuseInOwnFilter()
-    {
-        struct Refusal : QObject {
-            RefusingForm *form;
-            explicit Refusal(RefusingForm *f) : QObject(f), form(f) {}
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() != QEvent::Close || !form->keepOpen)
-                    return false;
-                event->ignore();
-                return true;
-            }
-        };
-        installEventFilter(new Refusal(this));
-        refusesInHandler_ = false;
-    }
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        event->setAccepted(!(keepOpen && refusesInHandler_));
-        if (keepOpen)
-            return;
-        if (ending == Ending::DeleteLater)
-            deleteLater();
-        else if (ending == Ending::Delete)
-            delete this;
-    }
-
-private:
-    bool refusesInHandler_ = true;
-};
-
 // Lets the event loop run while the message is up, as a real box does.
 class WaitingMessages : public ScriptedMessages {
 public:
@@ -197,92 +153,6 @@ TEST(ApplyOperatorRights, CashPanelFollowsFlag42)
     EXPECT_FALSE(f.main->findChild<QWidget *>("cashPanel")->isHidden());
 }
 
-TEST(MainWindow, OpenChildFormDisablesTheMainWindowUntilTheFormCloses)
-{
-    ShellFixture f;
-    f.main->setEnabled(true);
-    QWidget form;
-    form.setEnabled(false);
-    int refreshed = 0;
-    f.main->OpenChildForm(&form, [&] { ++refreshed; });
-    EXPECT_FALSE(f.main->isEnabled());
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.isEnabled());
-    form.close();
-    EXPECT_TRUE(f.main->isEnabled());
-    EXPECT_EQ(refreshed, 1);
-    // Opening it again works the same way, and refreshes once per close.
-    f.main->OpenChildForm(&form);
-    form.close();
-    EXPECT_TRUE(f.main->isEnabled());
-    EXPECT_EQ(refreshed, 1);
-}
-
-TEST(MainWindow, OpenChildFormWaitsForTheFormToReallyClose)
-{
-    using Ending = RefusingForm::Ending;
-    const struct {
-        const char *name;
-        std::function<bool(QWidget &)> close;
-        Ending ending;
-        bool ownFilter = false;
-    } cases[] = {
-        {"close()", [](QWidget &form) { return form.close(); }, Ending::Kept},
-        {"window system", [](QWidget &form) { return form.windowHandle()->close(); }, Ending::Kept},
-        {"close(), deleteLater in the close handler", [](QWidget &form) { return form.close(); }, Ending::DeleteLater},
-        {"close(), delete in the close handler", [](QWidget &form) { return form.close(); }, Ending::Delete},
-        {"close() refused by the form's own filter", [](QWidget &form) { return form.close(); }, Ending::Kept, true},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        ShellFixture f;
-        f.main->setEnabled(true);
-        QPointer<RefusingForm> form = new RefusingForm;
-        form->ending = c.ending;
-        if (c.ownFilter)
-            form->refuseInOwnFilter();
-        int refreshed = 0;
-        f.main->OpenChildForm(form, [&] { ++refreshed; });
-
-        EXPECT_FALSE(c.close(*form));
-        ASSERT_FALSE(form.isNull());
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_FALSE(f.main->isEnabled());
-        EXPECT_EQ(refreshed, 0);
-
-        form->keepOpen = false;
-        EXPECT_TRUE(c.close(*form));
-        EXPECT_TRUE(form.isNull() || !form->isVisible());
-        EXPECT_TRUE(f.main->isEnabled());
-        EXPECT_EQ(refreshed, 1);
-
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(form.isNull(), c.ending != Ending::Kept);
-        EXPECT_EQ(refreshed, 1) << "the after-close step ran again";
-        delete form;
-    }
-}
-
-TEST(MainWindow, OpenChildFormEndsWhenTheOpenFormIsDestroyed)
-{
-    ShellFixture f;
-    f.main->setEnabled(true);
-    auto *form = new QWidget;
-    int refreshed = 0;
-    f.main->OpenChildForm(form, [&] { ++refreshed; });
-    ASSERT_FALSE(f.main->isEnabled());
-    delete form;
-    EXPECT_TRUE(f.main->isEnabled());
-    EXPECT_EQ(refreshed, 1);
-
-    // A form of the window, destroyed with it: the window is on its way out
-    // and its after-close step (a board refresh) would touch freed widgets.
-    auto *owned = new QWidget(f.main.get(), Qt::Window);
-    f.main->OpenChildForm(owned, [&] { ++refreshed; });
-    f.main.reset();
-    EXPECT_EQ(refreshed, 1);
-}
-
 TEST(MainWindow, CloseAsksFirst)
 {
     ShellFixture f;
@@ -303,12 +173,12 @@ TEST(MainWindow, SecondStartIsRefusedWithTheMessage)
     const QString title = TForm1::kTitle + QUuid::createUuid().toString();
     SingleInstance first(title);
     ScriptedMessages firstMessages;
-    ASSERT_TRUE(ClaimSingleInstance(first, firstMessages));
+    ASSERT_TRUE(ClaimSingleInstance(first, firstMessages, kAlreadyRunning));
     EXPECT_TRUE(firstMessages.shown.isEmpty());
 
     SingleInstance second(title);
     ScriptedMessages secondMessages;
-    EXPECT_FALSE(ClaimSingleInstance(second, secondMessages));
+    EXPECT_FALSE(ClaimSingleInstance(second, secondMessages, kAlreadyRunning));
     EXPECT_EQ(secondMessages.shown, QStringList{"酒店客房管理系统已经在运行,不能同时启动两次!"});
 }
 
@@ -329,7 +199,7 @@ TEST(MainWindow, SecondStartBringsTheFirstForwardOnlyAfterItsMessage)
         ProcessEventsFor(300);
         duringMessage = activations;
     };
-    EXPECT_FALSE(ClaimSingleInstance(second, messages));
+    EXPECT_FALSE(ClaimSingleInstance(second, messages, kAlreadyRunning));
     EXPECT_EQ(messages.shown, QStringList{kAlreadyRunning});
     EXPECT_EQ(duringMessage, 0);
     ProcessEventsFor(3000, [&] { return activations > 0; });
@@ -382,7 +252,7 @@ TEST(MainWindow, SecondStartMessageShowsAboveEveryWindow)
 
     SingleInstance second(title);
     WidgetMessages messages(&login);
-    EXPECT_FALSE(ClaimSingleInstance(second, messages));
+    EXPECT_FALSE(ClaimSingleInstance(second, messages, kAlreadyRunning));
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.text, kAlreadyRunning);
     EXPECT_TRUE(seen.onTop);

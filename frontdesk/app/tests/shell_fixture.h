@@ -5,7 +5,7 @@
 #include "common/message_service.h"
 #include "common/security/operator_roles.h"
 #include "common/tests/support/test_database.h"
-#include "frontdesk/app/login_window.h"
+#include "common/ui/login_window.h"
 #include "frontdesk/app/main_window.h"
 #include "frontdesk/desk/front_desk_context.h"
 

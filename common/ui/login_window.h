@@ -2,13 +2,24 @@
 
 #include "common/operator_login.h"
 #include "common/ui/window_lock.h"
-#include "frontdesk/app/login_host.h"
+#include "common/ui/login_host.h"
 
 #include <QWidget>
 
 class QLineEdit;
 class QPushButton;
-struct FrontDeskContext;
+struct ProgramContext;
+
+// What differs between the programs' login windows.
+struct LoginTexts {
+    QString title;
+    // The hint above the boxes: the initial administrator's login name.
+    QString hint;
+    // Put into the user-name box at each show; empty leaves it empty.
+    QString initialUser;
+    // The table that logs each good login.
+    QString logTable;
+};
 
 // The login window (Form21): first login, re-login and the clock guard.
 // While it is up, every other window of the program is locked (shown but
@@ -18,7 +29,7 @@ struct FrontDeskContext;
 class TForm21 : public QWidget {
     Q_OBJECT
 public:
-    TForm21(FrontDeskContext &context, LoginHost &host, QWidget *parent = nullptr);
+    TForm21(ProgramContext &context, LoginHost &host, LoginTexts texts, QWidget *parent = nullptr);
 
     // Forms hidden during a login (the function forms but the in-house guest
     // data edit); the cover is hidden too.
@@ -32,8 +43,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    FrontDeskContext &context_;
+    ProgramContext &context_;
     LoginHost &host_;
+    LoginTexts texts_;
     QLineEdit *user_;
     QLineEdit *password_;
     QList<QWidget *> hiddenAtLogin_;

@@ -1,9 +1,9 @@
-#include "frontdesk/app/login_window.h"
+#include "common/ui/login_window.h"
 
 #include "common/db/db_error.h"
 #include "common/message_service.h"
 #include "common/security/operator_password.h"
-#include "frontdesk/desk/front_desk_context.h"
+#include "common/program_context.h"
 
 #include "common/ui/password_box.h"
 #include "common/ui/window_placement.h"
@@ -17,11 +17,12 @@
 #include <QPainter>
 #include <QPushButton>
 
-TForm21::TForm21(FrontDeskContext &context, LoginHost &host, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Window), context_(context), host_(host)
+TForm21::TForm21(ProgramContext &context, LoginHost &host, LoginTexts texts, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Window), context_(context), host_(host),
+      texts_(std::move(texts))
 {
     setObjectName(QStringLiteral("Form21"));
-    setWindowTitle(QStringLiteral("登录窗口"));
+    setWindowTitle(texts_.title);
     // Above any window that holds the program when the clock guard calls it
     // (a question, a print preview): one that came later would be shut out
     // by it, and the lock leaves nothing else to type into.
@@ -31,7 +32,7 @@ TForm21::TForm21(FrontDeskContext &context, LoginHost &host, QWidget *parent)
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(40, 40, 40, 20);
     layout->setVerticalSpacing(10);
-    auto *hint = new QLabel(QStringLiteral("系统管理员:   admin      "), this);
+    auto *hint = new QLabel(texts_.hint, this);
     hint->setObjectName(QStringLiteral("Label3"));
     layout->addWidget(hint, 0, 0, 1, 3, Qt::AlignRight);
 
@@ -66,7 +67,7 @@ TForm21::TForm21(FrontDeskContext &context, LoginHost &host, QWidget *parent)
 void TForm21::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    user_->setText(QStringLiteral("admin"));
+    user_->setText(texts_.initialUser);
     password_->clear();
     user_->setFocus();
     host_.prepareForLogin();
@@ -103,7 +104,7 @@ bool TForm21::login(LoginPath path)
         host_.setClockCaptions();
         context_.captions->setOperatorCaption(OperatorCaption(op->name));
         context_.captions->setRole(op->role);
-        RecordLogin(context_, QStringLiteral("dljl"));
+        RecordLogin(context_, texts_.logTable);
         host_.applyOperator(*op);
         lock_.lift();
         host_.openForWork();
@@ -128,7 +129,7 @@ void TForm21::paintEvent(QPaintEvent *)
     p.fillRect(rect(), g);
     p.fillRect(QRect(0, 0, width(), 28), QColor(0x2b, 0x5f, 0x8f));
     p.setPen(Qt::white);
-    p.drawText(QRect(10, 0, width() - 20, 28), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("登录窗口"));
+    p.drawText(QRect(10, 0, width() - 20, 28), Qt::AlignVCenter | Qt::AlignLeft, texts_.title);
     p.setPen(QColor(0x2b, 0x5f, 0x8f));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -1,4 +1,4 @@
-#include "frontdesk/app/startup_cover.h"
+#include "common/ui/startup_cover.h"
 
 #include "common/ui/window_placement.h"
 
@@ -7,9 +7,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
-TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen)
+StartupCover::StartupCover(StartupCoverTexts texts, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen), texts_(std::move(texts))
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(texts_.formName);
     setWindowTitle(QStringLiteral("启动封面"));
     setFixedSize(444, 301);
 
@@ -34,7 +35,7 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::
     CenterOnScreen(this);
 }
 
-void TForm3::paintEvent(QPaintEvent *)
+void StartupCover::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -60,10 +61,10 @@ void TForm3::paintEvent(QPaintEvent *)
     title.setPointSize(24);
     title.setBold(true);
     p.setFont(title);
-    p.drawText(QRect(28, 80, 270, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("客房管理 N6"));
+    p.drawText(QRect(28, 80, 270, 50), Qt::AlignLeft | Qt::AlignVCenter, texts_.programName);
     QFont sub = font();
     sub.setPointSize(11);
     p.setFont(sub);
     p.setPen(QColor(0xd6, 0xe4, 0xf0));
-    p.drawText(QRect(30, 132, 270, 60), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("酒店客房管理系统\n正在启动，请稍候……"));
+    p.drawText(QRect(30, 132, 270, 60), Qt::AlignLeft | Qt::TextWordWrap, texts_.subtitle);
 }
