@@ -5,8 +5,8 @@
 # desk and stay include nothing of the other front-desk folders; nothing but
 # frontdesk/app (and bench, which times the whole program) includes
 # frontdesk/app; common includes nothing of frontdesk, and outside common/ui
-# and the tests (which drive the shared forms) no widget header; drivers include nothing of the
-# suite. A folder's tests/ count as the folder. Prints every file and include
+# and the tests (which drive the shared forms) nothing of common/ui and no
+# widget header; drivers include nothing of the suite. A folder's tests/ count as the folder. Prints every file and include
 # that breaks a rule; fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +53,10 @@ while IFS= read -r file; do
           common/*)
             case $quoted in
               frontdesk/* | setup/* | bench/*) break_rule "$file" "$included" "common includes nothing of the programs" ;;
+            esac
+            case $file:$quoted in
+              common/ui/*:* | common/tests/*:* | common/*/tests/*:*) ;;
+              *:common/ui/*) break_rule "$file" "$included" "common outside ui/ includes nothing of common/ui" ;;
             esac
             continue ;;
         esac
