@@ -5,15 +5,11 @@
 #include "common/db/table.h"
 #include "common/message_service.h"
 #include "common/program_context.h"
-#include "common/records/cash_desk.h"
 #include "common/security/operator_account.h"
 
 
 namespace {
 
-const QString &kNoSuchUser = CashDeskMessage::kNoSuchUser;
-const QString &kWrongPassword = CashDeskMessage::kWrongPassword;
-const QString kButtonPadding = QStringLiteral("    ");
 const QString kUseAdministrator = QStringLiteral("请使用系统管理员账号登录!        ");
 const QString kResetClockQuestion = QStringLiteral(
     "系统管理员,您好!Tolvane酒店宾馆管理系统的时间与操作系统当前时间有误，可能是人为改动操作系统时间所致。"
@@ -42,17 +38,20 @@ QString OperatorCaption(const QString &name)
 }
 
 std::optional<OperatorRecord> CheckOperatorLogin(ProgramContext &context, const QString &userName,
-                                                 const QString &password, LoginPath path)
+                                                 const QString &password, LoginPath path, const LoginRules &rules)
 {
-    const QString padding = path == LoginPath::Button ? kButtonPadding : QString();
     const std::optional<OperatorAccount> account = FindOperatorAccount(*context.server, userName);
     if (!account) {
-        context.messages->information(kNoSuchUser + padding);
+        context.messages->information(rules.noSuchUser.on(path));
         return std::nullopt;
     }
     // A clear password from older data is hashed now, not at its next change.
     if (!VerifyAndRehashOperatorPassword(*context.server, *account, password)) {
-        context.messages->information(kWrongPassword + padding);
+        context.messages->information(rules.wrongPassword.on(path));
+        return std::nullopt;
+    }
+    if (!rules.requiredRole.isEmpty() && account->role != rules.requiredRole) {
+        context.messages->information(rules.roleRefused);
         return std::nullopt;
     }
 
@@ -62,7 +61,8 @@ std::optional<OperatorRecord> CheckOperatorLogin(ProgramContext &context, const 
     record.role = account->role;
     record.flags = account->flags;
 
-    checkStoredClock(context, record.role, path);
+    if (rules.checksStoredClock)
+        checkStoredClock(context, record.role, path);
     return record;
 }
 

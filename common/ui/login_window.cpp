@@ -17,12 +17,12 @@
 #include <QPainter>
 #include <QPushButton>
 
-TForm21::TForm21(ProgramContext &context, LoginHost &host, LoginTexts texts, QWidget *parent)
+TForm21::TForm21(ProgramContext &context, LoginHost &host, ProgramLogin settings, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Window), context_(context), host_(host),
-      texts_(std::move(texts))
+      login_(std::move(settings))
 {
     setObjectName(QStringLiteral("Form21"));
-    setWindowTitle(texts_.title);
+    setWindowTitle(login_.title);
     // Above any window that holds the program when the clock guard calls it
     // (a question, a print preview): one that came later would be shut out
     // by it, and the lock leaves nothing else to type into.
@@ -32,15 +32,15 @@ TForm21::TForm21(ProgramContext &context, LoginHost &host, LoginTexts texts, QWi
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(40, 40, 40, 20);
     layout->setVerticalSpacing(10);
-    auto *hint = new QLabel(texts_.hint, this);
+    auto *hint = new QLabel(login_.hint, this);
     hint->setObjectName(QStringLiteral("Label3"));
     layout->addWidget(hint, 0, 0, 1, 3, Qt::AlignRight);
 
-    auto *userLabel = new QLabel(QStringLiteral("用户名：    "), this);
+    auto *userLabel = new QLabel(login_.userLabel, this);
     user_ = new QLineEdit(this);
     user_->setObjectName(QStringLiteral("Edit1"));
     user_->setMaxLength(50);
-    auto *passwordLabel = new QLabel(QStringLiteral("密    码：     "), this);
+    auto *passwordLabel = new QLabel(login_.passwordLabel, this);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("Edit2"));
     MakePasswordBox(password_);
@@ -67,7 +67,7 @@ TForm21::TForm21(ProgramContext &context, LoginHost &host, LoginTexts texts, QWi
 void TForm21::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    user_->setText(texts_.initialUser);
+    user_->setText(login_.initialUser);
     password_->clear();
     user_->setFocus();
     host_.prepareForLogin();
@@ -96,7 +96,7 @@ bool TForm21::login(LoginPath path)
     const QString previousOperator = context_.captions->operatorCaption();
     const QString previousRole = context_.captions->role();
     try {
-        const std::optional<OperatorRecord> op = CheckOperatorLogin(context_, user_->text(), password_->text(), path);
+        const std::optional<OperatorRecord> op = CheckOperatorLogin(context_, user_->text(), password_->text(), path, login_.rules);
         if (!op)
             return false;
         // The log row and the rights come first: a login that fails half-way
@@ -104,7 +104,8 @@ bool TForm21::login(LoginPath path)
         host_.setClockCaptions();
         context_.captions->setOperatorCaption(OperatorCaption(op->name));
         context_.captions->setRole(op->role);
-        RecordLogin(context_, texts_.logTable);
+        if (!login_.logTable.isEmpty())
+            RecordLogin(context_, login_.logTable);
         host_.applyOperator(*op);
         lock_.lift();
         host_.openForWork();
@@ -129,7 +130,7 @@ void TForm21::paintEvent(QPaintEvent *)
     p.fillRect(rect(), g);
     p.fillRect(QRect(0, 0, width(), 28), QColor(0x2b, 0x5f, 0x8f));
     p.setPen(Qt::white);
-    p.drawText(QRect(10, 0, width() - 20, 28), Qt::AlignVCenter | Qt::AlignLeft, texts_.title);
+    p.drawText(QRect(10, 0, width() - 20, 28), Qt::AlignVCenter | Qt::AlignLeft, login_.title);
     p.setPen(QColor(0x2b, 0x5f, 0x8f));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

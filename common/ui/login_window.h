@@ -11,14 +11,17 @@ class QPushButton;
 struct ProgramContext;
 
 // What differs between the programs' login windows.
-struct LoginTexts {
+struct ProgramLogin {
     QString title;
     // The hint above the boxes: the initial administrator's login name.
     QString hint;
+    QString userLabel;
+    QString passwordLabel;
     // Put into the user-name box at each show; empty leaves it empty.
     QString initialUser;
-    // The table that logs each good login.
+    // The table that logs each good login; empty logs none.
     QString logTable;
+    LoginRules rules;
 };
 
 // The login window (Form21): first login, re-login and the clock guard.
@@ -29,7 +32,7 @@ struct LoginTexts {
 class TForm21 : public QWidget {
     Q_OBJECT
 public:
-    TForm21(ProgramContext &context, LoginHost &host, LoginTexts texts, QWidget *parent = nullptr);
+    TForm21(ProgramContext &context, LoginHost &host, ProgramLogin settings, QWidget *parent = nullptr);
 
     // Forms hidden during a login (the function forms but the in-house guest
     // data edit); the cover is hidden too.
@@ -45,7 +48,7 @@ protected:
 private:
     ProgramContext &context_;
     LoginHost &host_;
-    LoginTexts texts_;
+    ProgramLogin login_;
     QLineEdit *user_;
     QLineEdit *password_;
     QList<QWidget *> hiddenAtLogin_;

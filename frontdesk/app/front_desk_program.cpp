@@ -2,18 +2,29 @@
 
 #include "common/db/db_error.h"
 #include "common/db/workstation_identity.h"
+#include "common/records/cash_desk.h"
 #include "common/security/secret_store.h"
 #include "frontdesk/app/main_window.h"
 #include "frontdesk/app/startup_cover.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QTimer>
 
-LoginTexts FrontDeskLoginTexts()
+ProgramLogin FrontDeskLogin()
 {
-    return {QStringLiteral("登录窗口"), QStringLiteral("系统管理员:   admin      "), QStringLiteral("admin"),
-            QStringLiteral("dljl")};
+    // The button's messages end in four blanks, the Enter key's in none.
+    const QString blanks = QStringLiteral("    ");
+    ProgramLogin login;
+    login.title = QStringLiteral("登录窗口");
+    login.hint = QStringLiteral("系统管理员:   admin      ");
+    login.userLabel = QStringLiteral("用户名：    ");
+    login.passwordLabel = QStringLiteral("密    码：     ");
+    login.initialUser = QStringLiteral("admin");
+    login.logTable = QStringLiteral("dljl");
+    login.rules.noSuchUser = {CashDeskMessage::kNoSuchUser + blanks, CashDeskMessage::kNoSuchUser};
+    login.rules.wrongPassword = {CashDeskMessage::kWrongPassword + blanks, CashDeskMessage::kWrongPassword};
+    login.rules.checksStoredClock = true;
+    return login;
 }
 
 FrontDeskProgram::FrontDeskProgram()
@@ -25,30 +36,10 @@ FrontDeskProgram::FrontDeskProgram()
 
 FrontDeskProgram::~FrontDeskProgram() = default;
 
-FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStore &secrets, const QString &directory)
-{
-    FrontDeskConnections connections;
-    try {
-        connections.settings = std::make_unique<LocalSettings>(QDir(directory).filePath(QString::fromLatin1(LocalSettings::kFileName)));
-        connections.server = OpenServerConnection(*connections.settings, secrets, directory);
-    } catch (const std::exception &error) {
-        messages.information(kNotConnected + QLatin1Char('\n') + QString::fromUtf8(error.what()));
-    }
-    return connections;
-}
-
 void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,
                              const SecretStore &secrets, const QString &directory)
 {
-    const auto connect = [&context, &connections, secrets, directory] {
-        FrontDeskConnections fresh = ConnectFrontDesk(*context.messages, secrets, directory);
-        connections.settings = std::move(fresh.settings);
-        connections.server = std::move(fresh.server);
-        context.localSettings = connections.settings.get();
-        context.server = connections.server.session.get();
-    };
-    connect();
-    context.reconnect = connect;
+    ConnectProgramContext(context, connections, secrets, directory);
     // Desks' own clocks may disagree; every desk of a server shares its clock.
     connections.serverClock = std::make_unique<ServerClock>([&context] { return context.server; });
     context.leaseClock = connections.serverClock.get();
@@ -75,7 +66,7 @@ void FrontDeskProgram::start()
     ConnectFrontDeskContext(context_, connections_, SecretStore());
     main_ = std::make_unique<TForm1>(context_);
     messages_.setParent(main_.get());
-    login_ = std::make_unique<TForm21>(context_, *main_, FrontDeskLoginTexts());
+    login_ = std::make_unique<TForm21>(context_, *main_, FrontDeskLogin());
     cover_ = std::make_unique<TForm3>();
     login_->setFormsHiddenAtLogin({cover_.get()});
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "common/clock.h"
-#include "common/db/local_settings.h"
 #include "common/db/server_clock.h"
-#include "common/db/server_connection.h"
+#include "common/program_connection.h"
 #include "common/ui/login_window.h"
 #include "common/ui/widget_messages.h"
 #include "frontdesk/desk/front_desk_context.h"
@@ -16,28 +15,19 @@ class TForm3;
 
 inline const QString kAlreadyRunning = QStringLiteral("酒店客房管理系统已经在运行,不能同时启动两次!");
 
-// The front desk's login window: "admin" offered, logins logged in dljl.
-LoginTexts FrontDeskLoginTexts();
+// The front desk's login window: "admin" offered, the stored clock checked,
+// logins logged in dljl.
+ProgramLogin FrontDeskLogin();
 
-// The settings file and the server database of a working directory, and
-// the server's clock read through the connected context's session.
-struct FrontDeskConnections {
-    std::unique_ptr<LocalSettings> settings;
-    ServerConnection server;
+// A program's connections and the server's clock read through the
+// connected context's session.
+struct FrontDeskConnections : ProgramConnections {
     std::unique_ptr<ServerClock> serverClock;
 };
 
-// Opens sj.mdb and the server of `directory`. A failure is shown as
-// kNotConnected followed by its cause and leaves what failed null.
-FrontDeskConnections ConnectFrontDesk(MessageService &messages, const SecretStore &secrets,
-                                      const QString &directory = QStringLiteral("."));
-
-// Connects `context` (its settings and server, kept in `connections`, its
-// messages showing a failure) and gives it the directory's workstation
-// identity and the server's clock for room-hold leases (kept in
-// `connections` too). After a failure start-up goes on, and the
-// next step that needs the server connects again (ConnectedServer), so a
-// desk started while the server was down needs no restart.
+// Connects `context` as ConnectProgramContext does and gives it the
+// directory's workstation identity and the server's clock for room-hold
+// leases (kept in `connections` too).
 void ConnectFrontDeskContext(FrontDeskContext &context, FrontDeskConnections &connections,
                              const SecretStore &secrets, const QString &directory = QStringLiteral("."));
 

@@ -85,7 +85,7 @@ TEST(FrontDeskConnection, OpensTheDatabaseOfTheSettings)
     SecretStore secrets(QDir(db.directory()).filePath("secrets.json"));
     pointSettingsAt(db, secrets);
     ScriptedMessages messages;
-    const FrontDeskConnections c = ConnectFrontDesk(messages, secrets, db.directory());
+    const ProgramConnections c = ConnectProgram(messages, secrets, db.directory());
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
     ASSERT_TRUE(c.settings);
     ASSERT_TRUE(c.server.session);
@@ -126,7 +126,7 @@ TEST(FrontDeskConnection, ADatabaseWithoutTheSuitesTablesIsAConnectionFailure)
     pointSettingsAt(db, secrets);
     db.session().exec("DROP TABLE czyglk");
     ScriptedMessages messages;
-    const FrontDeskConnections c = ConnectFrontDesk(messages, secrets, db.directory());
+    const ProgramConnections c = ConnectProgram(messages, secrets, db.directory());
     EXPECT_FALSE(c.server.session);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown.first().startsWith(kNotConnected + "\n")) << messages.shown.first().toStdString();
@@ -144,7 +144,7 @@ TEST(FrontDeskConnection, AMistypedEmbeddedDatabaseIsAConnectionFailureThatCreat
     row.loginUser = QStringLiteral("sa");
     LocalSettings::create(dir.filePath("sj.mdb"), row);
     ScriptedMessages messages;
-    const FrontDeskConnections c = ConnectFrontDesk(messages, SecretStore(dir.filePath("secrets.json")), dir.path());
+    const ProgramConnections c = ConnectProgram(messages, SecretStore(dir.filePath("secrets.json")), dir.path());
     EXPECT_TRUE(c.settings);
     EXPECT_FALSE(c.server.session);
     ASSERT_EQ(messages.shown.size(), 1);
@@ -157,7 +157,7 @@ TEST(FrontDeskConnection, AMissingSettingsFileIsAConnectionFailureThatCreatesNot
 {
     QTemporaryDir dir;
     ScriptedMessages messages;
-    const FrontDeskConnections c = ConnectFrontDesk(messages, SecretStore(dir.filePath("secrets.json")), dir.path());
+    const ProgramConnections c = ConnectProgram(messages, SecretStore(dir.filePath("secrets.json")), dir.path());
     EXPECT_FALSE(c.settings);
     EXPECT_FALSE(c.server.session);
     ASSERT_EQ(messages.shown.size(), 1);
@@ -181,7 +181,7 @@ TEST(FrontDeskConnection, TablesInTheLoginsOwnSchemaAreFound)
     pointSettingsAt(db, secrets, login.name(), login.password());
 
     ScriptedMessages messages;
-    FrontDeskConnections c = ConnectFrontDesk(messages, secrets, db.directory());
+    ProgramConnections c = ConnectProgram(messages, secrets, db.directory());
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
     ASSERT_TRUE(c.server.session);
     c.server.session->exec("INSERT INTO czyglk (\"用户名\") VALUES ('own')");
@@ -211,7 +211,7 @@ TEST(FrontDeskConnection, ADeskStartedWithoutItsDatabaseConnectsAtTheNextLogin)
     ConnectFrontDeskContext(context, connections, SecretStore(dir.filePath("secrets.json")), dir.path());
     EXPECT_EQ(messages.shown.size(), 1);
     TForm1 main(context);
-    TForm21 login(context, main, FrontDeskLoginTexts());
+    TForm21 login(context, main, FrontDeskLogin());
 
     const auto expectNotConnected = [&] {
         ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join('|').toStdString();

@@ -26,7 +26,7 @@ ShellFixture::ShellFixture()
     context.captions = &captions;
     context.workstation = "WS01";
     main = std::make_unique<TForm1>(context);
-    loginWindow = std::make_unique<TForm21>(context, *main, FrontDeskLoginTexts());
+    loginWindow = std::make_unique<TForm21>(context, *main, FrontDeskLogin());
     ConnectLoginRequests(*main, *loginWindow);
 }
 
