@@ -6,7 +6,8 @@
 # frontdesk/app (and bench, which times the whole program) includes
 # frontdesk/app; common includes nothing of frontdesk, and outside common/ui
 # and the tests (which drive the shared forms) nothing of common/ui and no
-# widget header; drivers include nothing of the suite. A folder's tests/ count as the folder. Prints every file and include
+# widget header; the admin programs stand on common only, neither on the
+# other; drivers include nothing of the suite. A folder's tests/ count as the folder. Prints every file and include
 # that breaks a rule; fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,12 +48,20 @@ while IFS= read -r file; do
         case $file in
           drivers/*)
             case $quoted in
-              common/* | frontdesk/* | setup/* | bench/*) break_rule "$file" "$included" "drivers include nothing of the suite" ;;
+              common/* | frontdesk/* | admin/* | setup/* | bench/*) break_rule "$file" "$included" "drivers include nothing of the suite" ;;
+            esac
+            continue ;;
+          admin/*)
+            case $quoted in
+              frontdesk/* | setup/* | bench/*) break_rule "$file" "$included" "the admin programs stand on common only" ;;
+              admin/*)
+                [ "$(echo "$quoted" | cut -d/ -f2)" = "$(echo "$file" | cut -d/ -f2)" ] ||
+                  break_rule "$file" "$included" "an admin program includes nothing of the other" ;;
             esac
             continue ;;
           common/*)
             case $quoted in
-              frontdesk/* | setup/* | bench/*) break_rule "$file" "$included" "common includes nothing of the programs" ;;
+              frontdesk/* | admin/* | setup/* | bench/*) break_rule "$file" "$included" "common includes nothing of the programs" ;;
             esac
             case $file:$quoted in
               common/ui/*:* | common/tests/*:* | common/*/tests/*:*) ;;
