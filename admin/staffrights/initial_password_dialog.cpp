@@ -66,5 +66,6 @@ void InitialPasswordDialog::store()
     }
     if (refused)
         messages_.information(*refused);
+    activateWindow();
     password_->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "common/security/operator_roles.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 InitialPasswordKind InitialPasswordKindOf(const QString &role)
 {
@@ -53,7 +54,9 @@ QString DeploymentOf(DbSession &session)
 {
     const QSqlDatabase db = session.database();
     if (session.engine() == DbEngine::Sqlite) {
-        const QFileInfo file(db.databaseName());
+        // Opened as a URI ("file:///…?mode=rw") or by path.
+        const QUrl url(db.databaseName());
+        const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : db.databaseName());
         const QString canonical = file.canonicalFilePath();
         return QStringLiteral("sqlite:") + (canonical.isEmpty() ? file.absoluteFilePath() : canonical);
     }

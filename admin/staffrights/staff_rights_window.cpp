@@ -7,6 +7,7 @@
 #include "common/ui/fitted_columns.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/record_grid.h"
+#include "common/ui/window_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,8 @@ const std::vector<std::vector<int>> kFlagRows = {
     {22, 23},           {24, 25, 26, 39, 37}, {27, 28, 29, 30}, {31, 32, 33, 34, 35}, {36, 40, 41, 38, 42},
 };
 
+constexpr int kFlagColumns = 6;
+
 QLabel *redLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -60,7 +63,7 @@ StaffRightsWindow::StaffRightsWindow(ProgramContext &context, SecretStore secret
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("用户名"), QStringLiteral("姓名"), QStringLiteral("权限")});
     SetUpRecordGrid(grid_);
-    FittedColumns::install(grid_, 1);
+    FittedColumns::install(grid_);
     grid_->setFixedSize(380, 230);
     auto *accountsLayout = new QVBoxLayout(accounts);
     accountsLayout->addWidget(grid_);
@@ -106,7 +109,10 @@ StaffRightsWindow::StaffRightsWindow(ProgramContext &context, SecretStore secret
             const int flag = kFlagRows[size_t(row)][size_t(column)];
             auto *box = new QCheckBox(FlagCaption(flag), rights);
             box->setObjectName(FlagColumn(flag));
-            boxes->addWidget(box, row, column);
+            // The last of a row takes the rest of it, so a long caption
+            // there does not push the columns of the other rows apart.
+            const bool last = column + 1 == int(kFlagRows[size_t(row)].size());
+            boxes->addWidget(box, row, column, 1, last ? kFlagColumns - column : 1);
             flags_[size_t(flag - 1)] = box;
             // Saved at once: a tick kept only on screen is lost with the window.
             connect(box, &QCheckBox::clicked, this, &StaffRightsWindow::saveFlags);
@@ -141,6 +147,7 @@ StaffRightsWindow::StaffRightsWindow(ProgramContext &context, SecretStore secret
     connect(restore, &QPushButton::clicked, this, &StaffRightsWindow::restoreDefaults);
     connect(back, &QPushButton::clicked, this, &QWidget::close);
     showFlags();
+    PlaceOnFirstOpening(this);
 }
 
 void StaffRightsWindow::showEvent(QShowEvent *event)
@@ -269,8 +276,7 @@ void StaffRightsWindow::addOperator()
     if (!add())
         return;
     if (result.initialPasswordMissing) {
-        const QString reason =
-            QStringLiteral("尚未设置%1的初始密码，请先设置：").arg(InitialPasswordHolders(*result.initialPasswordMissing));
+        const QString reason = QStringLiteral("尚未设置这个初始密码，设置后即添加员工。");
         if (!askInitialPassword(*result.initialPasswordMissing, reason) || !add())
             return;
     }

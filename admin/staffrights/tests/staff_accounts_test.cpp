@@ -4,6 +4,7 @@
 #include "common/security/operator_password.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace OperatorRoles;
@@ -285,6 +286,20 @@ TEST(StaffAccounts, AnInitialPasswordIsSetOnlyWhenTypedTwiceAlike)
         EXPECT_TRUE(VerifyOperatorPassword(*passwords.hash(InitialPasswordKind::OtherRoles), kept));
         EXPECT_FALSE(passwords.hash(InitialPasswordKind::Waiter));
     }
+}
+
+TEST(StaffAccounts, InitialPasswordsBelongToTheDatabaseFileOrServer)
+{
+    TestDatabase db;
+    const QString deployment = DeploymentOf(db.session());
+    if (db.engine() == DbEngine::Sqlite) {
+        EXPECT_EQ(deployment, "sqlite:" + QFileInfo(db.target().sqliteFile).canonicalFilePath());
+    } else {
+        EXPECT_TRUE(deployment.startsWith("postgres:" + db.target().host + ":")) << deployment.toStdString();
+        EXPECT_TRUE(deployment.endsWith("/" + db.target().databaseName)) << deployment.toStdString();
+    }
+    // Another desk's session on the same database finds the same passwords.
+    EXPECT_EQ(DeploymentOf(*db.openSession()), deployment);
 }
 
 TEST(StaffAccounts, EachDatabaseKeepsItsOwnInitialPasswords)
