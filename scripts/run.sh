@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Builds the programs (optimised, in build-release) and starts the front desk
-# in ./workdir on the embedded database. The first run prepares the working
-# directory; it takes the administrator's initial password from
-# HOTEL_ADMIN_PASSWORD or asks for it.
+# Builds the programs (optimised, in build-release) and starts one of them in
+# ./workdir on the embedded database: the front desk, or the one named
+# (members, staffrights). The first run prepares the working directory; it
+# takes the administrator's initial password from HOTEL_ADMIN_PASSWORD or
+# asks for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+
+program=${1:-frontdesk}
+case $program in
+  frontdesk) program_path=frontdesk/frontdesk ;;
+  staffrights) program_path=admin/staffrights/staffrights ;;
+  *) echo "usage: scripts/run.sh [frontdesk|staffrights]" >&2; exit 2 ;;
+esac
 
 # Taken once and kept out of every process started below.
 password=${HOTEL_ADMIN_PASSWORD:-}
@@ -13,7 +21,7 @@ unset HOTEL_ADMIN_PASSWORD
 
 scripts/deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target frontdesk hotel-workdir
+cmake --build --preset release -j "$(nproc)" --target "$program" frontdesk hotel-workdir
 bin=$top/build-release
 
 workdir=${HOTEL_WORKDIR:-$top/workdir}
@@ -35,7 +43,7 @@ cp -f "$bin/frontdesk/sfz.mdb" "$workdir/"
 
 cd "$workdir"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$bin/frontdesk/frontdesk"
+  exec "$bin/$program_path"
 fi
 
 display=99
@@ -43,9 +51,9 @@ while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
   display=$((display + 1))
 done
 cat <<MSG
-No display was found, so the front desk runs on a virtual X server, display
+No display was found, so $program runs on a virtual X server, display
 :$display, which shows nothing on this screen (connect a VNC viewer or take
 screenshots of that display to see it). Its data is in $workdir.
 It runs until you close it there or press Ctrl+C here.
 MSG
-exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" "$bin/frontdesk/frontdesk"
+exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" "$bin/$program_path"
