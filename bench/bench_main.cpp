@@ -20,7 +20,7 @@
 #include "frontdesk/board/room_board_snapshot.h"
 #include "frontdesk/cashdesk/write_off_statistics_form.h"
 #include "frontdesk/checkin/check_in.h"
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/refresh_room_board.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
 #include "frontdesk/stay/stay_values.h"

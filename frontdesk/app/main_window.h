@@ -10,7 +10,6 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QPushButton;
 class QSystemTrayIcon;
 class QTimer;

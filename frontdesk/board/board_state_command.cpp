@@ -3,7 +3,7 @@
 #include "common/db/db_session.h"
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/refresh_room_board.h"
 #include "frontdesk/desk/room_holds.h"
 
 std::optional<QString> BoardCommandTarget(const QString &shownState, BoardCommand command)

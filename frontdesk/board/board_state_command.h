@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontdesk/desk/recount_room_states.h"
+#include "frontdesk/board/recount_room_states.h"
 #include "frontdesk/desk/room_holds.h"
 #include "frontdesk/desk/room_states.h"
 

@@ -13,7 +13,7 @@
 #include "frontdesk/board/occupancy_chart.h"
 #include "frontdesk/board/occupancy_grid_tab.h"
 #include "frontdesk/board/state_pie_chart.h"
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/refresh_room_board.h"
 #include "frontdesk/desk/room_state_pictures.h"
 
 #include <QAction>

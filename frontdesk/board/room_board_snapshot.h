@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/money/amount.h"
-#include "frontdesk/desk/recount_room_states.h"
+#include "frontdesk/board/recount_room_states.h"
 #include "frontdesk/reservations/reservations.h"
 
 #include <QHash>

@@ -7,7 +7,7 @@
 #include "common/db/unit_of_work.h"
 #include "common/money/typed_values.h"
 #include "common/text/gbk.h"
-#include "frontdesk/desk/recount_room_states.h"
+#include "frontdesk/board/recount_room_states.h"
 
 #include <QSqlQuery>
 

@@ -10,7 +10,7 @@
 #include "frontdesk/app/tests/shell_fixture.h"
 #include "frontdesk/board/room_board.h"
 #include "frontdesk/board/shortfall_panel.h"
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/refresh_room_board.h"
 #include "frontdesk/desk/room_state_pictures.h"
 #include "frontdesk/desk/tests/board_rooms.h"
 

@@ -8,7 +8,7 @@
 #include "frontdesk/cashdesk/handover_form.h"
 #include "frontdesk/checkin/check_in_form.h"
 #include "frontdesk/checkout/check_out_form.h"
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/refresh_room_board.h"
 #include "frontdesk/desk/room_holds.h"
 #include "frontdesk/desk/tests/board_rooms.h"
 #include "frontdesk/goods/goods_order_form.h"
@@ -665,7 +665,7 @@ TEST(MainWindow, AHandoverSwitchesTheDeskToTheIncomingOperator)
     EXPECT_EQ(f.loginRows(), 1) << "a handover is no login";
 }
 
-TEST(MainWindow, TheBackOfficeCommandsOpenTheirForms)
+TEST(MainWindow, TheOfficeCommandsOpenTheirForms)
 {
     ShellFixture f;
     f.main->ApplyOperatorRights(*DefaultFlags(kSystemAdmin));

@@ -8,8 +8,8 @@
 #include "frontdesk/board/board_state_command.h"
 #include "frontdesk/board/long_distance_line.h"
 #include "frontdesk/board/room_board_snapshot.h"
-#include "frontdesk/desk/recount_room_states.h"
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/recount_room_states.h"
+#include "frontdesk/board/refresh_room_board.h"
 #include "frontdesk/desk/room_holds.h"
 #include "frontdesk/desk/tests/board_rooms.h"
 

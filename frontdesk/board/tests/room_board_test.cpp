@@ -8,7 +8,7 @@
 #include "frontdesk/board/room_board.h"
 #include "frontdesk/board/state_pie_chart.h"
 #include "frontdesk/board/tests/board_mouse.h"
-#include "frontdesk/desk/recount_room_states.h"
+#include "frontdesk/board/recount_room_states.h"
 #include "frontdesk/desk/room_holds.h"
 #include "frontdesk/desk/room_state_pictures.h"
 #include "frontdesk/desk/tests/board_rooms.h"

@@ -12,7 +12,7 @@
 #include "common/ui/tile_grid.h"
 #include "frontdesk/checkin/check_in.h"
 #include "frontdesk/desk/front_desk_context.h"
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/refresh_room_board.h"
 #include "frontdesk/desk/room_holds.h"
 #include "frontdesk/desk/room_states.h"
 #include "frontdesk/desk/tests/desk_form_context.h"

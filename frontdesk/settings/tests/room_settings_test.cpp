@@ -6,7 +6,7 @@
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/test_database.h"
 #include "common/tests/support/test_steps.h"
-#include "frontdesk/desk/recount_room_states.h"
+#include "frontdesk/board/recount_room_states.h"
 #include "frontdesk/desk/tests/board_rooms.h"
 #include "frontdesk/settings/tests/room_values.h"
 

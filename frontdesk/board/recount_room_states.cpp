@@ -1,4 +1,4 @@
-#include "frontdesk/desk/recount_room_states.h"
+#include "frontdesk/board/recount_room_states.h"
 
 #include "common/db/db_session.h"
 #include "common/db/schema.h"

@@ -1,4 +1,4 @@
-#include "frontdesk/desk/refresh_room_board.h"
+#include "frontdesk/board/refresh_room_board.h"
 
 #include "common/db/table_lock.h"
 #include "common/db/unit_of_work.h"
