@@ -34,17 +34,25 @@ QVariantList flagValues(DbSession &session, const Flags &flags)
     return values;
 }
 
-// Sets the 42 flags of the account of that 用户名; false when it is gone.
-bool writeFlags(DbSession &session, const QString &userName, const Flags &flags)
+// Sets the flags of the account of that 用户名 where `wanted` differs from
+// `asShown`, leaving the others as another workstation may have set them;
+// false when the account is gone.
+bool writeFlags(DbSession &session, const QString &userName, const Flags &asShown, const Flags &wanted)
 {
-    static const QString statement = [] {
-        QStringList assignments;
-        for (const QString &column : flagColumns())
-            assignments << column + QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-            .arg(SqlTable(kTable), assignments.join(QStringLiteral(", ")), SqlColumn(kTable, kUserName));
-    }();
-    QSqlQuery query = session.exec(statement, flagValues(session, flags) << userName);
+    QStringList assignments;
+    QVariantList values;
+    for (int i = 1; i <= kFlagCount; ++i) {
+        if (asShown[size_t(i - 1)] == wanted[size_t(i - 1)])
+            continue;
+        assignments << SqlColumn(kTable, FlagColumn(i)) + QStringLiteral(" = ?");
+        values << SqlValue::toDatabase(ColumnType::Flag, wanted[size_t(i - 1)], session.engine());
+    }
+    if (assignments.isEmpty())
+        return FindOperatorAccount(session, userName).has_value();
+    QSqlQuery query = session.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                       .arg(SqlTable(kTable), assignments.join(QStringLiteral(", ")),
+                                            SqlColumn(kTable, kUserName)),
+                                   values << userName);
     return query.numRowsAffected() > 0;
 }
 
@@ -93,7 +101,7 @@ AddOperatorResult AddOperator(DbSession &session, const InitialPasswords &passwo
     const QString name = typed.name.trimmed();
     if (userName.isEmpty())
         return {StaffAccountMessages::kUserNameEmpty, std::nullopt};
-    if (userName.size() > kMaxUserName)
+    if (userName.size() > kMaxOperatorUserName)
         return {StaffAccountMessages::kUserNameTooLong, std::nullopt};
 
     UnitOfWork work(session);
@@ -139,10 +147,11 @@ std::optional<QString> DeleteOperator(DbSession &session, const QString &userNam
     return std::nullopt;
 }
 
-std::optional<QString> SaveOperatorFlags(DbSession &session, const QString &userName, const Flags &flags)
+std::optional<QString> SaveOperatorFlags(DbSession &session, const QString &userName, const Flags &asShown,
+                                         const Flags &wanted)
 {
     UnitOfWork work(session);
-    if (!writeFlags(session, userName, flags))
+    if (!writeFlags(session, userName, asShown, wanted))
         return StaffAccountMessages::kSaveGone;
     work.commit();
     return std::nullopt;
@@ -157,7 +166,8 @@ std::optional<QString> RestoreDefaultFlags(DbSession &session, const QString &us
     const std::optional<Flags> defaults = DefaultFlags(account->role);
     if (!defaults)
         return std::nullopt;
-    writeFlags(session, userName, *defaults);
+    if (!writeFlags(session, userName, account->flags, *defaults))
+        return StaffAccountMessages::kRestoreGone;
     work.commit();
     return std::nullopt;
 }

@@ -20,9 +20,6 @@ inline const QString kRestoreGone = QStringLiteral("查无此用户名,恢复默
 inline const QString kSaveGone = QStringLiteral("查无此用户名,权限设置保存失败!");
 } // namespace StaffAccountMessages
 
-// The longest 用户名: what the login window's user box takes.
-constexpr int kMaxUserName = 50;
-
 // The administrator account of a new installation, which is never deleted;
 // compared without regard to letter case.
 bool IsAdministratorAccount(const QString &userName);
@@ -56,9 +53,11 @@ AddOperatorResult AddOperator(DbSession &session, const InitialPasswords &passwo
 // kAdminKept. Nothing happens for an account gone already.
 std::optional<QString> DeleteOperator(DbSession &session, const QString &userName);
 
-// Writes the 42 flags of one account; kSaveGone when it is gone.
+// Writes the flags of one account that the person changed (where `wanted`
+// differs from `asShown`), so a flag another workstation changed meanwhile
+// keeps its value; kSaveGone when the account is gone.
 std::optional<QString> SaveOperatorFlags(DbSession &session, const QString &userName,
-                                         const OperatorRoles::Flags &flags);
+                                         const OperatorRoles::Flags &asShown, const OperatorRoles::Flags &wanted);
 
 // Sets the account's flags to the default set of its stored role, found
 // again by 用户名 (kRestoreGone when gone). A role outside the four changes

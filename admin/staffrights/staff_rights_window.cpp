@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,10 +72,9 @@ StaffRightsWindow::StaffRightsWindow(ProgramContext &context, SecretStore secret
     addPanel->setObjectName(QStringLiteral("AddPanel"));
     userName_ = new QLineEdit(addPanel);
     userName_->setObjectName(QStringLiteral("UserNameEdit"));
-    userName_->setMaxLength(kMaxUserName);
+    userName_->setMaxLength(kMaxOperatorUserName);
     name_ = new QLineEdit(addPanel);
     name_->setObjectName(QStringLiteral("NameEdit"));
-    name_->setMaxLength(kMaxUserName);
     role_ = new QComboBox(addPanel);
     role_->setObjectName(QStringLiteral("RoleBox"));
     role_->setEditable(true);
@@ -231,7 +229,7 @@ void StaffRightsWindow::saveFlags()
         flags[size_t(i)] = flags_[size_t(i)]->isChecked();
     std::optional<QString> refused;
     const bool written =
-        session && ShowingErrors(*context_.messages, [&] { refused = SaveOperatorFlags(*session, account.userName, flags); });
+        session && ShowingErrors(*context_.messages, [&] { refused = SaveOperatorFlags(*session, account.userName, account.flags, flags); });
     if (written && !refused) {
         account.flags = flags;
         return;

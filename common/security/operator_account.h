@@ -7,6 +7,9 @@
 
 class DbSession;
 
+// The longest 用户名: what the user boxes of the logins take.
+inline constexpr int kMaxOperatorUserName = 50;
+
 // One row of the operator table czyglk, as the login, the supervisor's
 // confirmation and the cash desk check it.
 struct OperatorAccount {

@@ -2,6 +2,7 @@
 
 #include "common/db/db_error.h"
 #include "common/message_service.h"
+#include "common/security/operator_account.h"
 #include "common/security/operator_password.h"
 #include "common/program_context.h"
 
@@ -39,7 +40,7 @@ TForm21::TForm21(ProgramContext &context, LoginHost &host, ProgramLogin settings
     auto *userLabel = new QLabel(login_.userLabel, this);
     user_ = new QLineEdit(this);
     user_->setObjectName(QStringLiteral("Edit1"));
-    user_->setMaxLength(50);
+    user_->setMaxLength(kMaxOperatorUserName);
     auto *passwordLabel = new QLabel(login_.passwordLabel, this);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("Edit2"));

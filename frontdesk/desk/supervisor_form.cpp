@@ -1,6 +1,7 @@
 #include "frontdesk/desk/supervisor_form.h"
 
 #include "common/message_service.h"
+#include "common/security/operator_account.h"
 #include "common/ui/form_buttons.h"
 #include "common/ui/password_box.h"
 #include "common/ui/window_placement.h"
@@ -30,7 +31,7 @@ TForm66::TForm66(FrontDeskContext &context, QWidget *parent)
     layout->setVerticalSpacing(14);
     user_ = new QLineEdit(this);
     user_->setObjectName(QStringLiteral("Edit1"));
-    user_->setMaxLength(50);
+    user_->setMaxLength(kMaxOperatorUserName);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("Edit2"));
     MakePasswordBox(password_);

@@ -71,7 +71,7 @@ TEST(StaffAccounts, EachRoleGetsItsDefaultsOnAddAndOnRestore)
             ASSERT_TRUE(added.added());
             EXPECT_EQ(ClearFlags(f.storedFlags(user)), c.defaultClear);
             // Ticked and cleared against the defaults, then restored.
-            ASSERT_FALSE(SaveOperatorFlags(f.db.session(), user, inverted(f.storedFlags(user))));
+            ASSERT_FALSE(SaveOperatorFlags(f.db.session(), user, f.storedFlags(user), inverted(f.storedFlags(user))));
         } else {
             EXPECT_EQ(added.refused, Msg::kRoleUnknown);
             InsertOperatorRow(f.db.session(), user, "某人", c.role, oddFlags());
@@ -103,7 +103,7 @@ TEST(StaffAccounts, AddChecksInTheirOrder)
         NewOperator account;
         std::optional<QString> refused;   // nothing: added
     };
-    const QString tooLong(kMaxUserName + 1, QLatin1Char('u'));
+    const QString tooLong(kMaxOperatorUserName + 1, QLatin1Char('u'));
     const Case cases[] = {
         {"empty user name", {"", "张三", kOperator}, Msg::kUserNameEmpty},
         {"blanks only", {"   ", "张三", kOperator}, Msg::kUserNameEmpty},
@@ -121,7 +121,7 @@ TEST(StaffAccounts, AddChecksInTheirOrder)
         {"other names compare exactly", {"Wang", "王大", kOperator}, std::nullopt},
         {"a name like admin", {"admin2", "管理二", kSystemAdmin}, std::nullopt},
         {"quotes are kept as typed", {"o'neil\"; --", "欧尼尔", kWaiter}, std::nullopt},
-        {"longest user name", {QString(kMaxUserName, QLatin1Char('u')), "张三", kOperator}, std::nullopt},
+        {"longest user name", {QString(kMaxOperatorUserName, QLatin1Char('u')), "张三", kOperator}, std::nullopt},
     };
     StaffFixture f;
     f.setInitialPasswords();
@@ -350,10 +350,20 @@ TEST(StaffAccounts, FlagsAreSavedForOneAccountOnly)
     Flags flags = allSet();
     flags[1] = false;    // a2
     flags[41] = false;   // a42
-    ASSERT_EQ(SaveOperatorFlags(f.db.session(), "wang", flags), std::nullopt);
+    ASSERT_EQ(SaveOperatorFlags(f.db.session(), "wang", allSet(), flags), std::nullopt);
     EXPECT_EQ(ClearFlags(f.storedFlags("wang")), (QList<int>{2, 42}));
     EXPECT_TRUE(ClearFlags(f.storedFlags("admin")).isEmpty());
 
-    EXPECT_EQ(SaveOperatorFlags(f.db.session(), "Wang", Flags{}), Msg::kSaveGone);
+    EXPECT_EQ(SaveOperatorFlags(f.db.session(), "Wang", allSet(), Flags{}), Msg::kSaveGone);
     EXPECT_EQ(ClearFlags(f.storedFlags("wang")), (QList<int>{2, 42}));
+
+    // Another desk clears a5 meanwhile; this one, still showing it set,
+    // clears a3: both stay cleared.
+    Flags otherDesk = f.storedFlags("wang");
+    otherDesk[4] = false;
+    ASSERT_EQ(SaveOperatorFlags(f.db.session(), "wang", f.storedFlags("wang"), otherDesk), std::nullopt);
+    Flags wanted = flags;
+    wanted[2] = false;
+    ASSERT_EQ(SaveOperatorFlags(f.db.session(), "wang", flags, wanted), std::nullopt);
+    EXPECT_EQ(ClearFlags(f.storedFlags("wang")), (QList<int>{2, 3, 5, 42}));
 }
