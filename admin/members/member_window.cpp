@@ -12,6 +12,7 @@
 #include "common/ui/query_pickers.h"
 #include "common/ui/record_grid.h"
 #include "common/ui/record_rows_model.h"
+#include "common/ui/window_placement.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -43,6 +44,29 @@ const QColor kNameColour(0x00, 0x80, 0x00);
 const QString kMale = QStringLiteral("男");
 const QString kFemale = QStringLiteral("女");
 const QString kIdCard = QStringLiteral("身份证");
+
+// A caption as written; its trailing blanks, which only spaced it from its
+// box, take no room.
+class Caption : public QLabel {
+public:
+    Caption(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+
+    QSize sizeHint() const override { return withVisibleWidth(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return withVisibleWidth(QLabel::minimumSizeHint()); }
+
+private:
+    QSize withVisibleWidth(QSize size) const
+    {
+        const QString shown = text();
+        qsizetype end = shown.size();
+        while (end > 0 && shown.at(end - 1).isSpace())
+            --end;
+        const QMargins margins = contentsMargins();
+        size.setWidth(fontMetrics().horizontalAdvance(shown.left(end)) + fontMetrics().averageCharWidth()
+                      + margins.left() + margins.right());
+        return size;
+    }
+};
 
 QFrame *newPanel(QWidget *parent)
 {
@@ -80,12 +104,17 @@ MemberWindow::MemberWindow(ProgramContext &context, QWidget *parent)
     // A fixed window, as large as its contents.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    PlaceOnFirstOpening(this);
+
     cardTypes_ = std::make_unique<CardTypeWindow>(context_);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(cardTypes, &QPushButton::clicked, this, &MemberWindow::openCardTypes);
 }
 
-MemberWindow::~MemberWindow() = default;
+MemberWindow::~MemberWindow()
+{
+    closeCardTypes();
+}
 
 QWidget *MemberWindow::newAddPanel()
 {
@@ -132,7 +161,7 @@ QWidget *MemberWindow::newAddPanel()
     constexpr int kRows = 4;
     auto *grid = new QGridLayout;
     for (int i = 0; i < fields.size(); ++i) {
-        auto *caption = new QLabel(fields[i].first, panel);
+        auto *caption = new Caption(fields[i].first, panel);
         caption->setBuddy(fields[i].second);
         grid->addWidget(caption, i % kRows, 2 * (i / kRows));
         grid->addWidget(fields[i].second, i % kRows, 2 * (i / kRows) + 1);
@@ -187,7 +216,7 @@ QWidget *MemberWindow::newSearchPanel()
     to_ = NewDayPicker(QStringLiteral("ToPicker"), panel);
     auto *dates = new QHBoxLayout;
     dates->addWidget(from_);
-    dates->addWidget(new QLabel(QStringLiteral("至                          "), panel));
+    dates->addWidget(new Caption(QStringLiteral("至                          "), panel));
     dates->addWidget(to_);
 
     auto *grid = new QGridLayout;
@@ -229,6 +258,13 @@ void MemberWindow::showEvent(QShowEvent *event)
 void MemberWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
+    closeCardTypes();
+}
+
+void MemberWindow::closeCardTypes()
+{
+    // The program ends: nothing to offer the types to any more.
+    ending_ = true;
     for (QWidget *form : OpenChildForms(*this))
         form->close();
 }
@@ -384,5 +420,8 @@ void MemberWindow::printList()
 void MemberWindow::openCardTypes()
 {
     // Types added there are offered here as soon as it closes.
-    OpenChildForm(*this, cardTypes_.get(), [this] { fillTypeLists(); });
+    OpenChildForm(*this, cardTypes_.get(), [this] {
+        if (!ending_)
+            fillTypeLists();
+    });
 }

@@ -56,6 +56,7 @@ private:
     // current where it is listed.
     void reload(const QString &currentCard = {});
     void resetAddPanel();
+    void closeCardTypes();
     MemberSearch typedSearch() const;
 
     ProgramContext &context_;
@@ -64,6 +65,7 @@ private:
     MemberSearch inForce_;
     QString pdfFolder_;
     std::unique_ptr<CardTypeWindow> cardTypes_;
+    bool ending_ = false;
 
     QLineEdit *card_;
     QComboBox *type_;

@@ -283,3 +283,15 @@ TEST_F(MemberWindowTest, ThePrintedListHasTheTitleHeaderAndFooter)
     // The PDF itself says it too.
     EXPECT_TRUE(pdfPageTexts(out.pdf).join('\n').contains("会员管理"));
 }
+
+// The program ends with its member window, and no window of it stays open.
+TEST_F(MemberWindowTest, ClosingTheMemberWindowClosesTheCardTypeWindow)
+{
+    open();
+    drive.click("CardTypesButton");
+    ASSERT_TRUE(window->cardTypeWindow()->isVisible());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->cardTypeWindow()->isVisible());
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
