@@ -5,7 +5,8 @@
 // by an earlier version gets the tables it lacks (and their first rows);
 // the links of stay lines an earlier version did not store are filled where
 // only one answer is possible; nothing else it holds changes, and the stays
-// an earlier version left open are reported for the hotel to correct.
+// an earlier version left open, and the rows that repeat a value now kept
+// unique, are reported for the hotel to correct.
 #include "common/db/db_error.h"
 #include "common/db/local_settings.h"
 #include "common/db/schema.h"
@@ -32,7 +33,13 @@ int main(int argc, char *argv[])
         try {
             LocalSettings settings(settingsPath);
             DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
-            CreateServerSchema(session);
+            for (const UniqueKeyHeldBack &key : CreateServerSchema(session)) {
+                std::cerr << QStringLiteral("warning: rows of %1 repeat %2, so it is not yet kept unique; "
+                                           "nothing was changed (leave one row per value, then run this again): %3\n")
+                                 .arg(key.table, key.columns.join(QStringLiteral(" / ")),
+                                      key.repeated.join(QStringLiteral(", ")))
+                                 .toStdString();
+            }
             if (const int filled = FillStayLinks(session))
                 std::cout << "stay lines linked to their stay: " << filled << "\n";
             for (const StayLeftOpen &stay : StaysLeftOpen(session)) {

@@ -157,35 +157,82 @@ std::map<QString, QStringList> storedUniques(DbSession &session, const QString &
     return uniques;
 }
 
-// A table made when a unique key had other columns gets the definition's
-// keys. PostgreSQL swaps the constraints; SQLite rebuilds the table.
-void applyUniques(DbSession &session, const TableDef &table)
+// Values the stored rows repeat in these columns (NULLs never clash), the
+// first few.
+QStringList repeatedKeys(DbSession &session, const QString &table, const QStringList &columns)
+{
+    constexpr int kShown = 10;
+    QStringList quoted;
+    QStringList present;
+    for (const QString &name : columns) {
+        quoted << QuoteIdentifier(name);
+        present << QuoteIdentifier(name) + QStringLiteral(" IS NOT NULL");
+    }
+    const QString list = quoted.join(QStringLiteral(", "));
+    QSqlQuery query = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1 HAVING COUNT(*) > 1 "
+                                                  "ORDER BY %1 LIMIT %4")
+                                       .arg(list, QuoteIdentifier(table), present.join(QStringLiteral(" AND ")))
+                                       .arg(kShown + 1));
+    QStringList repeated;
+    while (session.next(query)) {
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << query.value(i).toString();
+        repeated << values.join(QStringLiteral(" / "));
+    }
+    if (repeated.size() > kShown) {
+        repeated.removeLast();
+        repeated << QStringLiteral("……");
+    }
+    return repeated;
+}
+
+// A table made when a unique key had other columns, or none, gets the
+// definition's keys. PostgreSQL swaps the constraints; SQLite rebuilds the
+// table. A key the stored rows break is held back: which of the rows is
+// right is for a person to say, so none is dropped.
+std::vector<UniqueKeyHeldBack> applyUniques(DbSession &session, const TableDef &table)
 {
     const auto sorted = [](QStringList columns) {
         columns.sort();
         return columns;
     };
     std::map<QString, QStringList> stored = storedUniques(session, table.name);
-    QList<QStringList> wanted;
-    for (const QStringList &unique : table.uniques)
-        wanted << sorted(unique);
     QList<QStringList> have;
     for (const auto &[name, columns] : stored)
         have << sorted(columns);
+
+    std::vector<UniqueKeyHeldBack> held;
+    TableDef target = table;
+    target.uniques.clear();
+    for (const QStringList &unique : table.uniques) {
+        if (!have.contains(sorted(unique))) {
+            const QStringList repeated = repeatedKeys(session, table.name, unique);
+            if (!repeated.isEmpty()) {
+                held.push_back({table.name, unique, repeated});
+                continue;
+            }
+        }
+        target.uniques.push_back(unique);
+    }
+
+    QList<QStringList> wanted;
+    for (const QStringList &unique : target.uniques)
+        wanted << sorted(unique);
     std::sort(wanted.begin(), wanted.end());
     std::sort(have.begin(), have.end());
     if (wanted == have)
-        return;
+        return held;
     if (session.engine() == DbEngine::Sqlite) {
-        rebuildSqliteTable(session, table, storedColumns(session, table.name));
-        return;
+        rebuildSqliteTable(session, target, storedColumns(session, table.name));
+        return held;
     }
     for (const auto &[name, columns] : stored) {
         if (!wanted.contains(sorted(columns)))
             session.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
                              .arg(QuoteIdentifier(table.name), QuoteIdentifier(name)));
     }
-    for (const QStringList &unique : table.uniques) {
+    for (const QStringList &unique : target.uniques) {
         if (have.contains(sorted(unique)))
             continue;
         QStringList quoted;
@@ -194,6 +241,7 @@ void applyUniques(DbSession &session, const TableDef &table)
         session.exec(QStringLiteral("ALTER TABLE %1 ADD UNIQUE (%2)")
                          .arg(QuoteIdentifier(table.name), quoted.join(QStringLiteral(", "))));
     }
+    return held;
 }
 
 // A table made by an earlier version gets the columns added since, each
@@ -244,13 +292,15 @@ QStringList CreateIndexSql(const TableDef &table)
     return statements;
 }
 
-void CreateServerSchema(DbSession &session)
+std::vector<UniqueKeyHeldBack> CreateServerSchema(DbSession &session)
 {
     UnitOfWork work(session);
+    std::vector<UniqueKeyHeldBack> held;
     for (const TableDef &table : ServerTables()) {
         session.exec(CreateTableSql(table, session));
         addMissingColumns(session, table);
-        applyUniques(session, table);
+        for (UniqueKeyHeldBack &key : applyUniques(session, table))
+            held.push_back(std::move(key));
         for (const QString &statement : CreateIndexSql(table))
             session.exec(statement);
     }
@@ -277,6 +327,7 @@ void CreateServerSchema(DbSession &session)
         }
     }
     work.commit();
+    return held;
 }
 
 namespace {

@@ -60,10 +60,21 @@ QString SqlColumn(const QString &table, const QString &column);
 QString CreateTableSql(const TableDef &table, DbSession &session);
 // CREATE INDEX IF NOT EXISTS texts of the table's indexes.
 QStringList CreateIndexSql(const TableDef &table);
+// A unique key of the definition that a table made by an earlier version
+// cannot take yet: rows it holds repeat the key. They are kept, and the key
+// is added by the first run after a person has mended them.
+struct UniqueKeyHeldBack {
+    QString table;
+    QStringList columns;
+    // The repeated values (the first few), each key's columns joined by " / ".
+    QStringList repeated;
+};
+
 // Creates every server table that does not exist yet, adds to existing ones
-// the columns defined since (with their defaults), and fills the empty ones
-// that have initial rows, in one transaction.
-void CreateServerSchema(DbSession &session);
+// the columns and unique keys defined since (with their defaults), and fills
+// the empty ones that have initial rows, in one transaction. Returns the
+// unique keys held back.
+std::vector<UniqueKeyHeldBack> CreateServerSchema(DbSession &session);
 // Gives an existing table the NOT NULL its definition asks for, where an
 // older definition created the table without it. A row holding NULL there
 // is a DbError naming the column and the rows' IDs, and nothing changes: a

@@ -13,8 +13,8 @@ std::vector<TableDef> UnitAndMemberTables()
                    {{QStringLiteral("签单单位名称")}},
                    {}};
 
-    // Member cards. A card number may repeat: the member program accepts it
-    // and check-in takes the first row.
+    // Member cards. Check-in finds a member by the card number, so one number
+    // is one member; the key stops two desks issuing it at once.
     TableDef members{QStringLiteral("hyzl"),
                      {key(), text(QStringLiteral("会员卡号")), text(QStringLiteral("会员卡类型")),
                       integer(QStringLiteral("折扣")), requiredText(QStringLiteral("姓名")),
@@ -22,7 +22,7 @@ std::vector<TableDef> UnitAndMemberTables()
                       text(QStringLiteral("证件类型")), text(QStringLiteral("证件号码")),
                       text(QStringLiteral("工作单位")), text(QStringLiteral("备注")),
                       dateTime(QStringLiteral("办卡时间")), queryMark()},
-                     {},
+                     {{QStringLiteral("会员卡号")}},
                      {}};
 
     TableDef cardTypes{QStringLiteral("hyklx"), {key(), text(QStringLiteral("类型"))}, {}, {}};

@@ -124,3 +124,34 @@ TEST(Schema, AnOlderTableGetsTheUniqueKeysChangedSince)
     EXPECT_THROW(s.exec(insert, {open}), DbError);
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM rzjl").toInt(), 2);
 }
+
+// A database made before card numbers were unique, holding one twice: the
+// upgrade keeps every row and names the number; once a person has mended the
+// rows, the next run adds the key.
+TEST(Schema, AUniqueKeyTheStoredRowsBreakWaitsUntilTheyAreMended)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    TableDef older = RequireServerTable("hyzl");
+    older.uniques.clear();
+    RecreateTable(s, older);
+    const QString insert = "INSERT INTO hyzl (\"会员卡号\", \"姓名\") VALUES (?, ?)";
+    for (const auto &[card, name] : std::vector<std::pair<QVariant, QString>>{
+             {"M1", "张三"}, {"M1", "李四"}, {"M2", "王五"}, {QVariant(), "无卡甲"}, {QVariant(), "无卡乙"}})
+        s.exec(insert, {card, name});
+
+    const std::vector<UniqueKeyHeldBack> held = CreateServerSchema(s);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].table, "hyzl");
+    EXPECT_EQ(held[0].columns, QStringList{"会员卡号"});
+    EXPECT_EQ(held[0].repeated, QStringList{"M1"});   // cards left empty do not clash
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM hyzl").toInt(), 5);
+    EXPECT_EQ(CreateServerSchema(s).size(), 1u);   // still waiting, still nothing changed
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM hyzl").toInt(), 5);
+
+    s.exec("DELETE FROM hyzl WHERE \"姓名\" = '李四'");
+    EXPECT_TRUE(CreateServerSchema(s).empty());
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM hyzl").toInt(), 4);
+    EXPECT_THROW(s.exec(insert, {"M2", "赵六"}), DbError);
+    EXPECT_NO_THROW(s.exec(insert, {QVariant(), "无卡丙"}));
+}

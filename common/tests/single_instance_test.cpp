@@ -1,3 +1,4 @@
+#include "common/message_service.h"
 #include "common/tests/support/process_events.h"
 #include "common/ui/single_instance.h"
 
@@ -26,4 +27,27 @@ TEST(SingleInstance, SecondStartIsRefusedAndWakesTheFirstWhenAsked)
     SingleInstance other(title + QStringLiteral("x"));
     EXPECT_FALSE(other.activateRunning());
     EXPECT_TRUE(other.claim());
+}
+
+TEST(SingleInstance, TheRefusalShowsInTheBoxTheProgramChose)
+{
+    const struct {
+        const char *name;
+        RefusalBox box;
+        bool plain;
+    } cases[] = {{"information box", RefusalBox::Information, false}, {"plain box", RefusalBox::Plain, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QStringLiteral("测试 %1").arg(QUuid::createUuid().toString());
+        SingleInstance first(title);
+        ScriptedMessages firstMessages;
+        ASSERT_TRUE(ClaimSingleInstance(first, firstMessages, "已经在运行", c.box));
+        EXPECT_TRUE(firstMessages.shown.isEmpty() && firstMessages.plain.isEmpty());
+
+        SingleInstance second(title);
+        ScriptedMessages messages;
+        EXPECT_FALSE(ClaimSingleInstance(second, messages, "已经在运行", c.box));
+        EXPECT_EQ(messages.plain, c.plain ? QStringList{"已经在运行"} : QStringList{});
+        EXPECT_EQ(messages.shown, c.plain ? QStringList{} : QStringList{"已经在运行"});
+    }
 }

@@ -65,11 +65,15 @@ bool SingleInstance::claim()
     return true;
 }
 
-bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages, const QString &alreadyRunning)
+bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages, const QString &alreadyRunning,
+                         RefusalBox box)
 {
     if (guard.claim())
         return true;
-    messages.information(alreadyRunning);
+    if (box == RefusalBox::Plain)
+        messages.plainInformation(alreadyRunning);
+    else
+        messages.information(alreadyRunning);
     // Only once the message is answered: the running copy's windows keep
     // themselves on top and, brought forward, would cover it.
     guard.activateRunning();

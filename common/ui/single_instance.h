@@ -31,6 +31,11 @@ private:
     QLocalServer *server_ = nullptr;
 };
 
+// The box that says another copy runs: the program's information box, or
+// the platform's plain one.
+enum class RefusalBox { Information, Plain };
+
 // False, after showing `alreadyRunning`, when another copy runs already;
 // the running copy is then asked to come to the front.
-bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages, const QString &alreadyRunning);
+bool ClaimSingleInstance(SingleInstance &guard, MessageService &messages, const QString &alreadyRunning,
+                         RefusalBox box = RefusalBox::Information);

@@ -5,6 +5,7 @@
 #include "common/tests/support/file_modes.h"
 #include "common/tests/support/forced_failure.h"
 #include "common/tests/support/table_rows.h"
+#include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 
 #include <QDir>
@@ -147,6 +148,34 @@ TEST(WorkdirTool, APreparedDirectoryReportsStaysLeftOpenWithoutChangingThem)
     LocalSettings settings(dir.filePath("sj.mdb"));
     DbSession session(ConnectionTarget(settings.read(), QString(), dir.path()));
     EXPECT_EQ(TableRowsAsText(session, "rzjl"), before);
+}
+
+// Member cards became unique after hotels had issued some twice: the tool
+// names the repeated numbers, keeps every row and still prepares the rest.
+TEST(WorkdirTool, APreparedDirectoryReportsRepeatedCardNumbersWithoutChangingThem)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.path(), "first\n"), 0);
+    QStringList before;
+    {
+        auto session = openPrepared(dir);
+        TableDef older = RequireServerTable("hyzl");
+        older.uniques.clear();
+        RecreateTable(*session, older);
+        session->exec("DROP TABLE fjlx");
+        for (const char *name : {"张三", "李四"})
+            AddRow(*session, "hyzl", {{"会员卡号", "M0001"}, {"姓名", QString::fromUtf8(name)}});
+        before = TableRowsAsText(*session, "hyzl");
+    }
+
+    QString errors;
+    ASSERT_EQ(runTool(dir.path(), "", &errors), 0);
+
+    EXPECT_EQ(errors.count("warning: rows of hyzl repeat 会员卡号"), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(": M0001")) << errors.toStdString();
+    auto session = openPrepared(dir);
+    EXPECT_EQ(TableRowsAsText(*session, "hyzl"), before);
+    EXPECT_EQ(session->scalar("SELECT COUNT(*) FROM fjlx").toInt(), 0);
 }
 
 // Settled goods an earlier version stored without their settled line are

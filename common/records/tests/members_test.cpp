@@ -24,8 +24,12 @@ void addMember(DbSession &s, const QString &card, const QString &name, const QVa
 TEST(Members, LookupByCardNumber)
 {
     TestDatabase db;
+    // A database from before card numbers were unique may hold one twice.
+    TableDef older = RequireServerTable("hyzl");
+    older.uniques.clear();
+    RecreateTable(db.session(), older);
     addMember(db.session(), "1001", "张三", 90);
-    addMember(db.session(), "1001", "李四", 80);   // the member program allows it
+    addMember(db.session(), "1001", "李四", 80);
     addMember(db.session(), "", "无卡", 70);
     addMember(db.session(), "2002'--", "王五", 60);
 
