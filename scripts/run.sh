@@ -11,8 +11,9 @@ top=$PWD
 program=${1:-frontdesk}
 case $program in
   frontdesk) program_path=frontdesk/frontdesk ;;
+  members) program_path=admin/members/members ;;
   staffrights) program_path=admin/staffrights/staffrights ;;
-  *) echo "usage: scripts/run.sh [frontdesk|staffrights]" >&2; exit 2 ;;
+  *) echo "usage: scripts/run.sh [frontdesk|members|staffrights]" >&2; exit 2 ;;
 esac
 
 # Taken once and kept out of every process started below.
