@@ -78,7 +78,8 @@ QFrame *newPanel(QWidget *parent)
 } // namespace
 
 MemberWindow::MemberWindow(ProgramContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Window), context_(context), pdfFolder_(QDir::current().filePath(QStringLiteral("print")))
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
+      context_(context)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
@@ -143,12 +144,19 @@ QWidget *MemberWindow::newAddPanel()
     sex->addStretch(1);
     auto *sexBox = new QWidget(panel);
     sexBox->setLayout(sex);
+    // The percent sign stands after the box, as the caption spaces it.
+    auto *percent = new QHBoxLayout;
+    percent->setContentsMargins(0, 0, 0, 0);
+    percent->addWidget(discount_);
+    percent->addWidget(new QLabel(QStringLiteral("%"), panel));
+    auto *discountBox = new QWidget(panel);
+    discountBox->setLayout(percent);
 
     // Three columns of captioned fields, in the order they are typed.
     const QList<QPair<QString, QWidget *>> fields = {
         {QStringLiteral("会员卡号:                  "), card_},
         {QStringLiteral("会员卡类型:                  "), type_},
-        {QStringLiteral("会员卡折扣:                             %                 "), discount_},
+        {QStringLiteral("会员卡折扣:"), discountBox},
         {QStringLiteral("姓名:                  "), name_},
         {QStringLiteral("姓别:                  "), sexBox},
         {QStringLiteral("电话:                  "), phone_},
@@ -414,7 +422,7 @@ GridPrint MemberWindow::gridPrint() const
 
 void MemberWindow::printList()
 {
-    gridPrint().preview(this, pdfFolder_, *context_.messages);
+    gridPrint().preview(this, QDir::current().filePath(QStringLiteral("print")), *context_.messages);
 }
 
 void MemberWindow::openCardTypes()

@@ -38,7 +38,6 @@ public:
     // The list as the print button prints it.
     GridPrint gridPrint() const;
     // Where a print goes as a PDF when no printer is installed.
-    void setPdfFolder(const QString &folder) { pdfFolder_ = folder; }
     CardTypeWindow *cardTypeWindow() const { return cardTypes_.get(); }
 
 protected:
@@ -63,7 +62,6 @@ private:
     RecordRowsModel *members_;
     QTableView *grid_;
     MemberSearch inForce_;
-    QString pdfFolder_;
     std::unique_ptr<CardTypeWindow> cardTypes_;
     bool ending_ = false;
 

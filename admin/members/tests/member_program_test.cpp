@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,7 +130,12 @@ TEST_F(MemberProgramTest, RefusalsSayTheSameByButtonAndByEnter)
 
 TEST_F(MemberProgramTest, TheExitButtonEndsTheProgram)
 {
-    program->loginWindow()->findChild<QPushButton *>("TeThemeButton1")->click();
+    QTimer::singleShot(0, [this] { program->loginWindow()->findChild<QPushButton *>("TeThemeButton1")->click(); });
+    // Ends the loop with 1 when the button did not end the program.
+    QTimer notEnded;
+    notEnded.setSingleShot(true);
+    QObject::connect(&notEnded, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    notEnded.start(3000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(program->loginWindow()->isVisible());
-    EXPECT_FALSE(program->memberWindow()->isVisible());
 }
