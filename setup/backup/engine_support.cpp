@@ -12,6 +12,8 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +32,12 @@ void MoveIntoPlace(const QString &part, const QString &destination)
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(part);
         throw DbError(QStringLiteral("无法写入文件 %1: %2").arg(destination, reason));
+    }
+    // The new name is on the disk too, not only the file's contents.
+    const int dir = ::open(QFile::encodeName(QFileInfo(destination).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
 }
 

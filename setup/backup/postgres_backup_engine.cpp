@@ -78,6 +78,9 @@ QProcessEnvironment PostgresBackupEngine::environment() const
     env.insert(QStringLiteral("PGPASSWORD"), target_.password);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(std::max(2, loginTimeout_)));
     env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+    // A workstation holding a table in a long transaction fails the step as
+    // "in use" after a while instead of leaving it waiting without end.
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=60s"));
     // The tools' messages in one language, whatever the workstation's.
     env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
     return env;

@@ -4,10 +4,12 @@
 #include "common/db/server_connection.h"
 #include "setup/backup/engine_support.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -71,10 +73,9 @@ void removeLogFiles(const QString &database)
 SqliteBackupEngine::SqliteBackupEngine(const DbTarget &target, const BackupEvents &events)
     : target_(target), events_(events)
 {
+    // No login to check: the file is opened by the step that needs it, so
+    // a restore can replace a file that no longer opens.
     target_.sqliteFile = QFileInfo(target_.sqliteFile).absoluteFilePath();
-    // A restore may bring the first file; anything else must open now.
-    if (QFileInfo::exists(target_.sqliteFile))
-        session();
 }
 
 DbSession &SqliteBackupEngine::session()
@@ -109,7 +110,15 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
     const QString source = QFileInfo(fileName).absoluteFilePath();
     RequireReadableFile(source);
     const bool liveExists = QFileInfo::exists(target_.sqliteFile);
-    if (liveExists && !replaceForeign)
+    QString damage;   // why the live file does not open, if it does not
+    if (liveExists) {
+        try {
+            session();
+        } catch (const DbError &e) {
+            damage = e.text();
+        }
+    }
+    if (liveExists && damage.isEmpty() && !replaceForeign)
         RefuseForeignDatabase(session(), target_.databaseName);
 
     events_.percent(QStringLiteral("开始还原数据库 %1").arg(target_.databaseName), 0);
@@ -118,7 +127,7 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
         copyOnto(source, copy, events_);
         checkCopy(copy, source, target_.databaseName);
         events_.percent(QStringLiteral("备份文件已检查"), 75);
-        if (liveExists) {
+        if (liveExists && damage.isEmpty()) {
             // Everything of the old file is in it; the log is then empty.
             session().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
@@ -129,10 +138,23 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
     }
     session_.reset();
     removeLogFiles(copy);
+    QString keptAside;
+    if (!damage.isEmpty()) {
+        // A file that no longer opens is what a restore after a crash
+        // replaces; it is kept, with its log, for whoever wants to look.
+        keptAside = target_.sqliteFile + QStringLiteral(".damaged-")
+                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(target_.sqliteFile + suffix))
+                MoveIntoPlace(target_.sqliteFile + suffix, keptAside + suffix);
+        }
+    }
     // A log left beside the new file would be read into it: gone first.
     removeLogFiles(target_.sqliteFile);
     MoveIntoPlace(copy, target_.sqliteFile);
-    const QString done = QStringLiteral("数据库 %1 已从 %2 还原").arg(target_.databaseName, source);
+    QString done = QStringLiteral("数据库 %1 已从 %2 还原").arg(target_.databaseName, source);
+    if (!keptAside.isEmpty())
+        done += QStringLiteral("；原数据库文件无法打开 (%1)，已改名保留为 %2").arg(damage, keptAside);
     events_.percent(done, 100);
     events_.completed(done);
 }

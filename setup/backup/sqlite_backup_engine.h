@@ -15,6 +15,8 @@ public:
     // PRAGMA integrity_check and holds the suite's tables; the rename is
     // atomic, and the live file's -wal and -shm go first (emptied by a
     // checkpoint), so no old log is ever read into the restored database.
+    // A live file that no longer opens (the crash a restore repairs) is
+    // renamed aside, never deleted, and the complete event names it.
     void restore(const QString &fileName, bool replaceForeign) override;
 
 private:

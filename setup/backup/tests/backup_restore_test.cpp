@@ -300,6 +300,26 @@ TEST(BackupRestore, ABackupWhileAnotherDeskWritesHoldsWholeTransactions)
         ASSERT_EQ(names[i], i % 2 == 0 ? "a" : "b") << i;
 }
 
+TEST(BackupRestore, AWrongDatabaseNameIsAFailureAndWritesNoFile)
+{
+    LiveDatabase live;
+    DatabaseBackup backup;
+    Heard heard;
+    listen(backup, heard);
+    const QString file = live.file(QStringLiteral("wrong.vkb"));
+    const std::string error = DbErrorText([&] {
+        live.connect(backup);
+        backup.dbName = QStringLiteral("no_such_database");
+        backup.connectToServer(live.target().user, live.target().password);
+        backup.backup(file);
+    });
+    EXPECT_NE(error.find("no_such_database"), std::string::npos) << error;
+    EXPECT_FALSE(backup.isConnected());
+    EXPECT_TRUE(heard.completes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(partFiles(live.directory()).isEmpty());
+}
+
 TEST(BackupRestore, AFailingBackupToolIsAFailureAndKeepsTheEarlierFile)
 {
     if (!isPostgres())
@@ -359,4 +379,30 @@ TEST(BackupRestore, ABrokenArchiveFailsInsidePgRestoreAndIsRolledBack)
     EXPECT_EQ(live.loginNames(), before);
     EXPECT_EQ(heard.tools.size(), 2u) << "the restore itself ran";
     EXPECT_TRUE(PasswordNeverInArguments(heard, live.target().password));
+}
+
+TEST(BackupRestore, AnEmbeddedFileThatNoLongerOpensIsReplacedAndKeptAside)
+{
+    if (isPostgres())
+        GTEST_SKIP() << "the embedded database's file (HOTEL_TEST_DB=sqlite)";
+    LiveDatabase live;
+    live.addLogin(QStringLiteral("甲"));
+    const QString file = live.file(QStringLiteral("good.vkb"));
+    backUp(live, file);
+    QFile damaged(live.target().sqliteFile);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray(8192, '\x5a'));
+    damaged.close();
+
+    DatabaseRestore restore;
+    Heard heard;
+    listen(restore, heard);
+    live.connect(restore);
+    restore.restore(file);
+    EXPECT_EQ(live.loginNames(), QStringList{QStringLiteral("甲")});
+    const QStringList kept = QDir(live.directory()).entryList({QStringLiteral("hotel.db.damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(live.file(kept.front())).size(), 8192);
+    ASSERT_EQ(heard.completes.size(), 1);
+    EXPECT_TRUE(heard.completes.front().contains(kept.front())) << heard.completes.front().toStdString();
 }
