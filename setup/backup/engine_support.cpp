@@ -51,11 +51,15 @@ QStringList MissingSuiteTables(const QStringList &tables)
     return missing;
 }
 
-void RefuseForeignDatabase(DbSession &session, const QString &databaseName)
+bool HoldsForeignTables(DbSession &session)
 {
     const QStringList tables = ReachableTables(session);
-    if (!tables.isEmpty() && MissingSuiteTables(tables).size() == qsizetype(ServerTables().size()))
-        throw DbError(QStringLiteral("数据库 %1 不是本系统的数据库 (没有本系统的数据表)，不能用还原覆盖").arg(databaseName));
+    return !tables.isEmpty() && MissingSuiteTables(tables).size() == qsizetype(ServerTables().size());
+}
+
+QString ForeignDatabaseRefusal(const QString &databaseName)
+{
+    return QStringLiteral("数据库 %1 不是本系统的数据库 (没有本系统的数据表)，不能用还原覆盖").arg(databaseName);
 }
 
 void RequireReadableFile(const QString &fileName)

@@ -16,9 +16,10 @@ void MoveIntoPlace(const QString &part, const QString &destination);
 // The suite's tables that `tables` lacks; all of them when it holds none.
 QStringList MissingSuiteTables(const QStringList &tables);
 
-// A DbError when the database holds tables but none of the suite's, so a
-// restore without leave to replace another system's database stops.
-void RefuseForeignDatabase(DbSession &session, const QString &databaseName);
+// Whether the database holds tables but none of the suite's: another
+// system's, which a restore replaces only when allowed to.
+bool HoldsForeignTables(DbSession &session);
+QString ForeignDatabaseRefusal(const QString &databaseName);
 
 // A DbError when the file cannot be read.
 void RequireReadableFile(const QString &fileName);

@@ -152,8 +152,8 @@ void PostgresBackupEngine::restore(const QString &fileName, bool replaceForeign)
                           : QStringLiteral("备份文件 %1 不是完整的本系统数据库备份 (缺少数据表 %2)")
                                 .arg(source, missing.join(QStringLiteral(", "))));
     }
-    if (!replaceForeign)
-        RefuseForeignDatabase(*session_, target_.databaseName);
+    if (!replaceForeign && HoldsForeignTables(*session_))
+        throw DbError(ForeignDatabaseRefusal(target_.databaseName));
 
     events_.percent(QStringLiteral("开始还原数据库 %1").arg(target_.databaseName), 0);
     QStringList arguments{QStringLiteral("--verbose"), QStringLiteral("--single-transaction"),

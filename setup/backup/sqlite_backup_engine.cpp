@@ -110,16 +110,18 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
     const QString source = QFileInfo(fileName).absoluteFilePath();
     RequireReadableFile(source);
     const bool liveExists = QFileInfo::exists(target_.sqliteFile);
-    QString damage;   // why the live file does not open, if it does not
+    QString damage;   // why the live file cannot be read, if it cannot
+    bool foreign = false;
     if (liveExists) {
         try {
-            session();
+            foreign = HoldsForeignTables(session());
         } catch (const DbError &e) {
             damage = e.text();
+            session_.reset();
         }
     }
-    if (liveExists && damage.isEmpty() && !replaceForeign)
-        RefuseForeignDatabase(session(), target_.databaseName);
+    if (foreign && !replaceForeign)
+        throw DbError(ForeignDatabaseRefusal(target_.databaseName));
 
     events_.percent(QStringLiteral("开始还原数据库 %1").arg(target_.databaseName), 0);
     const QString copy = CreatePartFileBeside(target_.sqliteFile);
