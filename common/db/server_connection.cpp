@@ -58,12 +58,10 @@ DbTarget ConnectionTarget(const LocalSettingsRow &row, const QString &password, 
     return target;
 }
 
-namespace {
-
-// The tables the session's statements find by bare name. Qt's table list
-// would name those of another schema than "public" schema.table, so a
-// database set up in the login's own schema would look empty.
-QStringList reachableTables(DbSession &session)
+// Qt's table list would name those of another schema than "public"
+// schema.table, so a database set up in the login's own schema would look
+// empty.
+QStringList ReachableTables(DbSession &session)
 {
     if (session.engine() == DbEngine::Sqlite)
         return session.database().tables();
@@ -75,11 +73,9 @@ QStringList reachableTables(DbSession &session)
     return names;
 }
 
-} // namespace
-
 void RequireServerTables(DbSession &session, const QString &databaseName)
 {
-    const QStringList present = reachableTables(session);
+    const QStringList present = ReachableTables(session);
     QStringList missing;
     for (const TableDef &table : ServerTables()) {
         if (!present.contains(table.name))

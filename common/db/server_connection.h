@@ -27,6 +27,9 @@ struct ServerConnection {
     std::unique_ptr<DbSession> session;
 };
 
+// The tables the session's statements find by bare name.
+QStringList ReachableTables(DbSession &session);
+
 // A DbError naming every table of the schema the database lacks, so a wrong
 // database ends as a connection failure, not at the first query.
 void RequireServerTables(DbSession &session, const QString &databaseName);
