@@ -2,6 +2,7 @@
 
 #include "common/ui/chinese_look.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -28,4 +29,17 @@ void AboutWindow::paintEvent(QPaintEvent *)
     p.setFont(ChineseFont(ChineseFace::Sans, 12));
     p.drawText(QRect(20, 120, width() - 40, 120), Qt::AlignCenter,
                QStringLiteral("2006 N6 SQL网络版\n\n客房 · 餐饮 · 会员 · 员工权限"));
+}
+
+void AboutWindow::mousePressEvent(QMouseEvent *)
+{
+    close();
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-// The about window: one picture.
+// The about window: one picture; a click or Escape closes it.
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
@@ -12,4 +12,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -40,8 +40,10 @@ void LauncherTile::paintEvent(QPaintEvent *)
     p.setBrush(QColor(255, 255, 255, isDown() ? 70 : lit ? 50 : 28));
     p.drawRoundedRect(box, 10, 10);
 
-    const qreal size = height() * 0.46;
-    const QRectF disc((width() - size) / 2, height() * 0.12, size, size);
+    // A tile without a caption is all emblem.
+    const bool captioned = !text().isEmpty();
+    const qreal size = height() * (captioned ? 0.46 : 0.7);
+    const QRectF disc((width() - size) / 2, captioned ? height() * 0.12 : (height() - size) / 2, size, size);
     QLinearGradient shade(disc.topLeft(), disc.bottomLeft());
     shade.setColorAt(0, colour_.lighter(135));
     shade.setColorAt(1, colour_.darker(120));
@@ -52,6 +54,8 @@ void LauncherTile::paintEvent(QPaintEvent *)
     p.setFont(ChineseFont(ChineseFace::Serif, size * 0.38));
     p.drawText(disc, Qt::AlignCenter, QString(emblem_));
 
+    if (!captioned)
+        return;
     p.setPen(QColor(0xf4, 0xf7, 0xfb));
     p.setFont(ChineseFont(ChineseFace::Sans, 11));
     p.drawText(QRectF(0, disc.bottom() + 4, width(), height() - disc.bottom() - 6), Qt::AlignCenter, text());

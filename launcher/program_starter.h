@@ -32,5 +32,5 @@ private:
     StartStep start_;
 };
 
-inline const QString kMissingProgram = QStringLiteral("找不到程序文件 %1,无法启动。");
+inline const QString kMissingProgram = QStringLiteral("找不到程序文件 %1，无法启动。");
 inline const QString kProgramNotStarted = QStringLiteral("程序 %1 无法启动。");

@@ -185,7 +185,7 @@ TEST_F(LauncherTest, GuideAndAboutDisableTheLauncherUntilClosed)
     } cases[] = {
         {"guideButton", window.guideWindow(),
          [&] { QTest::mouseClick(window.guideWindow()->findChild<QPushButton *>("closeButton"), Qt::LeftButton); }},
-        {"aboutButton", window.aboutWindow(), [&] { window.aboutWindow()->close(); }},
+        {"aboutButton", window.aboutWindow(), [&] { QTest::mouseClick(window.aboutWindow(), Qt::LeftButton); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
