@@ -10,11 +10,15 @@ class MessageService {
 public:
     static constexpr int kYes = 6;
     static constexpr int kNo = 7;
+    // A question box closed without an answer.
+    static constexpr int kClosed = 2;
 
     virtual ~MessageService() = default;
     virtual void information(const QString &text) = 0;
     // Returns kYes or kNo.
     virtual int question(const QString &text) = 0;
+    // Returns kYes, kNo, or kClosed when the box was closed unanswered.
+    virtual int questionOrClose(const QString &text) { return question(text); }
     // A line read without answering it (the main window's status bar); a
     // box where the program has no such line.
     virtual void notice(const QString &text) { information(text); }

@@ -7,7 +7,7 @@
 # frontdesk/app; common includes nothing of the programs, and outside
 # common/ui and the tests (which drive the shared forms) nothing of common/ui
 # and no widget header; the admin programs stand on common only, neither on
-# the other; drivers include nothing outside drivers. A folder's tests/ count
+# the other; the launcher stands on common only; drivers include nothing outside drivers. A folder's tests/ count
 # as the folder. Includes are followed however they are written: quoted or
 # in angle brackets, from the top or relative to the file, Qt headers with or
 # without their module folder.
@@ -70,6 +70,12 @@ check_project_include() {
       case $target in
         drivers/*) ;;
         *) break_rule "$file" "#include $included" "drivers include nothing outside drivers" ;;
+      esac
+      return ;;
+    launcher/*)
+      case $target in
+        common/* | launcher/*) ;;
+        *) break_rule "$file" "#include $included" "the launcher stands on common only" ;;
       esac
       return ;;
     admin/*)

@@ -23,7 +23,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" RUN_CHECK_DIR="$tm
 
 fail() { echo "run command check: $*" >&2; exit 1; }
 [ -f "$tmp/args" ] || fail "the front desk was not started under the virtual X server"
-grep -qx "$top/build-release/frontdesk/frontdesk" "$tmp/args" || fail "it did not start build-release/frontdesk/frontdesk"
+grep -qx "$top/build-release/bin/frontdesk" "$tmp/args" || fail "it did not start build-release/bin/frontdesk"
 ! grep -q '^HOTEL_ADMIN_PASSWORD=' "$tmp/env" || fail "the administrator password reached the started processes"
 ! grep -qF "$password" <<<"$out" || fail "the administrator password was printed"
 grep -q 'virtual X server, display' <<<"$out" || fail "no message saying where the front desk runs"

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Builds the programs (optimised, in build-release) and starts one of them in
 # ./workdir on the embedded database: the front desk, or the one named
-# (members, staffrights). The first run prepares the working directory; it
-# takes the administrator's initial password from HOTEL_ADMIN_PASSWORD or
-# asks for it.
+# (members, staffrights, launcher). The first run prepares the working
+# directory; it takes the administrator's initial password from
+# HOTEL_ADMIN_PASSWORD or asks for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
 program=${1:-frontdesk}
 case $program in
-  frontdesk) program_path=frontdesk/frontdesk ;;
-  members) program_path=admin/members/members ;;
-  staffrights) program_path=admin/staffrights/staffrights ;;
-  *) echo "usage: scripts/run.sh [frontdesk|members|staffrights]" >&2; exit 2 ;;
+  frontdesk | members | staffrights) targets=$program ;;
+  # Every program it starts, beside it.
+  launcher) targets="launcher members staffrights" ;;
+  *) echo "usage: scripts/run.sh [frontdesk|members|staffrights|launcher]" >&2; exit 2 ;;
 esac
 
 # Taken once and kept out of every process started below.
@@ -22,8 +22,10 @@ unset HOTEL_ADMIN_PASSWORD
 
 scripts/deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target "$program" frontdesk hotel-workdir
-bin=$top/build-release
+cmake --build --preset release -j "$(nproc)" --target $targets frontdesk hotel-workdir
+build=$top/build-release
+# The programs lie side by side, where the launcher starts them.
+program_path=$build/bin/$program
 
 workdir=${HOTEL_WORKDIR:-$top/workdir}
 if [ ! -f "$workdir/sj.mdb" ]; then
@@ -32,19 +34,19 @@ if [ ! -f "$workdir/sj.mdb" ]; then
     IFS= read -r -s -p "Repeat it: " again; echo
     [ "$password" = "$again" ] || { echo "The two passwords differ." >&2; exit 1; }
   fi
-  printf '%s\n' "$password" | "$bin/setup/hotel-workdir" "$workdir"
+  printf '%s\n' "$password" | "$build/setup/hotel-workdir" "$workdir"
 else
   # Adds the tables a newer version brings; nothing held changes.
-  "$bin/setup/hotel-workdir" "$workdir" </dev/null
+  "$build/setup/hotel-workdir" "$workdir" </dev/null
 fi
 unset password again
 
 # The ID-card region list lies beside the settings, where the programs look.
-cp -f "$bin/frontdesk/sfz.mdb" "$workdir/"
+cp -f "$build/bin/sfz.mdb" "$workdir/"
 
 cd "$workdir"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$bin/$program_path"
+  exec "$program_path"
 fi
 
 display=99
@@ -57,4 +59,4 @@ No display was found, so $program runs on a virtual X server, display
 screenshots of that display to see it). Its data is in $workdir.
 It runs until you close it there or press Ctrl+C here.
 MSG
-exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" "$bin/$program_path"
+exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" "$program_path"

@@ -75,8 +75,10 @@ void AnswerBox(QTimer &look, const QString &answer, SeenBox &seen, const BoxEven
         look.stop();
         seen.found = true;
         seen.text = box->text();
-        for (QAbstractButton *button : box->buttons())
-            seen.buttons << button->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->isVisible())
+                seen.buttons << button->text();
+        }
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
         seen.owner = box->parentWidget();
         seen.active = QApplication::activeWindow() == box;
@@ -88,7 +90,10 @@ void AnswerBox(QTimer &look, const QString &answer, SeenBox &seen, const BoxEven
             if (button->text() == answer)
                 button->click();
         }
-        // A box not answered above is closed, so the test ends.
+        // A box not answered above is closed as by its title bar, or
+        // rejected when it refuses, so the test ends.
+        if (box->isVisible())
+            box->close();
         if (box->isVisible())
             box->reject();
     });
@@ -102,7 +107,7 @@ void AnswerBox(QTimer &look, const QString &answer, SeenBox &seen, const BoxEven
 // show() would hide it and make its native window again.
 TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
 {
-    enum class Kind { Information, Plain, Question };
+    enum class Kind { Information, Plain, Question, QuestionOrClose };
     struct Case {
         const char *label;
         Kind kind;
@@ -119,6 +124,12 @@ TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
          MessageService::kYes, QMessageBox::Question},
         {"question answered no", Kind::Question, "否", {QStringLiteral("是"), QStringLiteral("否")}, "是",
          MessageService::kNo, QMessageBox::Question},
+        {"question closed counts as no", Kind::Question, "", {QStringLiteral("是"), QStringLiteral("否")}, "是",
+         MessageService::kNo, QMessageBox::Question},
+        {"question kept apart from close, answered no", Kind::QuestionOrClose, "否",
+         {QStringLiteral("是"), QStringLiteral("否")}, "是", MessageService::kNo, QMessageBox::Question},
+        {"question kept apart from close, closed", Kind::QuestionOrClose, "", {QStringLiteral("是"), QStringLiteral("否")},
+         "是", MessageService::kClosed, QMessageBox::Question},
     };
 
     QWidget fallback;
@@ -142,6 +153,7 @@ TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
         case Kind::Information: messages.information(text); break;
         case Kind::Plain: messages.plainInformation(text); break;
         case Kind::Question: result = messages.question(text); break;
+        case Kind::QuestionOrClose: result = messages.questionOrClose(text); break;
         }
 
         ASSERT_TRUE(seen.found);
@@ -156,7 +168,7 @@ TEST(WidgetMessages, BoxIsMadeOnceDrawnAndAnsweredOverTheWindowInUse)
         EXPECT_EQ(seen.counts.shows, 1);
         EXPECT_GT(seen.counts.paints, 0);
         EXPECT_EQ(seen.icon, c.icon);
-        if (c.kind == Kind::Question) {
+        if (c.kind == Kind::Question || c.kind == Kind::QuestionOrClose) {
             EXPECT_EQ(result, c.result);
         }
     }

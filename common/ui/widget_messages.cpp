@@ -63,11 +63,29 @@ void WidgetMessages::notice(const QString &text)
 
 int WidgetMessages::question(const QString &text)
 {
+    return ask(text, false);
+}
+
+int WidgetMessages::questionOrClose(const QString &text)
+{
+    return ask(text, true);
+}
+
+int WidgetMessages::ask(const QString &text, bool closeApart)
+{
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), TextFormats::showingNul(text),
                     QMessageBox::NoButton, ownerFor(parent_));
     QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
+    if (closeApart) {
+        // Closing or Escape would otherwise count as No.
+        QPushButton *closed = box.addButton(QMessageBox::Cancel);
+        closed->hide();
+        box.setEscapeButton(closed);
+    }
     runAboveAll(box);
-    return box.clickedButton() == yes ? kYes : kNo;
+    if (box.clickedButton() == yes)
+        return kYes;
+    return !closeApart || box.clickedButton() == no ? kNo : kClosed;
 }

@@ -12,10 +12,13 @@ public:
     void setParent(QWidget *parent) { parent_ = parent; }
     void information(const QString &text) override;
     int question(const QString &text) override;
+    int questionOrClose(const QString &text) override;
     void notice(const QString &text) override;
     // Without the information picture.
     void plainInformation(const QString &text) override;
 
 private:
+    int ask(const QString &text, bool closeApart);
+
     QWidget *parent_;
 };
