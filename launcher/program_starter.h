@@ -21,11 +21,12 @@ public:
 
     // False, after a box naming the file, when it is missing or would not start.
     bool start(const QString &name) const;
-    QString programPath(const QString &name) const;
 
     static bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory);
 
 private:
+    QString programPath(const QString &name) const;
+
     QString programFolder_;
     QString workingDirectory_;
     MessageService &messages_;

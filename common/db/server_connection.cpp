@@ -73,14 +73,19 @@ QStringList ReachableTables(DbSession &session)
     return names;
 }
 
-void RequireServerTables(DbSession &session, const QString &databaseName)
+QStringList MissingServerTables(const QStringList &present)
 {
-    const QStringList present = ReachableTables(session);
     QStringList missing;
     for (const TableDef &table : ServerTables()) {
         if (!present.contains(table.name))
             missing << table.name;
     }
+    return missing;
+}
+
+void RequireServerTables(DbSession &session, const QString &databaseName)
+{
+    const QStringList missing = MissingServerTables(ReachableTables(session));
     if (missing.size() == int(ServerTables().size()))
         throw DbError(QStringLiteral("无法连接数据库: 数据库 %1 不是本系统的数据库 (没有本系统的数据表)").arg(databaseName));
     if (!missing.isEmpty())

@@ -30,6 +30,9 @@ struct ServerConnection {
 // The tables the session's statements find by bare name.
 QStringList ReachableTables(DbSession &session);
 
+// The suite's tables that `present` lacks; all of them when it holds none.
+QStringList MissingServerTables(const QStringList &present);
+
 // A DbError naming every table of the schema the database lacks, so a wrong
 // database ends as a connection failure, not at the first query.
 void RequireServerTables(DbSession &session, const QString &databaseName);

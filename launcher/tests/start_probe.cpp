@@ -5,9 +5,9 @@
 
 int main(int argc, char **)
 {
-    std::ofstream out("started.txt.part");
+    std::ofstream out("started.txt.tmp");
     out << std::filesystem::current_path().string() << '\n' << argc - 1 << '\n';
     out.close();
-    std::filesystem::rename("started.txt.part", "started.txt");
+    std::filesystem::rename("started.txt.tmp", "started.txt");
     return 0;
 }

@@ -17,44 +17,53 @@
 #include <cstdio>
 #include <cstring>
 
-QString CreatePartFileBeside(const QString &destination)
+QString CreateUnfinishedFileBeside(const QString &destination)
 {
     const QFileInfo info(destination);
-    const QString part = info.absoluteDir().filePath(QStringLiteral(".%1.part-%2")
-                                                         .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
-    CreateOwnerOnlyFile(part);
-    return part;
+    const QString unfinished = info.absoluteDir().filePath(
+        QStringLiteral(".%1.unfinished-%2").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    if (!CreateOwnerOnlyFile(unfinished))
+        throw DbError(QStringLiteral("无法创建文件 %1").arg(unfinished));
+    return unfinished;
 }
 
-void MoveIntoPlace(const QString &part, const QString &destination)
+namespace {
+
+void syncPath(const QString &path, int flags)
 {
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(destination).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(part);
-        throw DbError(QStringLiteral("无法写入文件 %1: %2").arg(destination, reason));
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
+}
+
+} // namespace
+
+void RenameFile(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QStringLiteral("无法写入文件 %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
     // The new name is on the disk too, not only the file's contents.
-    const int dir = ::open(QFile::encodeName(QFileInfo(destination).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
 }
 
-QStringList MissingSuiteTables(const QStringList &tables)
+void MoveIntoPlace(const QString &unfinished, const QString &destination)
 {
-    QStringList missing;
-    for (const TableDef &table : ServerTables()) {
-        if (!tables.contains(table.name))
-            missing << table.name;
+    // Its contents reach the disk before its name replaces a complete file.
+    syncPath(unfinished, O_RDONLY);
+    try {
+        RenameFile(unfinished, destination);
+    } catch (...) {
+        QFile::remove(unfinished);
+        throw;
     }
-    return missing;
 }
 
 bool HoldsForeignTables(DbSession &session)
 {
     const QStringList tables = ReachableTables(session);
-    return !tables.isEmpty() && MissingSuiteTables(tables).size() == qsizetype(ServerTables().size());
+    return !tables.isEmpty() && MissingServerTables(tables).size() == qsizetype(ServerTables().size());
 }
 
 QString ForeignDatabaseRefusal(const QString &databaseName)

@@ -7,14 +7,15 @@ class DbSession;
 
 // A new owner-only (0600) empty file beside `destination`, named so that
 // nobody takes it for a finished backup. Backups hold password hashes.
-QString CreatePartFileBeside(const QString &destination);
+QString CreateUnfinishedFileBeside(const QString &destination);
 
-// Renames `part` over `destination` in one step (an earlier file of that
-// name stays complete until then). Throws DbError; `part` is removed then.
-void MoveIntoPlace(const QString &part, const QString &destination);
+// Renames `from` to `to`, keeping `from` when that fails. Throws DbError.
+void RenameFile(const QString &from, const QString &to);
 
-// The suite's tables that `tables` lacks; all of them when it holds none.
-QStringList MissingSuiteTables(const QStringList &tables);
+// Puts the finished `unfinished` file on the disk and renames it over
+// `destination` in one step (an earlier file of that name stays complete
+// until then). Throws DbError; `unfinished` is removed then.
+void MoveIntoPlace(const QString &unfinished, const QString &destination);
 
 // Whether the database holds tables but none of the suite's: another
 // system's, which a restore replaces only when allowed to.

@@ -2,6 +2,7 @@
 
 #include "common/db/db_error.h"
 #include "common/db/schema.h"
+#include "common/db/server_connection.h"
 #include "setup/backup/engine_support.h"
 
 #include <QFile>
@@ -115,22 +116,22 @@ void PostgresBackupEngine::backup(const QString &fileName)
         "WHERE c.relkind IN ('r', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
         "AND n.nspname NOT LIKE 'pg_toast%'")).toInt();
     events_.percent(QStringLiteral("开始备份数据库 %1").arg(target_.databaseName), 0);
-    const QString part = CreatePartFileBeside(destination);
+    const QString unfinished = CreateUnfinishedFileBeside(destination);
     QStringList arguments{QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
-                          QStringLiteral("--file"), part};
+                          QStringLiteral("--file"), unfinished};
     arguments += connectionArguments();
     ToolResult result;
     try {
         result = run(QStringLiteral("pg_dump"), arguments, QStringLiteral("dumping contents of table"), tables);
     } catch (...) {
-        QFile::remove(part);
+        QFile::remove(unfinished);
         throw;
     }
     if (!result.succeeded()) {
-        QFile::remove(part);
+        QFile::remove(unfinished);
         throw DbError(QStringLiteral("备份数据库失败: ") + failureText(QStringLiteral("pg_dump"), result));
     }
-    MoveIntoPlace(part, destination);
+    MoveIntoPlace(unfinished, destination);
     const QString done = QStringLiteral("数据库 %1 已备份至 %2").arg(target_.databaseName, destination);
     events_.percent(done, 100);
     events_.completed(done);
@@ -145,7 +146,7 @@ void PostgresBackupEngine::restore(const QString &fileName, bool replaceForeign)
         throw DbError(QStringLiteral("备份文件 %1 不是有效的数据库备份: %2")
                           .arg(source, failureText(QStringLiteral("pg_restore"), listing)));
     const ArchiveContents contents = readContents(listing.output);
-    const QStringList missing = MissingSuiteTables(QStringList(contents.tables.cbegin(), contents.tables.cend()));
+    const QStringList missing = MissingServerTables(QStringList(contents.tables.cbegin(), contents.tables.cend()));
     if (!missing.isEmpty()) {
         throw DbError(missing.size() == qsizetype(ServerTables().size())
                           ? QStringLiteral("备份文件 %1 不是本系统的数据库备份 (没有本系统的数据表)").arg(source)

@@ -90,16 +90,16 @@ void SqliteBackupEngine::backup(const QString &fileName)
     const QString destination = QFileInfo(fileName).absoluteFilePath();
     DbSession &live = session();
     events_.percent(QStringLiteral("开始备份数据库 %1").arg(target_.databaseName), 0);
-    // VACUUM INTO writes into an empty file, so the owner-only part file is
+    // VACUUM INTO writes into an empty file, so the owner-only unfinished file is
     // its target and the copy never lies open to others.
-    const QString part = CreatePartFileBeside(destination);
+    const QString unfinished = CreateUnfinishedFileBeside(destination);
     try {
-        live.exec(QStringLiteral("VACUUM INTO ?"), {part});
+        live.exec(QStringLiteral("VACUUM INTO ?"), {unfinished});
     } catch (const DbError &e) {
-        QFile::remove(part);
+        QFile::remove(unfinished);
         throw DbError(QStringLiteral("备份数据库失败: ") + e.text());
     }
-    MoveIntoPlace(part, destination);
+    MoveIntoPlace(unfinished, destination);
     const QString done = QStringLiteral("数据库 %1 已备份至 %2").arg(target_.databaseName, destination);
     events_.percent(done, 100);
     events_.completed(done);
@@ -124,7 +124,7 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
         throw DbError(ForeignDatabaseRefusal(target_.databaseName));
 
     events_.percent(QStringLiteral("开始还原数据库 %1").arg(target_.databaseName), 0);
-    const QString copy = CreatePartFileBeside(target_.sqliteFile);
+    const QString copy = CreateUnfinishedFileBeside(target_.sqliteFile);
     try {
         copyOnto(source, copy, events_);
         checkCopy(copy, source, target_.databaseName);
@@ -146,14 +146,31 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
         // replaces; it is kept, with its log, for whoever wants to look.
         keptAside = target_.sqliteFile + QStringLiteral(".damaged-")
                   + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
-            if (QFileInfo::exists(target_.sqliteFile + suffix))
-                MoveIntoPlace(target_.sqliteFile + suffix, keptAside + suffix);
+        try {
+            for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+                if (QFileInfo::exists(target_.sqliteFile + suffix))
+                    RenameFile(target_.sqliteFile + suffix, keptAside + suffix);
+            }
+        } catch (...) {
+            QFile::remove(copy);
+            throw;
         }
     }
     // A log left beside the new file would be read into it: gone first.
     removeLogFiles(target_.sqliteFile);
-    MoveIntoPlace(copy, target_.sqliteFile);
+    try {
+        MoveIntoPlace(copy, target_.sqliteFile);
+    } catch (const DbError &e) {
+        // The damaged file goes back where it was rather than leave none.
+        if (!keptAside.isEmpty() && QFileInfo::exists(keptAside) && !QFileInfo::exists(target_.sqliteFile)) {
+            try {
+                RenameFile(keptAside, target_.sqliteFile);
+            } catch (const DbError &) {
+                throw DbError(e.text() + QStringLiteral("；原数据库文件保留为 %1").arg(keptAside));
+            }
+        }
+        throw;
+    }
     QString done = QStringLiteral("数据库 %1 已从 %2 还原").arg(target_.databaseName, source);
     if (!keptAside.isEmpty())
         done += QStringLiteral("；原数据库文件无法打开 (%1)，已改名保留为 %2").arg(damage, keptAside);

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Whole lines of `buffer` go to `onLine`; a part line stays for the next read.
+// Whole lines of `buffer` go to `onLine`; an incomplete line stays for the next read.
 void passLines(QByteArray &buffer, QString &all, const std::function<void(const QString &)> &onLine)
 {
     for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n')) {

@@ -31,7 +31,7 @@ public:
             target_ = pg_->target();
             if (!suiteTables) {
                 for (const TableDef &table : ServerTables())
-                    pg_->session().exec(QStringLiteral("DROP TABLE %1 CASCADE").arg(table.name));
+                    pg_->session().exec(QStringLiteral("DROP TABLE %1 CASCADE").arg(QuoteIdentifier(table.name)));
             }
         } else {
             target_.engine = DbEngine::Sqlite;
@@ -128,9 +128,9 @@ void listen(BackupConnection &component, Heard &heard)
     return ::testing::AssertionSuccess();
 }
 
-QStringList partFiles(const QString &directory)
+QStringList unfinishedFiles(const QString &directory)
 {
-    return QDir(directory).entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+    return QDir(directory).entryList({QStringLiteral("*.unfinished-*")}, QDir::Files | QDir::Hidden);
 }
 
 void backUp(const LiveDatabase &live, const QString &file, Heard *heard = nullptr)
@@ -172,7 +172,7 @@ TEST(BackupRestore, ARestoreBringsBackTheDataAsBackedUp)
     live.addLogin(QStringLiteral("还原后"));   // the restored database takes writes
     EXPECT_EQ(live.loginNames().size(), 2);
     EXPECT_TRUE(RoseToCompletion(restoreHeard));
-    EXPECT_TRUE(partFiles(live.directory()).isEmpty());
+    EXPECT_TRUE(unfinishedFiles(live.directory()).isEmpty());
     if (isPostgres()) {
         // The tools' own output moved the progress, not just start and end.
         const auto midway = [](const Heard &h) {
@@ -235,7 +235,7 @@ TEST(BackupRestore, AFileThatIsNoCompleteBackupOfTheSuiteIsRefusedWithTheDataInt
         EXPECT_FALSE(restore.isConnected()) << "a failed restore closes the connection";
         EXPECT_TRUE(heard.completes.isEmpty());
         EXPECT_EQ(live.loginNames(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
-        EXPECT_TRUE(partFiles(live.directory()).isEmpty());
+        EXPECT_TRUE(unfinishedFiles(live.directory()).isEmpty());
     }
 }
 
@@ -317,7 +317,7 @@ TEST(BackupRestore, AWrongDatabaseNameIsAFailureAndWritesNoFile)
     EXPECT_FALSE(backup.isConnected());
     EXPECT_TRUE(heard.completes.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_TRUE(partFiles(live.directory()).isEmpty());
+    EXPECT_TRUE(unfinishedFiles(live.directory()).isEmpty());
 }
 
 TEST(BackupRestore, AFailingBackupToolIsAFailureAndKeepsTheEarlierFile)
@@ -341,7 +341,7 @@ TEST(BackupRestore, AFailingBackupToolIsAFailureAndKeepsTheEarlierFile)
     backup.toolStarted = [&](const StartedTool &tool) {
         heard.tools.push_back(tool);
         DbSession admin(PostgresAdminTarget());
-        admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(live.target().databaseName));
+        admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(QuoteIdentifier(live.target().databaseName)));
     };
     const std::string error = DbErrorText([&] { backup.backup(file); });
     EXPECT_NE(error.find("pg_dump"), std::string::npos) << error;
@@ -349,7 +349,7 @@ TEST(BackupRestore, AFailingBackupToolIsAFailureAndKeepsTheEarlierFile)
     EXPECT_FALSE(backup.isConnected());
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), bytes);
-    EXPECT_TRUE(partFiles(live.directory()).isEmpty());
+    EXPECT_TRUE(unfinishedFiles(live.directory()).isEmpty());
     EXPECT_TRUE(PasswordNeverInArguments(heard, live.target().password));
 }
 
