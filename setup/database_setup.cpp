@@ -4,6 +4,7 @@
 #include "common/security/operator_password.h"
 #include "common/security/operator_roles.h"
 #include "common/db/schema.h"
+#include "common/db/server_connection.h"
 #include "common/db/table.h"
 #include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
@@ -41,6 +42,22 @@ void InitialiseServerDatabase(DbSession &session, const QString &adminPassword)
             operators.set(OperatorRoles::FlagColumn(i), flags[i - 1]);
         operators.post();
     }
+    work.commit();
+}
+
+void ReplaceWithInitialDatabase(DbSession &session, const QString &adminPassword)
+{
+    CheckInitialAdminPassword(adminPassword);
+    UnitOfWork work(session);
+    const QStringList present = ReachableTables(session);
+    const QStringList missing = MissingServerTables(present);
+    if (!present.isEmpty() && missing.size() == int(ServerTables().size()))
+        throw DbError(QStringLiteral("数据库中已有其他系统的数据表，未初始化"));
+    for (const TableDef &table : ServerTables()) {
+        if (!missing.contains(table.name))
+            session.exec(QStringLiteral("DROP TABLE %1").arg(SqlTable(table.name)));
+    }
+    InitialiseServerDatabase(session, adminPassword);
     work.commit();
 }
 

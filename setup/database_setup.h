@@ -16,6 +16,13 @@ void CheckInitialAdminPassword(const QString &password);
 // nothing is changed.
 void InitialiseServerDatabase(DbSession &session, const QString &adminPassword);
 
+// The setup tool's initialise: every table of the suite the database holds
+// is dropped and made afresh, with its first rows and the administrator, in
+// one transaction, so all earlier data is gone, or, on any error, all of it
+// is still there. A database that holds tables but none of the suite's is
+// refused untouched: it is another system's.
+void ReplaceWithInitialDatabase(DbSession &session, const QString &adminPassword);
+
 // A check-in history row (rzjl) still marked open whose order holds no
 // in-house row (krrzk) of its room and start: a stay an earlier version
 // failed to close at check-out, which the daily audit would bill every day.

@@ -63,8 +63,12 @@ DbTarget ConnectionTarget(const LocalSettingsRow &row, const QString &password, 
 // empty.
 QStringList ReachableTables(DbSession &session)
 {
-    if (session.engine() == DbEngine::Sqlite)
-        return session.database().tables();
+    if (session.engine() == DbEngine::Sqlite) {
+        // SQLite's own bookkeeping (sqlite_sequence) is nobody's data.
+        QStringList names = session.database().tables();
+        names.removeIf([](const QString &name) { return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); });
+        return names;
+    }
     QStringList names;
     QSqlQuery query = session.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
                                                   "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));

@@ -96,5 +96,5 @@ void SecretStore::remove(const QString &key)
 
 QString SecretStore::serverPasswordKey(const QString &serverName, const QString &databaseName, const QString &loginUser)
 {
-    return QStringLiteral("server-password/%1/%2/%3").arg(serverName, databaseName, loginUser);
+    return QStringLiteral("server-password/%1/%2/%3").arg(serverName.trimmed(), databaseName, loginUser);
 }

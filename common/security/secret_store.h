@@ -18,7 +18,8 @@ public:
     void put(const QString &key, const QString &value);
     void remove(const QString &key);
 
-    // The key under which a server login's password is kept.
+    // The key under which a server login's password is kept; blanks around
+    // the server name do not count.
     static QString serverPasswordKey(const QString &serverName, const QString &databaseName,
                                      const QString &loginUser);
 

@@ -7,6 +7,7 @@
 #include "common/tests/support/table_rows.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
+#include "common/db/server_connection.h"
 #include "setup/database_setup.h"
 
 #include <gtest/gtest.h>
@@ -255,4 +256,59 @@ TEST(FillStayLinks, StayLinesTakeTheStartOfTheOrdersOnlyStayInTheRoom)
             EXPECT_EQ(starts, QStringList({c.startAfter, "2026-3-1 8:00:00"}));
         }
     }
+}
+
+TEST(ReplaceWithInitialDatabase, EmptiesEveryTableAndMakesTheAdministratorAfresh)
+{
+    TestDatabase db;
+    InitialiseServerDatabase(db.session(), "first");
+    db.session().exec("INSERT INTO czyglk (\"用户名\", \"姓名\", \"密码\", \"权限\") VALUES ('clerk', 'c', 'x', '前台')");
+    db.session().exec("UPDATE czyglk SET \"姓名\" = 'renamed' WHERE \"用户名\" = 'admin'");
+
+    EXPECT_THROW(ReplaceWithInitialDatabase(db.session(), QString()), DbError);
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM czyglk").toInt(), 2);
+
+    ReplaceWithInitialDatabase(db.session(), "fresh");
+    Table operators(db.session(), "czyglk");
+    operators.open();
+    ASSERT_EQ(operators.count(), 1);
+    EXPECT_EQ(operators.text("姓名"), "admin");
+    EXPECT_TRUE(VerifyOperatorPassword(operators.text("密码"), "fresh"));
+}
+
+TEST(ReplaceWithInitialDatabase, AFailureHalfWayLeavesEveryEarlierRow)
+{
+    TestDatabase db;
+    InitialiseServerDatabase(db.session(), "first");
+    db.session().exec("INSERT INTO czyglk (\"用户名\", \"姓名\", \"密码\", \"权限\") VALUES ('clerk', 'c', 'x', '前台')");
+    // Something of another system's in the way of the last indexed table,
+    // so the failure comes after earlier tables were dropped.
+    const TableDef *last = nullptr;
+    for (const TableDef &table : ServerTables()) {
+        if (!table.indexes.empty())
+            last = &table;
+    }
+    ASSERT_TRUE(last);
+    if (db.engine() == DbEngine::Sqlite) {
+        const QString indexName = last->name + "_" + last->indexes.front().join("_");
+        db.session().exec(QStringLiteral("DROP INDEX %1").arg(QuoteIdentifier(indexName)));
+        db.session().exec(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS x").arg(QuoteIdentifier(indexName)));
+    } else {
+        db.session().exec(QStringLiteral("CREATE VIEW blocker AS SELECT * FROM %1").arg(QuoteIdentifier(last->name)));
+    }
+    EXPECT_THROW(ReplaceWithInitialDatabase(db.session(), "fresh"), DbError);
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM czyglk").toInt(), 2);
+    EXPECT_TRUE(MissingServerTables(ReachableTables(db.session())).isEmpty());
+}
+
+TEST(ReplaceWithInitialDatabase, LeavesAnotherSystemsDatabaseAlone)
+{
+    TestDatabase db;
+    for (const TableDef &table : ServerTables())
+        db.session().exec(QStringLiteral("DROP TABLE %1").arg(QuoteIdentifier(table.name)));
+    db.session().exec("CREATE TABLE ledger (id INTEGER)");
+    db.session().exec("INSERT INTO ledger VALUES (7)");
+    EXPECT_THROW(ReplaceWithInitialDatabase(db.session(), "fresh"), DbError);
+    EXPECT_EQ(db.session().scalar("SELECT COUNT(*) FROM ledger").toInt(), 1);
+    EXPECT_EQ(ReachableTables(db.session()), QStringList{"ledger"});
 }
