@@ -78,6 +78,16 @@ check_project_include() {
         *) break_rule "$file" "#include $included" "the launcher stands on common only" ;;
       esac
       return ;;
+    setup/*)
+      case $target in
+        common/* | setup/*) ;;
+        *) break_rule "$file" "#include $included" "setup stands on common and itself only" ;;
+      esac
+      case $file:$target in
+        setup/dbsetup/*:setup/clientsetup/* | setup/clientsetup/*:setup/dbsetup/*)
+          break_rule "$file" "#include $included" "a setup tool includes nothing of the other" ;;
+      esac
+      return ;;
     admin/*)
       case $target in
         frontdesk/* | setup/* | bench/* | dining/* | launcher/*)
