@@ -188,6 +188,7 @@ void DbSetupWindow::initialise()
         return;
     const QString password = dialog.password();
     if (runMaintenance([&] { InitialiseWorkplaceDatabase(place_, secrets_, password); })) {
+        progressText_->setText(QStringLiteral("数据库已初始化"));
         progress_->setValue(100);
         messages_.information(kInitialiseDone);
     }
