@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds the programs (optimised, in build-release) and starts one of them in
-# ./workdir on the embedded database: the front desk, or the one named
-# (members, staffrights, launcher). The first run prepares the working
-# directory; it takes the administrator's initial password from
-# HOTEL_ADMIN_PASSWORD or asks for it.
+# Builds the programs (optimised, in build-release) and starts the launcher in
+# ./workdir (or $HOTEL_WORKDIR), one click from the front desk, or the program
+# named (frontdesk, members, staffrights) directly. The first run prepares the
+# working directory on the embedded database; it takes the administrator's
+# initial password from HOTEL_ADMIN_PASSWORD or asks for it. A working
+# directory prepared by hotel-workdir for a PostgreSQL server is brought up to
+# date with the server password its user's secret store holds.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
 top=$PWD
 
-program=${1:-frontdesk}
+program=${1:-launcher}
 case $program in
   frontdesk | members | staffrights) targets=$program ;;
   # Every program it starts, beside it.
   launcher) targets="launcher members staffrights" ;;
-  *) echo "usage: scripts/run.sh [frontdesk|members|staffrights|launcher]" >&2; exit 2 ;;
+  *) echo "usage: scripts/run.sh [launcher|frontdesk|members|staffrights]" >&2; exit 2 ;;
 esac
 
 # Taken once and kept out of every process started below.
@@ -28,6 +31,8 @@ build=$top/build-release
 program_path=$build/bin/$program
 
 workdir=${HOTEL_WORKDIR:-$top/workdir}
+# A relative one is meant from where the command was given.
+case $workdir in /*) ;; *) workdir=$caller/$workdir ;; esac
 if [ ! -f "$workdir/sj.mdb" ]; then
   if [ -z "$password" ]; then
     IFS= read -r -s -p "Initial password for the administrator account admin: " password; echo
@@ -36,7 +41,8 @@ if [ ! -f "$workdir/sj.mdb" ]; then
   fi
   printf '%s\n' "$password" | "$build/setup/hotel-workdir" "$workdir"
 else
-  # Adds the tables a newer version brings; nothing held changes.
+  # Adds the tables a newer version brings; nothing held changes. On a
+  # server the password comes from the secret store, never from here.
   "$build/setup/hotel-workdir" "$workdir" </dev/null
 fi
 unset password again

@@ -96,14 +96,42 @@ void RequireServerTables(DbSession &session, const QString &databaseName)
         throw DbError(QStringLiteral("无法连接数据库: 数据库 %1 缺少数据表 %2").arg(databaseName, missing.join(QStringLiteral(", "))));
 }
 
+QString StoredServerPassword::source() const
+{
+    return QStringLiteral("服务器密码取自密钥文件 %1 中的键 %2").arg(file, key);
+}
+
+StoredServerPassword LookUpServerPassword(const SecretStore &secrets, const LocalSettingsRow &row)
+{
+    StoredServerPassword password;
+    password.file = secrets.filePath();
+    password.key = SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser);
+    password.value = secrets.get(password.key);
+    return password;
+}
+
+std::unique_ptr<DbSession> OpenServerSession(const DbTarget &target, const StoredServerPassword &password,
+                                             const std::function<std::unique_ptr<DbSession>(const DbTarget &)> &open)
+{
+    const auto openTarget = [&] { return open ? open(target) : std::make_unique<DbSession>(target); };
+    if (target.engine != DbEngine::Postgres)
+        return openTarget();
+    if (!password.value)
+        throw DbError(QStringLiteral("无法连接数据库: 密钥文件 %1 中没有服务器密码 (键 %2)").arg(password.file, password.key));
+    try {
+        return openTarget();
+    } catch (const DbError &error) {
+        throw DbError(QStringLiteral("%1 (%2)").arg(error.text(), password.source()));
+    }
+}
+
 ServerConnection OpenServerConnection(const LocalSettings &settings, const SecretStore &secrets, const QString &directory)
 {
     const LocalSettingsRow row = settings.read();
-    const QString password = secrets.get(SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser))
-                                 .value_or(QString());
+    const StoredServerPassword password = LookUpServerPassword(secrets, row);
     ServerConnection connection;
-    connection.connectionString = BuildConnectionString(row, password);
-    connection.session = std::make_unique<DbSession>(ConnectionTarget(row, password, directory));
+    connection.connectionString = BuildConnectionString(row, password.value.value_or(QString()));
+    connection.session = OpenServerSession(ConnectionTarget(row, password.value.value_or(QString()), directory), password);
     RequireServerTables(*connection.session, row.databaseName);
     return connection;
 }

@@ -4,7 +4,9 @@
 #include "common/db/local_settings.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class SecretStore;
 
@@ -36,6 +38,27 @@ QStringList MissingServerTables(const QStringList &present);
 // A DbError naming every table of the schema the database lacks, so a wrong
 // database ends as a connection failure, not at the first query.
 void RequireServerTables(DbSession &session, const QString &databaseName);
+
+// Where the password of a settings row's login is kept, and what the
+// secret store holds there.
+struct StoredServerPassword {
+    QString file;                    // the secret store's file
+    QString key;                     // SecretStore::serverPasswordKey of the row
+    std::optional<QString> value;
+
+    // "the password was taken from key K of file F", for messages: the
+    // server cannot always tell a wrong password from other failures.
+    QString source() const;
+};
+StoredServerPassword LookUpServerPassword(const SecretStore &secrets, const LocalSettingsRow &row);
+
+// Opens `target` through `open` (a plain DbSession when empty). For a
+// PostgreSQL server, a password the store does not hold, or a failed
+// connection, is a DbError naming the store's file and the key, so the
+// person knows what to mend.
+std::unique_ptr<DbSession> OpenServerSession(
+    const DbTarget &target, const StoredServerPassword &password,
+    const std::function<std::unique_ptr<DbSession>(const DbTarget &)> &open = {});
 
 // Reads the settings row, takes the password from the secret store, builds
 // the connection string and connects to a database that holds the suite's

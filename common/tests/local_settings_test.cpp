@@ -138,6 +138,16 @@ QStringList settingsTableWithout(const QString &left)
 }
 
 // Runs `step`, expecting a DbError whose text holds every one of `fragments`.
+// sj.mdb at `path` pointing at `server`, database hotel.
+void createSettingsFile(const QString &path, const QString &server, const QString &login)
+{
+    LocalSettingsRow row;
+    row.serverName = server;
+    row.databaseName = "hotel";
+    row.loginUser = login;
+    LocalSettings::create(path, row);
+}
+
 template <typename Step>
 void expectErrorNaming(Step step, const QStringList &fragments)
 {
@@ -277,11 +287,7 @@ TEST(OpenServerConnection, AMissingOrForeignDatabaseFileIsAConnectionFailureThat
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        LocalSettingsRow row;
-        row.serverName = "(local)";
-        row.databaseName = "hotel";
-        row.loginUser = "sa";
-        LocalSettings::create(dir.filePath("sj.mdb"), row);
+        createSettingsFile(dir.filePath("sj.mdb"), "(local)", "sa");
         c.prepare(dir.filePath("hotel.db"));
         const QStringList before = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         const QByteArray contentBefore = fileContent(dir.filePath("hotel.db"));
@@ -309,5 +315,33 @@ TEST(DbSession, TheSetupsNewEmbeddedDatabaseAndItsJournalsAreTheOwnersOnly)
         SCOPED_TRACE(name);
         ASSERT_TRUE(QFile::exists(dir.filePath(name)));
         EXPECT_EQ(FileMode(dir.filePath(name)), kOwnerReadWrite);
+    }
+}
+
+// The person mends a password in the secret store: the message says which
+// file and key, whether the store lacks it or the server refused the login.
+TEST(OpenServerConnection, APostgresLoginsPasswordProblemNamesTheStoreAndTheKey)
+{
+    struct Case {
+        const char *name;
+        bool stored;
+        const char *fragment;
+    };
+    const Case cases[] = {
+        {"not stored", false, "中没有服务器密码"},
+        {"connection refused", true, "服务器密码取自密钥文件"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        // Nothing listens on port 1.
+        createSettingsFile(dir.filePath("sj.mdb"), " 127.0.0.1:1 ", "desk");
+        SecretStore secrets(dir.filePath("secrets.json"));
+        const QString key = SecretStore::serverPasswordKey("127.0.0.1:1", "hotel", "desk");
+        if (c.stored)
+            secrets.put(key, "s3cret");
+        LocalSettings settings(dir.filePath("sj.mdb"));
+        expectErrorNaming([&] { OpenServerConnection(settings, secrets, dir.path()); },
+                          {"无法连接数据库", QString::fromUtf8(c.fragment), secrets.filePath(), key});
     }
 }

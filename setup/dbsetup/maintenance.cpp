@@ -1,45 +1,53 @@
 #include "setup/dbsetup/maintenance.h"
 
-#include "common/db/db_error.h"
 #include "common/db/server_connection.h"
 #include "common/security/secret_store.h"
 #include "setup/backup/database_backup.h"
 #include "setup/database_setup.h"
+#include "setup/workdir_setup.h"
 
 namespace {
 
 struct ServerLogin {
     LocalSettingsRow row;
-    QString password;
+    StoredServerPassword password;
+    DbTarget target;
 };
 
 ServerLogin readLogin(const SetupWorkplace &place, const SecretStore &secrets)
 {
-    ServerLogin login{LocalSettings(place.settingsPath).read(), QString()};
-    const QString key = SecretStore::serverPasswordKey(login.row.serverName, login.row.databaseName, login.row.loginUser);
-    const std::optional<QString> password = secrets.get(key);
-    // The embedded database has no login; a server refuses one without a password.
-    if (!password && ConnectionTarget(login.row, QString(), place.directory).engine == DbEngine::Postgres)
-        throw DbError(QStringLiteral("密钥文件 %1 中没有服务器口令 %2，请先在“数据库连接基本设置”中输入 SQL 登录口令并保存设置")
-                          .arg(secrets.filePath(), key));
-    login.password = password.value_or(QString());
+    ServerLogin login;
+    login.row = LocalSettings(place.settingsPath).read();
+    login.password = LookUpServerPassword(secrets, login.row);
+    login.target = ConnectionTarget(login.row, login.password.value.value_or(QString()), place.directory);
     return login;
 }
 
-template <typename Component>
-void connectComponent(Component &component, const SetupWorkplace &place, const ServerLogin &login, const BackupEvents &events)
+// A server login tried once the way every program opens the database, so a
+// missing or refused password names the secret store and its key. Not the
+// embedded file: a restore must still replace one that no longer opens.
+void checkLogin(const ServerLogin &login)
 {
+    if (login.target.engine == DbEngine::Postgres)
+        OpenServerSession(login.target, login.password);
+}
+
+template <typename Component>
+void connectComponent(Component &component, const SetupWorkplace &place, const ServerLogin &login,
+                      const BackupEvents &events)
+{
+    checkLogin(login);
     component.server = login.row.serverName;
     component.dbName = login.row.databaseName;
     component.directory = place.directory;
     component.events = events;
-    component.connectToServer(login.row.loginUser, login.password);
+    component.connectToServer(login.row.loginUser, login.target.password);
 }
 
 } // namespace
 
 void BackUpWorkplaceDatabase(const SetupWorkplace &place, const SecretStore &secrets, const QString &file,
-                          const BackupEvents &events)
+                             const BackupEvents &events)
 {
     const ServerLogin login = readLogin(place, secrets);
     DatabaseBackup backup;
@@ -49,7 +57,7 @@ void BackUpWorkplaceDatabase(const SetupWorkplace &place, const SecretStore &sec
 }
 
 std::vector<UniqueKeyHeldBack> RestoreWorkplaceDatabase(const SetupWorkplace &place, const SecretStore &secrets,
-                                                     const QString &file, const BackupEvents &events)
+                                                        const QString &file, const BackupEvents &events)
 {
     const ServerLogin login = readLogin(place, secrets);
     {
@@ -58,16 +66,21 @@ std::vector<UniqueKeyHeldBack> RestoreWorkplaceDatabase(const SetupWorkplace &pl
         restore.restore(file);
         restore.disconnectFromServer();
     }
-    DbSession session(ConnectionTarget(login.row, login.password, place.directory));
-    return CreateServerSchema(session);
+    const std::unique_ptr<DbSession> session = OpenServerSession(login.target, login.password);
+    return CreateServerSchema(*session);
 }
 
 void InitialiseWorkplaceDatabase(const SetupWorkplace &place, const SecretStore &secrets, const QString &adminPassword)
 {
     CheckInitialAdminPassword(adminPassword);
-    const ServerLogin login = readLogin(place, secrets);
-    DbTarget target = ConnectionTarget(login.row, login.password, place.directory);
-    target.createSqliteFile = target.engine == DbEngine::Sqlite;
-    DbSession session(target);
-    ReplaceWithInitialDatabase(session, adminPassword);
+    ServerLogin login = readLogin(place, secrets);
+    // Only the setup tools create the database: the embedded file here, a
+    // server's database through its maintenance database.
+    login.target.createSqliteFile = login.target.engine == DbEngine::Sqlite;
+    const std::unique_ptr<DbSession> session =
+        OpenServerSession(login.target, login.password, [](const DbTarget &target) {
+            return target.engine == DbEngine::Postgres ? OpenOrCreatePostgresDatabase(target)
+                                                       : std::make_unique<DbSession>(target);
+        });
+    ReplaceWithInitialDatabase(*session, adminPassword);
 }

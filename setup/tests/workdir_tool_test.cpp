@@ -20,10 +20,10 @@ namespace {
 
 // Runs the tool on `directory` with `input` on its standard input; what it
 // wrote to standard error goes to `errors`.
-int runTool(const QString &directory, const QByteArray &input, QString *errors = nullptr)
+int runTool(const QStringList &arguments, const QByteArray &input, QString *errors = nullptr)
 {
     QProcess tool;
-    tool.start(QStringLiteral(HOTEL_WORKDIR_TOOL), {directory});
+    tool.start(QStringLiteral(HOTEL_WORKDIR_TOOL), arguments);
     if (!tool.waitForStarted())
         return -1;
     tool.write(input);
@@ -33,6 +33,11 @@ int runTool(const QString &directory, const QByteArray &input, QString *errors =
     if (errors)
         *errors = QString::fromUtf8(tool.readAllStandardError());
     return tool.exitCode();
+}
+
+int runTool(const QString &directory, const QByteArray &input, QString *errors = nullptr)
+{
+    return runTool(QStringList{directory}, input, errors);
 }
 
 // A session on the database of a directory the tool prepared.
@@ -194,4 +199,44 @@ TEST(WorkdirTool, APreparedDirectoryLinksSettledGoodsToTheirLine)
     auto session = openPrepared(dir);
     EXPECT_EQ(session->scalar("SELECT \"结算房间ID\" FROM spxfzk").toLongLong(),
               session->scalar("SELECT \"ID\" FROM tfzk").toLongLong());
+}
+
+// Arguments it cannot take end with the usage and touch nothing; a
+// prepared directory keeps its database name, which every program's data
+// hangs on.
+TEST(WorkdirTool, RefusesArgumentsItCannotTakeAndChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.filePath("w"), "first\n"), 0);
+    const QString settingsPath = dir.filePath("w/sj.mdb");
+    const QByteArray before = [&] {
+        QFile f(settingsPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        const char *named;
+    };
+    const QString w = dir.filePath("w");
+    const Case cases[] = {
+        {"no directory", {}, 2, "usage: hotel-workdir"},
+        {"two directories", {w, w}, 2, "usage: hotel-workdir"},
+        {"an unknown option", {"--host", "db", w}, 2, "usage: hotel-workdir"},
+        {"--user without --server", {"--user", "desk", w}, 2, "go with --server"},
+        {"an empty server name", {"--server", " ", w}, 2, "--server needs"},
+        {"another database for a prepared directory", {"--server", "db.lan", "--database", "other", w}, 1,
+         "is set up for database hotel"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString errors;
+        EXPECT_EQ(runTool(c.arguments, "pw\n", &errors), c.exitCode);
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.named))) << errors.toStdString();
+        QFile f(settingsPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"w"});
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTimer>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,16 +179,44 @@ TEST_F(MaintenanceTest, InitialiseEmptiesTheDataAndMakesTheAdministratorWithTheT
     EXPECT_EQ(ws.open()->scalar("SELECT COUNT(*) FROM ywdbh").toInt(), 1) << "first rows written";
 }
 
-TEST_F(MaintenanceTest, InitialiseCreatesAMissingEmbeddedDatabase)
+TEST_F(MaintenanceTest, InitialiseCreatesAMissingDatabase)
 {
-    if (ws.onPostgres())
-        GTEST_SKIP() << "the embedded database's file (HOTEL_TEST_DB=sqlite)";
-    ASSERT_TRUE(QFile::remove(ws.file("hotel.db")));
+    // The row names a database the engine does not hold yet.
+    LocalSettings settings(ws.place().settingsPath);
+    LocalSettingsRow row = settings.read();
+    const QString stored = SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser);
+    row.databaseName = QStringLiteral("hotel_setup_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    settings.write(row);
+    SecretStore secrets = ws.secrets();
+    if (const auto password = secrets.get(stored))
+        secrets.put(SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser), *password);
+
     messages.answers = {MessageService::kYes};
     answerAdminPassword({{"pw", "pw"}});
     tool.click("InitialiseButton");
     EXPECT_EQ(messages.shown, QStringList{kInitialiseDone});
     EXPECT_TRUE(VerifyOperatorPassword(adminPasswordHash(), "pw"));
+    if (ws.onPostgres())
+        DbSession(PostgresAdminTarget()).exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(row.databaseName));
+    else
+        EXPECT_TRUE(QFile::exists(ws.file(row.databaseName + ".db")));
+}
+
+TEST_F(MaintenanceTest, ARestoreReplacesAnEmbeddedDatabaseThatNoLongerOpens)
+{
+    if (ws.onPostgres())
+        GTEST_SKIP() << "the embedded database's file (HOTEL_TEST_DB=sqlite)";
+    ws.addLogin("崩溃前");
+    backUpTo(ws.file("before-crash.vkb"));
+    {
+        QFile broken(ws.file("hotel.db"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a database any more");
+    }
+    messages.shown.clear();
+    restoreFrom(ws.file("before-crash.vkb"));
+    EXPECT_EQ(messages.shown, QStringList{kRestoreDone});
+    EXPECT_EQ(ws.loginNames(), QStringList{"崩溃前"});
 }
 
 TEST_F(MaintenanceTest, SayingNoOrCancellingADialogDoesNothing)
