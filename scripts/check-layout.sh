@@ -7,10 +7,13 @@
 # frontdesk/app; common includes nothing of the programs, and outside
 # common/ui and the tests (which drive the shared forms) nothing of common/ui
 # and no widget header; the admin programs stand on common only, neither on
-# the other; the launcher stands on common only; drivers include nothing outside drivers. A folder's tests/ count
-# as the folder. Includes are followed however they are written: quoted or
-# in angle brackets, from the top or relative to the file, Qt headers with or
-# without their module folder.
+# the other; the launcher stands on common only; setup stands on common and
+# itself (its own tests also on the front desk, to check a guest in), and its
+# two tools (dbsetup, clientsetup) include nothing of each other; drivers
+# include nothing outside drivers. A folder's tests/ count as the folder.
+# Includes are followed however they are written: quoted or in angle
+# brackets, from the top or relative to the file, Qt headers with or without
+# their module folder.
 # Also checks that the operations libraries (hotel_common and every *_ops)
 # link no widget library.
 # Prints every file and include or link that breaks a rule; fails when there
@@ -76,6 +79,18 @@ check_project_include() {
       case $target in
         common/* | launcher/*) ;;
         *) break_rule "$file" "#include $included" "the launcher stands on common only" ;;
+      esac
+      return ;;
+    setup/*)
+      case $file:$target in
+        *:common/* | *:setup/*) ;;
+        # The two-workstation check checks a guest in through the front desk.
+        setup/tests/*:frontdesk/*) ;;
+        *) break_rule "$file" "#include $included" "setup stands on common and itself only" ;;
+      esac
+      case $file:$target in
+        setup/dbsetup/*:setup/clientsetup/* | setup/clientsetup/*:setup/dbsetup/*)
+          break_rule "$file" "#include $included" "a setup tool includes nothing of the other" ;;
       esac
       return ;;
     admin/*)

@@ -32,3 +32,11 @@ void MakePasswordBox(QLineEdit *box)
     asterisks->setParent(box);
     box->setStyle(asterisks);
 }
+
+QLineEdit *NamedPasswordBox(const QString &objectName, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    MakePasswordBox(box);
+    return box;
+}
