@@ -25,7 +25,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" RUN_CHECK_DIR="$tm
 fail() { echo "run command check: $*" >&2; exit 1; }
 [ -f "$tmp/args" ] || fail "the launcher was not started under the virtual X server"
 grep -qx "$top/build-release/bin/launcher" "$tmp/args" || fail "it did not start build-release/bin/launcher"
-for p in frontdesk members staffrights; do
+for p in frontdesk members staffrights dbsetup clientsetup; do
   [ -x "build-release/bin/$p" ] || fail "$p, which the launcher starts, is not beside it"
 done
 ! grep -q '^HOTEL_ADMIN_PASSWORD=' "$tmp/env" || fail "the administrator password reached the started processes"

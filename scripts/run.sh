@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs (optimised, in build-release) and starts the launcher in
 # ./workdir (or $HOTEL_WORKDIR), one click from the front desk, or the program
-# named (frontdesk, members, staffrights) directly. The first run prepares the
+# named (frontdesk, members, staffrights, dbsetup, clientsetup) directly. The first run prepares the
 # working directory on the embedded database; it takes the administrator's
 # initial password from HOTEL_ADMIN_PASSWORD or asks for it. A working
 # directory prepared by hotel-workdir for a PostgreSQL server is brought up to
@@ -13,10 +13,10 @@ top=$PWD
 
 program=${1:-launcher}
 case $program in
-  frontdesk | members | staffrights) targets=$program ;;
+  frontdesk | members | staffrights | dbsetup | clientsetup) targets=$program ;;
   # Every program it starts, beside it.
-  launcher) targets="launcher members staffrights" ;;
-  *) echo "usage: scripts/run.sh [launcher|frontdesk|members|staffrights]" >&2; exit 2 ;;
+  launcher) targets="launcher members staffrights dbsetup clientsetup" ;;
+  *) echo "usage: scripts/run.sh [launcher|frontdesk|members|staffrights|dbsetup|clientsetup]" >&2; exit 2 ;;
 esac
 
 # Taken once and kept out of every process started below.
