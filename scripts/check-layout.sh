@@ -30,7 +30,7 @@ if [ ! -s "$widget_headers" ]; then
   exit 2
 fi
 
-top_folders='common frontdesk admin setup bench drivers dining launcher'
+top_folders='common frontdesk admin setup bench drivers dining launcher soak'
 
 # Sets room to the front-desk folder of a path, or empty outside frontdesk/.
 room_of() {
@@ -76,6 +76,20 @@ check_project_include() {
       case $target in
         common/* | launcher/*) ;;
         *) break_rule "$file" "#include $included" "the launcher stands on common only" ;;
+      esac
+      return ;;
+    soak/*)
+      # The front desk's operations, never its program or forms.
+      case $target in
+        common/ui/*) break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
+        common/* | soak/*) ;;
+        frontdesk/app/*) break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
+        frontdesk/*)
+          case ${target##*/} in
+            *_form.h | *_form.cpp | *_page.h | *_page.cpp)
+              break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
+          esac ;;
+        *) break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
       esac
       return ;;
     admin/*)
