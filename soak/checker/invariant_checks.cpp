@@ -14,7 +14,9 @@
 
 #include <QHash>
 #include <QMap>
+#include <QMultiHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -629,55 +631,77 @@ Violations CheckAuditedRevenue(DbSession &session)
 {
     Violations out;
     const BillingRules rules = LoadBillingRules(session);
-    const Aliases a{{QStringLiteral("y"), QStringLiteral("ywk")}, {QStringLiteral("h"), QStringLiteral("rzjl")}};
+    const Aliases a{{QStringLiteral("y"), QStringLiteral("ywk")},
+                    {QStringLiteral("h"), QStringLiteral("rzjl")},
+                    {QStringLiteral("m"), QStringLiteral("hflsk")}};
+    // A room change moves the stay, history row and all, to the new room;
+    // the revenue booked before keeps the room it was booked in.
+    QHash<qint64, QMultiHash<QString, QString>> movedTo;
+    eachRow(session, sql(QStringLiteral("SELECT {m.业务单编号}, {m.原房间号}, {m.现房间号} FROM {hflsk} m"), a), {},
+            [&](const QSqlQuery &q) { movedTo[number(q, 0)].insert(text(q, 1), text(q, 2)); });
+    const auto roomsOfStay = [&](qint64 order, const QString &room) {
+        QSet<QString> rooms{room};
+        QStringList next{room};
+        const QMultiHash<QString, QString> moves = movedTo.value(order);
+        while (!next.isEmpty()) {
+            for (const QString &to : moves.values(next.takeLast())) {
+                if (!rooms.contains(to)) {
+                    rooms.insert(to);
+                    next << to;
+                }
+            }
+        }
+        return rooms;
+    };
     struct Revenue {
         qint64 id = 0;
-        QString order;
+        qint64 order = 0;
         QString room;
         QString start;
         QString date;
         QString roomFee;
+        QSet<QString> rooms;   // the stay's room and those it moved to
         bool inHouse = false;
         bool stayFound = false;
     };
-    // Each revenue row with the history rows of its order and room.
+    // Each revenue row with the history rows of its order.
     std::vector<Revenue> rows;
     eachRow(session,
             sql(QStringLiteral("SELECT {y.ID}, {y.业务单编号}, {y.房间号}, {y.入住时间}, {y.审核日期}, {y.房费}, "
-                               "{h.开房日期}, {h.开房时间}, {h.退房时间} FROM {ywk} y LEFT JOIN {rzjl} h "
-                               "ON {h.业务单编号} = {y.业务单编号} AND {h.所开房间号} = {y.房间号} "
-                               "WHERE {y.房费} <> 0 ORDER BY {y.ID}"),
+                               "{h.所开房间号}, {h.开房日期}, {h.开房时间}, {h.退房时间} FROM {ywk} y LEFT JOIN {rzjl} h "
+                               "ON {h.业务单编号} = {y.业务单编号} WHERE {y.房费} <> 0 ORDER BY {y.ID}"),
                 a),
             {}, [&](const QSqlQuery &q) {
                 const qint64 id = number(q, 0);
-                if (rows.empty() || rows.back().id != id)
-                    rows.push_back({id, text(q, 1), text(q, 2), text(q, 3), text(q, 4), amountText(q.value(5)), false, false});
+                if (rows.empty() || rows.back().id != id) {
+                    rows.push_back({id, number(q, 1), text(q, 2), text(q, 3), text(q, 4), amountText(q.value(5)),
+                                    roomsOfStay(number(q, 1), text(q, 2)), false, false});
+                }
                 Revenue &row = rows.back();
-                if (q.value(6).isNull() || text(q, 6) + QLatin1Char(' ') + text(q, 7) != row.start)
+                if (q.value(6).isNull() || !row.rooms.contains(text(q, 6))
+                    || text(q, 7) + QLatin1Char(' ') + text(q, 8) != row.start)
                     return;
                 row.stayFound = true;
                 const std::optional<QDate> date = TextFormats::parseShortDate(row.date);
-                const std::optional<QDateTime> start = TextFormats::parseDateTime(text(q, 6), text(q, 7));
-                const QDateTime end = storedDateTime(q.value(8));
+                const std::optional<QDateTime> start = TextFormats::parseDateTime(text(q, 7), text(q, 8));
+                const QDateTime end = storedDateTime(q.value(9));
                 if (!date || !start || !end.isValid())
                     return;
-                const QDateTime dayStart = TextFormats::naiveDateTime(*date, QTime(0, 0)).addSecs(qint64(rules.earlyHour) * 3600);
-                const QDateTime nextDayStart = dayStart.addDays(1);
-                row.inHouse = row.inHouse || (*start <= nextDayStart && end >= dayStart);
+                const QDateTime dayStart =
+                    TextFormats::naiveDateTime(*date, QTime(0, 0)).addSecs(qint64(rules.earlyHour) * 3600);
+                row.inHouse = row.inHouse || (*start <= dayStart.addDays(1) && end >= dayStart);
             });
     for (const Revenue &row : rows) {
         if (row.inHouse)
             continue;
         out.push_back({Invariant::kAuditRevenue,
-                       row.stayFound
-                           ? QStringLiteral("ywk ID %1 books room revenue %2 on %3 for 业务单编号 %4, room %5, start %6, "
-                                            "which was not in the house that day (rzjl)")
-                                 .arg(row.id)
-                                 .arg(row.roomFee, row.date, row.order, row.room, row.start)
-                           : QStringLiteral("ywk ID %1 books room revenue %2 on %3 for 业务单编号 %4, room %5, start %6, "
-                                            "a stay the history (rzjl) does not hold")
-                                 .arg(row.id)
-                                 .arg(row.roomFee, row.date, row.order, row.room, row.start)});
+                       QStringLiteral("ywk ID %1 books room revenue %2 on %3 for 业务单编号 %4, room %5, start %6, %7")
+                           .arg(row.id)
+                           .arg(row.roomFee, row.date)
+                           .arg(row.order)
+                           .arg(row.room, row.start,
+                                row.stayFound ? QStringLiteral("which was not in the house that day (rzjl)")
+                                              : QStringLiteral("a stay the history (rzjl) does not hold"))});
     }
     return out;
 }

@@ -19,3 +19,11 @@ struct CleanBooks {
 // goods lines, a partial and a whole check-out, a desk sale and the audit
 // of the first day.
 CleanBooks WriteCleanBooks(DbSession &session);
+
+// More of what desks do, on top of the clean books: a room change out of a
+// room the audit booked, a top-up and an added room for the order in
+// house; an extra charge on the cash bill; a signed bill paid in part into
+// the till and in part elsewhere; a bill closed on account, charged more and
+// written off; one closed as a bad debt and corrected; a handover; the
+// audit of the second day.
+void WriteMoreBusiness(DbSession &session, const CleanBooks &books);

@@ -44,6 +44,12 @@ TEST_F(InvariantChecks, TheBooksTheOperationsWritePassEveryCheck)
     EXPECT_EQ(lines(CheckAllInvariants(db.session())), "");
 }
 
+TEST_F(InvariantChecks, EveryKindOfBusinessKeepsTheBooks)
+{
+    WriteMoreBusiness(db.session(), books);
+    EXPECT_EQ(lines(CheckAllInvariants(db.session())), "");
+}
+
 TEST(InvariantChecksOfAnEmptyDatabase, PassEveryCheck)
 {
     TestDatabase db;
