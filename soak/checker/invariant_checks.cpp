@@ -183,17 +183,24 @@ void numbersBeyond(DbSession &session, const QString &column, const QStringList 
         if (!q.value(1).isNull() && number(q, 1) > counter)
             beyond << text(q, 0);
     });
+    // One line per table, naming the highest: a counter set back far would
+    // otherwise print a line for every order since.
     for (const QString &table : beyond) {
         const Aliases one{{QStringLiteral("t"), table}};
+        const qint64 rows =
+            session.scalar(sql(QStringLiteral("SELECT COUNT(*) FROM {%2} t WHERE {t.%1} > ?").arg(column, table), one),
+                           {counter})
+                .toLongLong();
         eachRow(session,
-                sql(QStringLiteral("SELECT {t.ID}, {t.%1} FROM {%2} t WHERE {t.%1} > ? ORDER BY {t.%1} DESC, {t.ID}")
+                sql(QStringLiteral("SELECT {t.ID}, {t.%1} FROM {%2} t WHERE {t.%1} > ? ORDER BY {t.%1} DESC, {t.ID} LIMIT 1")
                         .arg(column, table),
                     one),
                 {counter}, [&](const QSqlQuery &q) {
                     out.push_back({Invariant::kCounters,
-                                   QStringLiteral("ywdbh.%1 stands at %2, behind %3 ID %4 holding %5")
+                                   QStringLiteral("ywdbh.%1 stands at %2, behind %3 row(s) of %4, the highest ID %5 holding %6")
                                        .arg(column)
                                        .arg(counter)
+                                       .arg(rows)
                                        .arg(table)
                                        .arg(number(q, 0))
                                        .arg(number(q, 1))});
@@ -474,8 +481,8 @@ Violations CheckTillAgainstBills(DbSession &session)
     eachRow(session,
             sql(QStringLiteral("SELECT {b.ID}, {b.业务单编号}, {b.实收金额}, s.cash, s.n FROM {ywdzk} b "
                                "LEFT JOIN %1 s ON s.orderno = {b.业务单编号} WHERE COALESCE({b.付款方式}, '') <> ? "
-                               "AND NOT EXISTS (SELECT 1 FROM {sjtzjl} j WHERE {j.业务单编号} = {b.业务单编号} "
-                               "AND {j.调整项目} IN (?, ?, ?)) ORDER BY {b.ID}")
+                               "AND {b.业务单编号} NOT IN (SELECT {j.业务单编号} FROM {sjtzjl} j "
+                               "WHERE {j.业务单编号} IS NOT NULL AND {j.调整项目} IN (?, ?, ?)) ORDER BY {b.ID}")
                     .arg(tillOfOrder),
                 a),
             {StayValue::kSigned, CashKind::kSignedChange, CashKind::kOnAccountChange, CashKind::kBadDebtChange},
