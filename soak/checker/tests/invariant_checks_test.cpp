@@ -50,6 +50,25 @@ TEST_F(InvariantChecks, EveryKindOfBusinessKeepsTheBooks)
     EXPECT_EQ(lines(CheckAllInvariants(db.session())), "");
 }
 
+// A database from before one in-house row per room was kept unique keeps
+// its rows (the key is held back until a person mends them).
+TEST(InvariantChecksOfAnOlderDatabase, ARoomWithTwoInHouseRowsIsReported)
+{
+    TestDatabase db;
+    TableDef older = RequireServerTable(QStringLiteral("krrzk"));
+    older.uniques.clear();
+    RecreateTable(db.session(), older);
+    WriteCleanBooks(db.session());
+    db.session().exec(QStringLiteral("INSERT INTO \"krrzk\" (\"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\", \"预收款\") "
+                                     "SELECT \"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\", \"预收款\" "
+                                     "FROM \"krrzk\" WHERE \"所开房间号\" = '102'"));
+    const Violations found = CheckAllInvariants(db.session());
+    ASSERT_EQ(found.size(), 1u) << lines(found);
+    EXPECT_EQ(found[0].invariant, Invariant::kRoomOccupancy);
+    EXPECT_TRUE(found[0].text.contains(QStringLiteral(": room 102 is 有客 with 2 in-house rows (krrzk IDs ")))
+        << found[0].text.toStdString();
+}
+
 TEST(InvariantChecksOfAnEmptyDatabase, PassEveryCheck)
 {
     TestDatabase db;
