@@ -640,25 +640,34 @@ Violations CheckAuditedRevenue(DbSession &session)
     const BillingRules rules = LoadBillingRules(session);
     const Aliases a{{QStringLiteral("y"), QStringLiteral("ywk")},
                     {QStringLiteral("h"), QStringLiteral("rzjl")},
-                    {QStringLiteral("m"), QStringLiteral("hflsk")}};
-    // A room change moves the stay, history row and all, to the new room;
-    // the revenue booked before keeps the room it was booked in.
+                    {QStringLiteral("m"), QStringLiteral("hflsk")},
+                    {QStringLiteral("t"), QStringLiteral("sjgdjl")}};
+    // A room change moves the stay, history row and all, to the new room,
+    // and a corrected check-in time moves its start; the revenue booked
+    // before keeps the room and start it was booked with.
     QHash<qint64, QMultiHash<QString, QString>> movedTo;
     eachRow(session, sql(QStringLiteral("SELECT {m.业务单编号}, {m.原房间号}, {m.现房间号} FROM {hflsk} m"), a), {},
             [&](const QSqlQuery &q) { movedTo[number(q, 0)].insert(text(q, 1), text(q, 2)); });
-    const auto roomsOfStay = [&](qint64 order, const QString &room) {
-        QSet<QString> rooms{room};
-        QStringList next{room};
-        const QMultiHash<QString, QString> moves = movedTo.value(order);
+    QHash<qint64, QMultiHash<QDateTime, QDateTime>> startMovedTo;
+    eachRow(session,
+            sql(QStringLiteral("SELECT {t.业务单编号}, {t.原入住时间}, {t.现入住时间} FROM {sjgdjl} t "
+                               "WHERE {t.原入住时间} <> {t.现入住时间}"),
+                a),
+            {}, [&](const QSqlQuery &q) {
+                startMovedTo[number(q, 0)].insert(storedDateTime(q.value(1)), storedDateTime(q.value(2)));
+            });
+    const auto reachable = []<typename T>(const QMultiHash<T, T> &moves, const T &from) {
+        QSet<T> all{from};
+        QList<T> next{from};
         while (!next.isEmpty()) {
-            for (const QString &to : moves.values(next.takeLast())) {
-                if (!rooms.contains(to)) {
-                    rooms.insert(to);
+            for (const T &to : moves.values(next.takeLast())) {
+                if (!all.contains(to)) {
+                    all.insert(to);
                     next << to;
                 }
             }
         }
-        return rooms;
+        return all;
     };
     struct Revenue {
         qint64 id = 0;
@@ -667,7 +676,8 @@ Violations CheckAuditedRevenue(DbSession &session)
         QString start;
         QString date;
         QString roomFee;
-        QSet<QString> rooms;   // the stay's room and those it moved to
+        QSet<QString> rooms;     // the stay's room and those it moved to
+        QSet<QDateTime> starts;  // its start and those it was corrected to
         bool inHouse = false;
         bool stayFound = false;
     };
@@ -681,18 +691,21 @@ Violations CheckAuditedRevenue(DbSession &session)
             {}, [&](const QSqlQuery &q) {
                 const qint64 id = number(q, 0);
                 if (rows.empty() || rows.back().id != id) {
-                    rows.push_back({id, number(q, 1), text(q, 2), text(q, 3), text(q, 4), amountText(q.value(5)),
-                                    roomsOfStay(number(q, 1), text(q, 2)), false, false});
+                    const qint64 order = number(q, 1);
+                    const std::optional<QDateTime> booked = TextFormats::parseDateTime(text(q, 3));
+                    rows.push_back({id, order, text(q, 2), text(q, 3), text(q, 4), amountText(q.value(5)),
+                                    reachable(movedTo.value(order), text(q, 2)),
+                                    booked ? reachable(startMovedTo.value(order), *booked) : QSet<QDateTime>{}, false,
+                                    false});
                 }
                 Revenue &row = rows.back();
-                if (q.value(6).isNull() || !row.rooms.contains(text(q, 6))
-                    || text(q, 7) + QLatin1Char(' ') + text(q, 8) != row.start)
+                const std::optional<QDateTime> start = TextFormats::parseDateTime(text(q, 7), text(q, 8));
+                if (q.value(6).isNull() || !row.rooms.contains(text(q, 6)) || !start || !row.starts.contains(*start))
                     return;
                 row.stayFound = true;
                 const std::optional<QDate> date = TextFormats::parseShortDate(row.date);
-                const std::optional<QDateTime> start = TextFormats::parseDateTime(text(q, 7), text(q, 8));
                 const QDateTime end = storedDateTime(q.value(9));
-                if (!date || !start || !end.isValid())
+                if (!date || !end.isValid())
                     return;
                 const QDateTime dayStart =
                     TextFormats::naiveDateTime(*date, QTime(0, 0)).addSecs(qint64(rules.earlyHour) * 3600);

@@ -88,9 +88,10 @@ Violations CheckGoodsStock(DbSession &session);
 Violations CheckSettledAmounts(DbSession &session);
 
 // Every audit revenue row (ywk) with room revenue names a stay of the
-// history (order, start, and room or a room it moved to by a room change,
-// hflsk) that was in the house on its 审核日期: begun by the next day's
-// first billing hour (时间一) and not ended before that date's.
+// history (order; room, or a room it moved to by a room change, hflsk;
+// start, or one a correction moved it to, sjgdjl) that was in the house on
+// its 审核日期: begun by the next day's first billing hour (时间一) and not
+// ended before that date's.
 Violations CheckAuditedRevenue(DbSession &session);
 
 struct InvariantCheck {

@@ -7,6 +7,7 @@
 #include "frontdesk/cashdesk/write_offs.h"
 #include "frontdesk/charges/extra_charges.h"
 #include "frontdesk/corrections/settled_adjustments.h"
+#include "frontdesk/corrections/stay_time_corrections.h"
 #include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/inhouse/prepayment_top_up.h"
 #include "frontdesk/inhouse/room_change.h"
@@ -179,6 +180,13 @@ void WriteMoreBusiness(DbSession &session, const CleanBooks &books)
         ChangeRoom(session, {books.stayingOrder, QStringLiteral("102"), QStringLiteral("104"), Amount::fromInt(180), true},
                    later);
     EXPECT_EQ(moved.outcome, RoomChangeOutcome::Changed) << moved.message.toStdString();
+    const qint64 movedStay = session
+                                 .scalar(QStringLiteral("SELECT \"ID\" FROM \"krrzk\" WHERE \"所开房间号\" = ?"),
+                                         {QStringLiteral("104")})
+                                 .toLongLong();
+    const StayTimeCorrectionResult earlier = CorrectInHouseCheckIn(
+        session, movedStay, QStringLiteral("2026-3-5"), QStringLiteral("13:00:00"), QStringLiteral("到店时间"), later);
+    EXPECT_EQ(earlier.outcome, StayTimeCorrectionResult::Outcome::Done) << earlier.message.toStdString();
     TopUpPrepayment(session, books.stayingOrder, Amount::fromInt(100), QStringLiteral("续住"), later);
     EXPECT_TRUE(HoldRoom(session, QStringLiteral("105"), kHolder, kLease));
     const AddRoomsResult added = AddRoomsToOrder(

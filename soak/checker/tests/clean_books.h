@@ -21,9 +21,10 @@ struct CleanBooks {
 CleanBooks WriteCleanBooks(DbSession &session);
 
 // More of what desks do, on top of the clean books: a room change out of a
-// room the audit booked, a top-up and an added room for the order in
-// house; an extra charge on the cash bill; a signed bill paid in part into
-// the till and in part elsewhere; a bill closed on account, charged more and
-// written off; one closed as a bad debt and corrected; a handover; the
-// audit of the second day.
+// room the audit booked and a corrected check-in time of that stay, a
+// top-up and an added room for the order in house; an extra charge on the
+// cash bill; a signed bill paid in part into the till and in part
+// elsewhere; a bill closed on account, charged more and written off; one
+// closed as a bad debt and corrected; a handover; the audit of the second
+// day.
 void WriteMoreBusiness(DbSession &session, const CleanBooks &books);
