@@ -33,7 +33,7 @@ if [ ! -s "$widget_headers" ]; then
   exit 2
 fi
 
-top_folders='common frontdesk admin setup bench drivers dining launcher'
+top_folders='common frontdesk admin setup bench drivers dining launcher soak'
 
 # Sets room to the front-desk folder of a path, or empty outside frontdesk/.
 room_of() {
@@ -91,6 +91,20 @@ check_project_include() {
       case $file:$target in
         setup/dbsetup/*:setup/clientsetup/* | setup/clientsetup/*:setup/dbsetup/*)
           break_rule "$file" "#include $included" "a setup tool includes nothing of the other" ;;
+      esac
+      return ;;
+    soak/*)
+      # The front desk's operations, never its program or forms.
+      case $target in
+        common/ui/*) break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
+        common/* | soak/*) ;;
+        frontdesk/app/*) break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
+        frontdesk/*)
+          case ${target##*/} in
+            *_form.h | *_form.cpp | *_page.h | *_page.cpp)
+              break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
+          esac ;;
+        *) break_rule "$file" "#include $included" "soak stands on common and the front-desk operations" ;;
       esac
       return ;;
     admin/*)
