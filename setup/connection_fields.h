@@ -18,8 +18,8 @@ struct ConnectionFields {
 ConnectionFields LoadConnectionFields(const LocalSettings &settings);
 
 // Refuses an empty server name or login (every program of the workstation
-// would fail to connect) before anything is written. The server name is
-// kept trimmed, as the key is built from it; 数据库名 is never changed. A
+// would fail to connect) before anything is written. Both are kept
+// trimmed; 数据库名 is never changed. A
 // typed password is stored under the new key; an empty one carries the
 // stored password over to a changed server or login. Throws DbError.
 void SaveConnectionFields(LocalSettings &settings, SecretStore &secrets, const ConnectionFields &fields);

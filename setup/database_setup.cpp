@@ -49,10 +49,9 @@ void ReplaceWithInitialDatabase(DbSession &session, const QString &adminPassword
 {
     CheckInitialAdminPassword(adminPassword);
     UnitOfWork work(session);
-    const QStringList present = ReachableTables(session);
-    const QStringList missing = MissingServerTables(present);
-    if (!present.isEmpty() && missing.size() == int(ServerTables().size()))
+    if (HoldsForeignTables(session))
         throw DbError(QStringLiteral("数据库中已有其他系统的数据表，未初始化"));
+    const QStringList missing = MissingServerTables(ReachableTables(session));
     for (const TableDef &table : ServerTables()) {
         if (!missing.contains(table.name))
             session.exec(QStringLiteral("DROP TABLE %1").arg(SqlTable(table.name)));

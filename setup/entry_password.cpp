@@ -23,7 +23,5 @@ void ChangeEntryPassword(LocalSettings &settings, const QString &newPassword, co
         throw DbError(QStringLiteral("新口令不能为空，请重新输入。"));
     if (newPassword.size() > kMaxPasswordLength)
         throw DbError(QStringLiteral("新口令不能超过 %1 个字符，请重新输入。").arg(kMaxPasswordLength));
-    LocalSettingsRow row = settings.read();
-    row.setupPassword = HashOperatorPassword(newPassword);
-    settings.write(row);
+    settings.writeSetupPassword(HashOperatorPassword(newPassword));
 }

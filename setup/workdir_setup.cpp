@@ -101,11 +101,10 @@ PreparedDatabase PrepareServerDatabase(DbSession &session, const QString &databa
                                        const std::function<QString()> &adminPassword)
 {
     PreparedDatabase prepared;
-    const QStringList present = ReachableTables(session);
-    if (!present.isEmpty() && MissingServerTables(present).size() == int(ServerTables().size()))
+    if (HoldsForeignTables(session))
         throw DbError(QStringLiteral("数据库 %1 中已有其他系统的数据表，未初始化").arg(databaseName));
     // Without an operator account nobody could log in to mend anything.
-    if (!holdsOperatorAccounts(session, present)) {
+    if (!holdsOperatorAccounts(session, ReachableTables(session))) {
         const QString password = adminPassword();
         if (password.isEmpty())
             throw DbError(QStringLiteral("数据库 %1 还没有本系统的数据表或操作员账号，需要系统管理员 admin 的初始密码")

@@ -163,6 +163,20 @@ void LocalSettings::write(const LocalSettingsRow &row)
         values);
 }
 
+void LocalSettings::writeConnection(const QString &serverName, const QString &loginUser)
+{
+    run(QSqlDatabase::database(connectionName_, false),
+        QStringLiteral("UPDATE dbsetup SET \"服务器名\" = ?, \"登录用户\" = ?, \"数据库密码\" = ''"
+                       " WHERE rowid = (SELECT min(rowid) FROM dbsetup)"),
+        {serverName, loginUser});
+}
+
+void LocalSettings::writeSetupPassword(const QString &stored)
+{
+    run(QSqlDatabase::database(connectionName_, false),
+        QStringLiteral("UPDATE dbsetup SET \"密码\" = ? WHERE rowid = (SELECT min(rowid) FROM dbsetup)"), {stored});
+}
+
 void LocalSettings::writeSystemTime(const QDateTime &time)
 {
     run(QSqlDatabase::database(connectionName_, false),

@@ -35,6 +35,11 @@ public:
     LocalSettingsRow read() const;
     void write(const LocalSettingsRow &row);
     void writeSystemTime(const QDateTime &time);
+    // These columns only, so what another program of the workstation writes
+    // meanwhile (its clock value) stays. The connection's 数据库密码 is
+    // emptied: the secret store holds the password.
+    void writeConnection(const QString &serverName, const QString &loginUser);
+    void writeSetupPassword(const QString &stored);
 
 private:
     QString connectionName_;

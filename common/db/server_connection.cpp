@@ -87,6 +87,12 @@ QStringList MissingServerTables(const QStringList &present)
     return missing;
 }
 
+bool HoldsForeignTables(DbSession &session)
+{
+    const QStringList tables = ReachableTables(session);
+    return !tables.isEmpty() && MissingServerTables(tables).size() == qsizetype(ServerTables().size());
+}
+
 void RequireServerTables(DbSession &session, const QString &databaseName)
 {
     const QStringList missing = MissingServerTables(ReachableTables(session));

@@ -35,6 +35,10 @@ QStringList ReachableTables(DbSession &session);
 // The suite's tables that `present` lacks; all of them when it holds none.
 QStringList MissingServerTables(const QStringList &present);
 
+// Whether the database holds tables but none of the suite's: another
+// system's, which no setup step may replace or add to unasked.
+bool HoldsForeignTables(DbSession &session);
+
 // A DbError naming every table of the schema the database lacks, so a wrong
 // database ends as a connection failure, not at the first query.
 void RequireServerTables(DbSession &session, const QString &databaseName);

@@ -70,6 +70,6 @@ void DatabaseRestore::restore(const QString &fileName)
     closingOnFailure([&] {
         if (restoreMode == RestoreMode::RestoreLog)
             throw DbError(QStringLiteral("不支持还原日志备份，请还原数据库备份"));
-        engine().restore(fileName, replaceDatabase);
+        heldBackKeys = engine().restore(fileName, replaceDatabase);
     });
 }

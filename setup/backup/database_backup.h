@@ -4,10 +4,12 @@
 #include "setup/backup/tool_process.h"
 
 #include "common/db/db_session.h"
+#include "common/db/schema.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BackupEngine;
 
@@ -79,8 +81,13 @@ public:
     bool replaceDatabase = false;
 
     // A database backup only: there are no log backups, so RestoreLog is
-    // refused before anything is read.
+    // refused before anything is read. A backup made by an earlier version
+    // is brought up to this version's tables as part of the restore.
     void restore(const QString &fileName);
+
+    // Unique keys the restored rows do not allow yet (kept back, as an
+    // upgrade keeps them), from the last restore.
+    std::vector<UniqueKeyHeldBack> heldBackKeys;
 };
 
 // One engine's backup and restore; made by connectToServer().
@@ -88,7 +95,8 @@ class BackupEngine {
 public:
     virtual ~BackupEngine() = default;
     virtual void backup(const QString &fileName) = 0;
-    virtual void restore(const QString &fileName, bool replaceForeign) = 0;
+    // Returns the unique keys the restored rows hold back.
+    virtual std::vector<UniqueKeyHeldBack> restore(const QString &fileName, bool replaceForeign) = 0;
 };
 
 // The embedded database's file, or the PostgreSQL target, that a server

@@ -4,6 +4,7 @@
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
 #include "common/db/server_connection.h"
+#include "common/db/unit_of_work.h"
 #include "common/security/owner_only_file.h"
 
 #include <QDir>
@@ -60,10 +61,23 @@ void MoveIntoPlace(const QString &unfinished, const QString &destination)
     }
 }
 
-bool HoldsForeignTables(DbSession &session)
+std::vector<UniqueKeyHeldBack> BringRestoredUpToDate(DbSession &session, const QStringList &tablesInBackup)
 {
-    const QStringList tables = ReachableTables(session);
-    return !tables.isEmpty() && MissingServerTables(tables).size() == qsizetype(ServerTables().size());
+    UnitOfWork work(session);
+    const QStringList present = ReachableTables(session);
+    for (const TableDef &table : ServerTables()) {
+        if (present.contains(table.name) && !tablesInBackup.contains(table.name))
+            session.exec(QStringLiteral("DROP TABLE %1").arg(SqlTable(table.name)));
+    }
+    std::vector<UniqueKeyHeldBack> heldBack = CreateServerSchema(session);
+    work.commit();
+    return heldBack;
+}
+
+void RequireSuiteTables(const QStringList &tablesInBackup, const QString &fileName)
+{
+    if (MissingServerTables(tablesInBackup).size() == qsizetype(ServerTables().size()))
+        throw DbError(QStringLiteral("备份文件 %1 不是本系统的数据库备份 (没有本系统的数据表)").arg(fileName));
 }
 
 QString ForeignDatabaseRefusal(const QString &databaseName)

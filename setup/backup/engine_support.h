@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/db/schema.h"
+
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class DbSession;
 
@@ -17,10 +20,18 @@ void RenameFile(const QString &from, const QString &to);
 // until then). Throws DbError; `unfinished` is removed then.
 void MoveIntoPlace(const QString &unfinished, const QString &destination);
 
-// Whether the database holds tables but none of the suite's: another
-// system's, which a restore replaces only when allowed to.
-bool HoldsForeignTables(DbSession &session);
+// Why a restore leaves another system's database (HoldsForeignTables) alone.
 QString ForeignDatabaseRefusal(const QString &databaseName);
+
+// Brings a restored database up to the tables of this version, in one
+// transaction: a table of the suite the backup did not hold (made by a later
+// version than the backup) is dropped, as its rows are from after the
+// backup, and made afresh with the tables and columns this version brings.
+// Returns the unique keys the restored rows hold back.
+std::vector<UniqueKeyHeldBack> BringRestoredUpToDate(DbSession &session, const QStringList &tablesInBackup);
+
+// A DbError when the backup holds none of the suite's tables.
+void RequireSuiteTables(const QStringList &tablesInBackup, const QString &fileName);
 
 // A DbError when the file cannot be read.
 void RequireReadableFile(const QString &fileName);

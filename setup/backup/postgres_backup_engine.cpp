@@ -137,7 +137,7 @@ void PostgresBackupEngine::backup(const QString &fileName)
     events_.completed(done);
 }
 
-void PostgresBackupEngine::restore(const QString &fileName, bool replaceForeign)
+std::vector<UniqueKeyHeldBack> PostgresBackupEngine::restore(const QString &fileName, bool replaceForeign)
 {
     const QString source = QFileInfo(fileName).absoluteFilePath();
     RequireReadableFile(source);
@@ -146,13 +146,8 @@ void PostgresBackupEngine::restore(const QString &fileName, bool replaceForeign)
         throw DbError(QStringLiteral("备份文件 %1 不是有效的数据库备份: %2")
                           .arg(source, failureText(QStringLiteral("pg_restore"), listing)));
     const ArchiveContents contents = readContents(listing.output);
-    const QStringList missing = MissingServerTables(QStringList(contents.tables.cbegin(), contents.tables.cend()));
-    if (!missing.isEmpty()) {
-        throw DbError(missing.size() == qsizetype(ServerTables().size())
-                          ? QStringLiteral("备份文件 %1 不是本系统的数据库备份 (没有本系统的数据表)").arg(source)
-                          : QStringLiteral("备份文件 %1 不是完整的本系统数据库备份 (缺少数据表 %2)")
-                                .arg(source, missing.join(QStringLiteral(", "))));
-    }
+    const QStringList tablesInBackup(contents.tables.cbegin(), contents.tables.cend());
+    RequireSuiteTables(tablesInBackup, source);
     if (!replaceForeign && HoldsForeignTables(*session_))
         throw DbError(ForeignDatabaseRefusal(target_.databaseName));
 
@@ -167,7 +162,15 @@ void PostgresBackupEngine::restore(const QString &fileName, bool replaceForeign)
         run(QStringLiteral("pg_restore"), arguments, QStringLiteral("processing data for table"), contents.tablesWithData);
     if (!result.succeeded())
         throw DbError(QStringLiteral("还原数据库失败，数据库未改变: ") + failureText(QStringLiteral("pg_restore"), result));
+    // pg_restore commits on its own connection, so this is a step of its own.
+    std::vector<UniqueKeyHeldBack> heldBack;
+    try {
+        heldBack = BringRestoredUpToDate(*session_, tablesInBackup);
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("数据库已从 %1 还原，但未能补齐本版本的数据表 (请再还原一次): %2").arg(source, e.text()));
+    }
     const QString done = QStringLiteral("数据库 %1 已从 %2 还原").arg(target_.databaseName, source);
     events_.percent(done, 100);
     events_.completed(done);
+    return heldBack;
 }

@@ -17,7 +17,7 @@ public:
     // that fails anywhere (or whose tool or connection dies) is rolled back
     // by the server and the database stays as it was, while the other
     // workstations' connections, the database's owner and rights stay too.
-    void restore(const QString &fileName, bool replaceForeign) override;
+    std::vector<UniqueKeyHeldBack> restore(const QString &fileName, bool replaceForeign) override;
 
 private:
     QProcessEnvironment environment() const;

@@ -38,9 +38,12 @@ void copyOnto(const QString &source, const QString &target, const BackupEvents &
         throw DbError(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
 }
 
-// The copy opens as a database, passes the integrity check and holds every
-// table of the suite; it is left in WAL mode like a live file. Throws DbError.
-void checkCopy(const QString &copy, const QString &source, const QString &databaseName)
+// The copy opens as a database, passes the integrity check and holds the
+// suite's tables; it gets what this version brings (so the live file is
+// replaced by a database this version can use, or not at all) and is left
+// in WAL mode like a live file. Returns the unique keys its rows hold back.
+// Throws DbError.
+std::vector<UniqueKeyHeldBack> checkCopy(const QString &copy, const QString &source)
 {
     DbTarget target;
     target.engine = DbEngine::Sqlite;
@@ -55,8 +58,11 @@ void checkCopy(const QString &copy, const QString &source, const QString &databa
         }
         if (!problems.isEmpty())
             throw DbError(QStringLiteral("数据库文件已损坏: ") + problems.mid(0, 5).join(QStringLiteral("; ")));
-        RequireServerTables(session, databaseName);
+        const QStringList tables = ReachableTables(session);
+        RequireSuiteTables(tables, source);
+        std::vector<UniqueKeyHeldBack> heldBack = BringRestoredUpToDate(session, tables);
         session.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        return heldBack;
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("备份文件 %1 不能用于还原，数据库未改变: %2").arg(source, e.text()));
     }
@@ -105,7 +111,7 @@ void SqliteBackupEngine::backup(const QString &fileName)
     events_.completed(done);
 }
 
-void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
+std::vector<UniqueKeyHeldBack> SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
 {
     const QString source = QFileInfo(fileName).absoluteFilePath();
     RequireReadableFile(source);
@@ -125,9 +131,10 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
 
     events_.percent(QStringLiteral("开始还原数据库 %1").arg(target_.databaseName), 0);
     const QString copy = CreateUnfinishedFileBeside(target_.sqliteFile);
+    std::vector<UniqueKeyHeldBack> heldBack;
     try {
         copyOnto(source, copy, events_);
-        checkCopy(copy, source, target_.databaseName);
+        heldBack = checkCopy(copy, source);
         events_.percent(QStringLiteral("备份文件已检查"), 75);
         if (liveExists && damage.isEmpty()) {
             // Everything of the old file is in it; the log is then empty.
@@ -176,4 +183,5 @@ void SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
         done += QStringLiteral("；原数据库文件无法打开 (%1)，已改名保留为 %2").arg(damage, keptAside);
     events_.percent(done, 100);
     events_.completed(done);
+    return heldBack;
 }

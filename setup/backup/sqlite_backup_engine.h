@@ -17,7 +17,7 @@ public:
     // checkpoint), so no old log is ever read into the restored database.
     // A live file that no longer opens (the crash a restore repairs) is
     // renamed aside, never deleted, and the complete event names it.
-    void restore(const QString &fileName, bool replaceForeign) override;
+    std::vector<UniqueKeyHeldBack> restore(const QString &fileName, bool replaceForeign) override;
 
 private:
     DbSession &session();

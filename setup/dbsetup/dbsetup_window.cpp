@@ -221,12 +221,13 @@ void DbSetupWindow::changeEntryPassword()
         LocalSettings settings(place_.settingsPath);
         ChangeEntryPassword(settings, newPassword_->text(), repeatedPassword_->text());
     });
-    newPassword_->clear();
-    repeatedPassword_->clear();
-    if (changed)
+    if (changed) {
+        newPassword_->clear();
+        repeatedPassword_->clear();
         messages_.information(kEntryPasswordChanged);
-    else
+    } else {
         newPassword_->setFocus();
+    }
 }
 
 void DbSetupWindow::closeEvent(QCloseEvent *event)

@@ -60,14 +60,11 @@ std::vector<UniqueKeyHeldBack> RestoreWorkplaceDatabase(const SetupWorkplace &pl
                                                         const QString &file, const BackupEvents &events)
 {
     const ServerLogin login = readLogin(place, secrets);
-    {
-        DatabaseRestore restore;
-        connectComponent(restore, place, login, events);
-        restore.restore(file);
-        restore.disconnectFromServer();
-    }
-    const std::unique_ptr<DbSession> session = OpenServerSession(login.target, login.password);
-    return CreateServerSchema(*session);
+    DatabaseRestore restore;
+    connectComponent(restore, place, login, events);
+    restore.restore(file);
+    restore.disconnectFromServer();
+    return restore.heldBackKeys;
 }
 
 void InitialiseWorkplaceDatabase(const SetupWorkplace &place, const SecretStore &secrets, const QString &adminPassword)

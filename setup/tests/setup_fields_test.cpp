@@ -5,6 +5,8 @@
 #include "setup/connection_fields.h"
 #include "setup/entry_password.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -86,6 +88,33 @@ TEST(ConnectionFields, AnEmptyPasswordKeepsTheStoredOneAlsoForANewServer)
     SaveConnectionFields(settings, ws.secrets, {"db2", "desk", "new"});
     EXPECT_EQ(ws.stored("db2", "desk"), "new");
     EXPECT_EQ(ws.stored("db1", "desk"), "old");
+}
+
+TEST(ConnectionFields, ALoginIsStoredTrimmed)
+{
+    Workstation ws;
+    LocalSettings settings(ws.settingsPath);
+    SaveConnectionFields(settings, ws.secrets, {"db1", " desk2 ", "pw"});
+    EXPECT_EQ(ws.row().loginUser, "desk2");
+    EXPECT_EQ(ws.stored("db1", "desk2"), "pw");
+}
+
+TEST(ConnectionFields, ARowThatCannotBeWrittenLeavesTheStoredPasswordAsItWas)
+{
+    Workstation ws;
+    ws.secrets.put(SecretStore::serverPasswordKey("db1", "hotel", "desk"), "old");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "blocker");
+        db.setDatabaseName(ws.settingsPath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec("CREATE TRIGGER refuse BEFORE UPDATE ON dbsetup BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    QSqlDatabase::removeDatabase("blocker");
+    LocalSettings settings(ws.settingsPath);
+    EXPECT_THROW(SaveConnectionFields(settings, ws.secrets, {"db1", "desk", "new"}), DbError);
+    EXPECT_EQ(ws.stored("db1", "desk"), "old");
+    EXPECT_THROW(SaveConnectionFields(settings, ws.secrets, {"db2", "desk", "new"}), DbError);
+    EXPECT_FALSE(ws.stored("db2", "desk"));
 }
 
 TEST(EntryPassword, NoneSetOpensNothingUntilAFirstOneIsStored)

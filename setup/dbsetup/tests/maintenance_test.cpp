@@ -197,7 +197,7 @@ TEST_F(MaintenanceTest, InitialiseCreatesAMissingDatabase)
     EXPECT_EQ(messages.shown, QStringList{kInitialiseDone});
     EXPECT_TRUE(VerifyOperatorPassword(adminPasswordHash(), "pw"));
     if (ws.onPostgres())
-        DbSession(PostgresAdminTarget()).exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(row.databaseName));
+        DbSession(PostgresAdminTarget()).exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(QuoteIdentifier(row.databaseName)));
     else
         EXPECT_TRUE(QFile::exists(ws.file(row.databaseName + ".db")));
 }
@@ -269,18 +269,36 @@ TEST_F(MaintenanceTest, ARestoredBackupOfAnEarlierVersionIsBroughtUpToDate)
     TableDef older = RequireServerTable("dljl");
     const QString dropped = older.columns.back().name;
     older.columns.pop_back();
+    // And it had no table of one kind with first rows yet.
+    const TableDef *laterTable = nullptr;
+    for (const TableDef &table : ServerTables()) {
+        if (!table.initialRows.empty())
+            laterTable = &table;
+    }
+    ASSERT_TRUE(laterTable);
+    const TableDef &later = *laterTable;
     {
         auto session = ws.open();
         RecreateTable(*session, older);
         session->exec("INSERT INTO dljl (\"登录名\") VALUES (?)", {"旧版本"});
+        session->exec(QStringLiteral("DROP TABLE %1").arg(QuoteIdentifier(later.name)));
     }
     backUpTo(ws.file("old.vkb"));
     ASSERT_EQ(messages.shown, QStringList{kBackupDone});
-    RecreateTable(*ws.open(), RequireServerTable("dljl"));
+    {
+        // The newer version made the table and used it after the backup.
+        auto session = ws.open();
+        RecreateTable(*session, RequireServerTable("dljl"));
+        CreateServerSchema(*session);
+        session->exec(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(later.name)));
+    }
 
     messages.shown.clear();
     restoreFrom(ws.file("old.vkb"));
     EXPECT_EQ(messages.shown, QStringList{kRestoreDone});
     EXPECT_EQ(ws.loginNames(), QStringList{"旧版本"});
     EXPECT_TRUE(ws.open()->database().record("dljl").contains(dropped));
+    // Made afresh, as the backup's time knew nothing of it.
+    EXPECT_EQ(ws.open()->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteIdentifier(later.name))).toInt(),
+              int(later.initialRows.size()));
 }
