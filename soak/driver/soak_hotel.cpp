@@ -101,6 +101,15 @@ void PrepareSoakHotel(DbSession &session, const SoakHotel &hotel)
             t.set(QStringLiteral("保洁工费"), Amount::fromInt(5));
             t.post();
         }
+        if (!hasRow(session, QStringLiteral("fjlx"), QStringLiteral("房型"), SoakNames::kRoomType)) {
+            Table t(session, QStringLiteral("fjlx"));
+            t.open();
+            t.append();
+            t.set(QStringLiteral("房型"), SoakNames::kRoomType);
+            t.set(QStringLiteral("房价"), Amount::fromInt(180));
+            t.set(QStringLiteral("钟点房价"), Amount::fromInt(40));
+            t.post();
+        }
         if (!hasRow(session, QStringLiteral("qddw"), QStringLiteral("签单单位名称"), SoakNames::kSigningUnit)) {
             Table t(session, QStringLiteral("qddw"));
             t.open();

@@ -22,6 +22,7 @@
 #include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/inhouse/prepayment_top_up.h"
 #include "frontdesk/inhouse/room_change.h"
+#include "frontdesk/reservations/reservations.h"
 #include "frontdesk/stay/room_charge.h"
 #include "frontdesk/stay/stay_charge_recompute.h"
 #include "frontdesk/stay/stay_values.h"
@@ -174,6 +175,7 @@ const std::vector<SoakWorkstation::Kind> &SoakWorkstation::mix()
         {QStringLiteral("extra charge"), 3, &SoakWorkstation::extraCharge},
         {QStringLiteral("adjustment"), 3, &SoakWorkstation::adjustment},
         {QStringLiteral("write-off"), 3, &SoakWorkstation::writeOff},
+        {QStringLiteral("reservation"), 4, &SoakWorkstation::reservation},
     };
     return kinds;
 }
@@ -463,17 +465,33 @@ SoakStep SoakWorkstation::checkOut()
         room.endTime = now.time;
         input.rooms.push_back(room);
     }
-    const BalanceShown balance =
-        CheckOutBalance(int(input.shownInHouse.size()), listed, input.shownPrepayment, TotalDue(input.rooms));
-    input.onAccount = balance.onAccountBox && between(0, 2) == 0;
-    input.badDebt = balance.badDebtBox && between(0, 2) == 0;
+    const bool offCash = between(0, 2) == 0;
+    auto tickBoxes = [&] {
+        const BalanceShown balance = CheckOutBalance(int(input.shownInHouse.size()), int(input.rooms.size()),
+                                                     input.shownPrepayment, TotalDue(input.rooms));
+        input.onAccount = balance.onAccountBox && offCash;
+        input.badDebt = balance.badDebtBox && offCash;
+    };
+    tickBoxes();
     return Guarded(kind, CheckOutMessage::kFailed, [&] {
-        const CheckOutResult result = SettleCheckOut(session_, input, now, clockNow, rules);
-        if (result.settled)
-            return Done(kind);
-        if (result.figuresChanged)
-            return Refused(kind, CheckOutMessage::kFiguresChanged);
-        return Refused(kind, result.message);
+        // The form shows the figures as they are now, and the person
+        // confirms them: a few times, on a busy order.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const CheckOutResult result = SettleCheckOut(session_, input, now, clockNow, rules);
+            if (result.settled)
+                return Done(kind);
+            if (!result.figuresChanged)
+                return Refused(kind, result.message);
+            if (result.rooms.empty())
+                return Refused(kind, CheckOutMessage::kFiguresChanged);
+            input.rooms = result.rooms;
+            input.shownPrepayment = result.prepayment;
+            input.shownInHouse.clear();
+            for (const InHouseStay &stay : result.inHouse)
+                input.shownInHouse << stay.room;
+            tickBoxes();
+        }
+        return Refused(kind, CheckOutMessage::kFiguresChanged);
     });
 }
 
@@ -646,4 +664,38 @@ SoakStep SoakWorkstation::writeOff()
                                                                   QStringLiteral("浸泡核销"), between(0, 1) == 1, s);
         return r.outcome == WriteOffResult::Outcome::Done ? Done(kind) : Refused(kind, r.message);
     });
+}
+
+SoakStep SoakWorkstation::reservation()
+{
+    const QString kind = QStringLiteral("reservation");
+    const ReservationStamp by{QDateTime::currentDateTime(), operatorName_};
+    const std::vector<Reservation> valid = ListValidReservations(session_);
+    const int way = valid.empty() ? 0 : between(0, 4);
+    if (way <= 2) {
+        // A new reservation with its room type, as the form saves them.
+        const ReservationFields fields{QStringLiteral("浸泡预订%1").arg(between(1, 99)), QStringLiteral("13800000000"),
+                                       QStringLiteral("北京路1号"), QStringLiteral("浸泡")};
+        const SaveReservationResult saved = SaveReservation(session_, ReservationMode::New, 0, fields, by);
+        if (!saved.saved)
+            return Refused(kind, saved.message);
+        ReservedRoomType type;
+        type.number = saved.number;
+        type.roomType = SoakNames::kRoomType;
+        type.count = between(1, 3);
+        type.price = Amount::fromInt(160);
+        type.arrival = by.now.addDays(between(1, 5));
+        type.departure = type.arrival.addDays(between(1, 3));
+        const auto refused = AddReservedRoomType(session_, saved.number, type);
+        return refused ? Refused(kind, *refused) : Done(kind);
+    }
+    const Reservation &r = valid.at(pick(int(valid.size())));
+    if (way == 3) {
+        const ReservationFields fields{r.name, r.phone, r.address, QStringLiteral("浸泡改")};
+        const SaveReservationResult saved = SaveReservation(session_, ReservationMode::Modify, r.number, fields, by);
+        return saved.saved ? Done(kind) : Refused(kind, saved.message);
+    }
+    if (!CancelReservation(session_, r.number))
+        return Nothing(kind, QStringLiteral("cancelled meanwhile"));
+    return Done(kind);
 }

@@ -83,6 +83,7 @@ private:
     SoakStep extraCharge();
     SoakStep adjustment();
     SoakStep writeOff();
+    SoakStep reservation();
 
     CashStamp stamp() const;
     QString holder(const QString &form) const;

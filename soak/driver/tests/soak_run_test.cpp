@@ -123,7 +123,8 @@ TEST(SoakFailures, ShowsWhatTheFormShowsAndFlagsRawDatabaseErrors)
          failed + " (unique rule)", true},
         {"raw error behind the form's text", raw, failed, failed + " [" + raw + "]", false},
         {"raw error shown as it is", raw, {}, raw, false},
-        {"the operation's own error behind the form's text", own, failed, failed + " (" + own + ")", true},
+        {"the operation's own error behind the form's text, numbers apart", own, failed,
+         failed + QStringLiteral(" (业务单 # 不在住)"), true},
         {"the operation's own error shown as it is", own, {}, own, true},
     };
     for (const Case &c : cases) {
