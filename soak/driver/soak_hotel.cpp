@@ -31,7 +31,8 @@ bool hasRow(DbSession &session, const QString &table, const QString &column, con
     return !t.isEmpty();
 }
 
-void addOperator(DbSession &session, const QString &user, const QString &name, const QString &role)
+void addOperator(DbSession &session, const QString &user, const QString &name, const QString &role,
+                 const QString &storedPassword)
 {
     if (hasRow(session, QStringLiteral("czyglk"), QStringLiteral("用户名"), user))
         return;
@@ -40,7 +41,7 @@ void addOperator(DbSession &session, const QString &user, const QString &name, c
     t.append();
     t.set(QStringLiteral("用户名"), user);
     t.set(QStringLiteral("姓名"), name);
-    t.set(QStringLiteral("密码"), HashOperatorPassword(SoakNames::kPassword));
+    t.set(QStringLiteral("密码"), storedPassword);
     t.set(QStringLiteral("权限"), role);
     const OperatorRoles::Flags flags = OperatorRoles::DefaultFlags(role).value_or(OperatorRoles::Flags{});
     for (int i = 1; i <= OperatorRoles::kFlagCount; ++i)
@@ -129,10 +130,13 @@ void PrepareSoakHotel(DbSession &session, const SoakHotel &hotel)
     }
     {
         UnitOfWork work(session);
+        // One hash for all: they share the password, and each hash takes a
+        // good part of a second.
+        const QString stored = HashOperatorPassword(SoakNames::kPassword);
         // Managers, so each one can also take the others' hand-ins.
         for (int i = 0; i < hotel.workstations; ++i)
-            addOperator(session, SoakOperator(i), QStringLiteral("浸泡%1").arg(i + 1), OperatorRoles::kManager);
-        addOperator(session, QStringLiteral("soakclean"), SoakNames::kCleaner, OperatorRoles::kWaiter);
+            addOperator(session, SoakOperator(i), QStringLiteral("浸泡%1").arg(i + 1), OperatorRoles::kManager, stored);
+        addOperator(session, QStringLiteral("soakclean"), SoakNames::kCleaner, OperatorRoles::kWaiter, stored);
         work.commit();
     }
     const SoakGoods goods[] = {

@@ -23,6 +23,8 @@
 #include <ostream>
 #include <random>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -119,6 +121,10 @@ quint64 WorkerSeed(quint64 seed, int index, int generation)
 
 int RunSoakWorker(const SoakOptions &options, int index, int generation, qint64 untilMs)
 {
+    // A desk outlives no soak: it goes when the soak that started it goes.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        return 0;
     std::unique_ptr<DbSession> session;
     try {
         session = std::move(Connect(options.directory).session);

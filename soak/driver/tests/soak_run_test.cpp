@@ -4,6 +4,9 @@
 #include "common/db/local_settings.h"
 #include "common/security/secret_store.h"
 #include "common/tests/support/test_database.h"
+#include "frontdesk/desk/room_holds.h"
+#include "frontdesk/desk/room_states.h"
+#include "soak/driver/soak_hotel.h"
 #include "soak/driver/soak_mix.h"
 
 #include <QDateTime>
@@ -46,14 +49,15 @@ protected:
                                  db.target().password);
     }
 
-    SoakRun soak(const QStringList &arguments)
+    SoakRun soak(const QStringList &arguments, int seconds)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOTEL_SECRETS_FILE"), secrets);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(HOTEL_SOAK_TOOL), QStringList{workdir} + arguments);
-        EXPECT_TRUE(process.waitForFinished(120000));
+        // The run, then the checks and the desks' last operations.
+        EXPECT_TRUE(process.waitForFinished(seconds * 1000 + 120000));
         SoakRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                     QString::fromUtf8(process.readAllStandardOutput()),
                     QString::fromUtf8(process.readAllStandardError())};
@@ -71,16 +75,22 @@ protected:
 // Four desks for half a minute on twelve rooms while the driver kills desks
 // and, on PostgreSQL, ends their connections; then the books are checked.
 // A new seed each run; a failure prints the one that replays it.
-TEST_F(Soak, FourDesksWithFaultsLeaveTheBooksAgreeing)
+// HOTEL_SOAK_WORKERS and HOTEL_SOAK_SECONDS make it the long run (run the
+// test program itself then: CTest would stop it at its timeout).
+TEST_F(Soak, DesksWithFaultsLeaveTheBooksAgreeing)
 {
-    const QString seed = QString::number(QDateTime::currentMSecsSinceEpoch());
-    const SoakRun run = soak({QStringLiteral("--workers"), QStringLiteral("4"), QStringLiteral("--seconds"),
-                              QStringLiteral("30"), QStringLiteral("--faults"), QStringLiteral("--seed"), seed});
-    EXPECT_EQ(run.exitCode, 0) << "replay: hotel-soak DIRECTORY --workers 4 --seconds 30 --faults --seed "
-                               << seed.toStdString();
+    const QString workers = qEnvironmentVariable("HOTEL_SOAK_WORKERS", QStringLiteral("4"));
+    const QString seconds = qEnvironmentVariable("HOTEL_SOAK_SECONDS", QStringLiteral("30"));
+    const QString seed = qEnvironmentVariable("HOTEL_SOAK_SEED", QString::number(QDateTime::currentMSecsSinceEpoch()));
+    const SoakRun run = soak({QStringLiteral("--workers"), workers, QStringLiteral("--seconds"), seconds,
+                              QStringLiteral("--faults"), QStringLiteral("--seed"), seed},
+                              seconds.toInt());
+    EXPECT_EQ(run.exitCode, 0) << "replay: HOTEL_SOAK_WORKERS=" << workers.toStdString()
+                               << " HOTEL_SOAK_SECONDS=" << seconds.toStdString()
+                               << " HOTEL_SOAK_SEED=" << seed.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("violations: 0\n")));
     // The money moved: every one of these kinds got through at least once.
-    for (const char *kind : {"check-in", "check-out", "top-up", "goods line", "counter sale"}) {
+    for (const char *kind : {"check-in", "check-out", "top-up", "goods line", "counter sale", "hand-in"}) {
         SCOPED_TRACE(kind);
         const QRegularExpression done(QStringLiteral("\n  %1: ([1-9][0-9]*) / ").arg(QString::fromUtf8(kind)));
         EXPECT_TRUE(done.match(run.out).hasMatch());
@@ -94,7 +104,8 @@ TEST_F(Soak, FailsOnAViolationAndNamesTheSeed)
 {
     db.session().exec(QStringLiteral("INSERT INTO krrzk (\"业务单编号\", \"所开房间号\") VALUES (777, '999')"));
     const SoakRun run = soak({QStringLiteral("--workers"), QStringLiteral("1"), QStringLiteral("--seconds"),
-                              QStringLiteral("2"), QStringLiteral("--seed"), QStringLiteral("42")});
+                              QStringLiteral("2"), QStringLiteral("--seed"), QStringLiteral("42")},
+                              2);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.contains(QStringLiteral("VIOLATION room-occupancy: ")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("SOAK FAILED; replay with --seed 42\n")));
@@ -140,3 +151,54 @@ TEST(SoakFailures, ShowsWhatTheFormShowsAndFlagsRawDatabaseErrors)
 }
 
 } // namespace
+
+namespace {
+
+const SoakHotel kHotel{2, 8};
+
+QString roomState(DbSession &session, const QString &room)
+{
+    return session.scalar(QStringLiteral("SELECT \"客房状态\" FROM kfztk WHERE \"客房号\" = ?"), {room}).toString();
+}
+
+} // namespace
+
+// A desk restarted after a kill frees what its forms held, as its board
+// refresh does; another desk's live hold stays.
+TEST(SoakDesk, ARestartedDeskFreesItsOwnHoldsOnly)
+{
+    TestDatabase db;
+    PrepareSoakHotel(db.session(), kHotel);
+    const QStringList rooms = SoakRooms(kHotel);
+    const QDateTime lease = QDateTime::currentDateTimeUtc().addSecs(kHoldLeaseSeconds);
+    ASSERT_TRUE(HoldRoom(db.session(), rooms.at(0), RoomHolder(QStringLiteral("SOAK-WS1"), QStringLiteral("TForm5")),
+                         lease));
+    ASSERT_TRUE(HoldRoom(db.session(), rooms.at(1), RoomHolder(QStringLiteral("SOAK-WS2"), QStringLiteral("TForm5")),
+                         lease));
+
+    SoakWorkstation(db.session(), kHotel, 0, 1).recover();
+
+    EXPECT_EQ(roomState(db.session(), rooms.at(0)), RoomState::kClean);
+    EXPECT_EQ(roomState(db.session(), rooms.at(1)), RoomState::kHeld);
+}
+
+// One desk alone on a fresh database draws the same operations from the
+// same seed, so a failing run's desks can be replayed.
+TEST(SoakDesk, ASeedReplaysTheDesksOperations)
+{
+    auto run = [](quint64 seed) {
+        TestDatabase db;
+        PrepareSoakHotel(db.session(), kHotel);
+        SoakWorkstation desk(db.session(), kHotel, 0, seed);
+        QStringList steps;
+        for (int i = 0; i < 60; ++i) {
+            const SoakStep step = desk.runOne();
+            EXPECT_NE(step.end, SoakStep::End::Unexpected) << step.message.toStdString();
+            steps << step.kind + QLatin1Char('/') + QString::number(int(step.end));
+        }
+        return steps;
+    };
+    const QStringList first = run(99);
+    EXPECT_EQ(run(99), first);
+    EXPECT_NE(run(100), first);
+}
