@@ -18,6 +18,7 @@
 #include "frontdesk/corrections/settled_adjustments.h"
 #include "frontdesk/desk/room_holds.h"
 #include "frontdesk/goods/goods_catalogues.h"
+#include "frontdesk/goods/goods_change.h"
 #include "frontdesk/goods/stay_lines.h"
 #include "frontdesk/inhouse/add_rooms.h"
 #include "frontdesk/inhouse/prepayment_top_up.h"
@@ -174,6 +175,7 @@ const std::vector<SoakWorkstation::Kind> &SoakWorkstation::mix()
         {QStringLiteral("cleaning"), 8, &SoakWorkstation::cleaning},
         {QStringLiteral("extra charge"), 3, &SoakWorkstation::extraCharge},
         {QStringLiteral("adjustment"), 3, &SoakWorkstation::adjustment},
+        {QStringLiteral("goods adjustment"), 2, &SoakWorkstation::goodsAdjustment},
         {QStringLiteral("write-off"), 3, &SoakWorkstation::writeOff},
         {QStringLiteral("reservation"), 4, &SoakWorkstation::reservation},
     };
@@ -640,6 +642,41 @@ SoakStep SoakWorkstation::adjustment()
     return Guarded(kind, AdjustmentMessage::kFailed, [&] {
         const AdjustmentResult r =
             AdjustSettledCharge(session_, line, which[pick(3)], d, QStringLiteral("浸泡调整"), stamp());
+        return r.outcome == AdjustmentResult::Outcome::Done ? Done(kind) : Refused(kind, r.message);
+    });
+}
+
+SoakStep SoakWorkstation::goodsAdjustment()
+{
+    const QString kind = QStringLiteral("goods adjustment");
+    const qint64 line = RandomRowId(session_, QStringLiteral("tfzk"), [this](int n) { return pick(n); });
+    if (line == 0)
+        return Nothing(kind, QStringLiteral("no settled line"));
+    // As the form gathers them: take out one of the goods billed on the
+    // line, or add one from the room goods, or both.
+    std::vector<GoodsChange> changes;
+    Table billed = SettledGoodsLines(session_, line);
+    if (!billed.isEmpty() && between(0, 1) == 0) {
+        billed.moveTo(pick(billed.count()));
+        GoodsChange out;
+        out.kind = GoodsChange::Kind::TakeOut;
+        out.goodsLineId = billed.integer(QStringLiteral("ID"));
+        changes.push_back(out);
+    }
+    const std::vector<GoodsItem> goods = ListGoods(session_, GoodsCatalogue::Room);
+    if (!goods.empty() && (changes.empty() || between(0, 1) == 0)) {
+        const GoodsItem &item = goods.at(pick(int(goods.size())));
+        GoodsChange in;
+        in.name = item.name;
+        in.department = item.department;
+        in.unitPrice = item.price;
+        in.quantity = between(1, 3);
+        changes.push_back(in);
+    }
+    if (changes.empty())
+        return Nothing(kind, QStringLiteral("no goods"));
+    return Guarded(kind, AdjustmentMessage::kFailed, [&] {
+        const AdjustmentResult r = CommitGoodsAdjustment(session_, line, changes, QStringLiteral("浸泡调整"), stamp());
         return r.outcome == AdjustmentResult::Outcome::Done ? Done(kind) : Refused(kind, r.message);
     });
 }

@@ -82,6 +82,7 @@ private:
     SoakStep cleaning();
     SoakStep extraCharge();
     SoakStep adjustment();
+    SoakStep goodsAdjustment();
     SoakStep writeOff();
     SoakStep reservation();
 
