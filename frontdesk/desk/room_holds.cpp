@@ -56,9 +56,13 @@ bool IsAbandonedHold(const RoomHold &hold, const LiveHolds &live)
         return true;
     if (!live.workstation.isEmpty() && hold.holder.startsWith(live.workstation + QLatin1Char('/')))
         return !live.holders.contains(hold.holder);
-    // A lease never runs further ahead than one renewal: one that does was
-    // judged by another clock (an earlier version wrote the desk's local time).
-    return !hold.leaseEnd.isValid() || hold.leaseEnd < live.now || hold.leaseEnd > HoldLeaseEnd(live.now);
+    // A lease never runs further ahead than one renewal: one that does by
+    // more than another lease was judged by another clock (an earlier
+    // version wrote the desk's local time, hours off). Less is a hold taken
+    // or renewed after `live.now` was read, which is never fresher than the
+    // holds it judges: that desk is alive.
+    return !hold.leaseEnd.isValid() || hold.leaseEnd < live.now
+           || hold.leaseEnd > HoldLeaseEnd(live.now).addSecs(kHoldLeaseSeconds);
 }
 
 std::vector<RoomHold> ReadAbandonedHolds(DbSession &session, const LiveHolds &live)

@@ -261,8 +261,12 @@ TEST(RoomHolds, TheBoardFreesOnlyAbandonedHolds)
         {"another workstation's form without a lease", "108", RoomHolder("WS03", "TForm13"), {}, true},
         {"a workstation whose name starts alike", "109", RoomHolder("WS011", "TForm5#2"), kNow.addSecs(60), false},
         {"a lease one renewal ahead", "110", RoomHolder("WS02", "TForm5#3"), HoldLeaseEnd(kNow), false},
-        {"a lease further ahead than one renewal (another clock)", "111", RoomHolder("WS02", "TForm5#4"),
-         HoldLeaseEnd(kNow).addSecs(1), true},
+        {"a lease further ahead by more than another lease (another clock)", "111", RoomHolder("WS02", "TForm5#4"),
+         HoldLeaseEnd(kNow).addSecs(kHoldLeaseSeconds + 1), true},
+        // The board read its clock, then that desk took the room: a
+        // second later by the server's clock.
+        {"a hold taken after the board read its clock", "112", RoomHolder("WS02", "TForm5#5"),
+         HoldLeaseEnd(kNow.addSecs(1)), false},
     };
     const struct {
         const char *name;
