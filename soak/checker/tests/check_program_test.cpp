@@ -2,6 +2,7 @@
 #include "common/db/local_settings.h"
 #include "common/security/secret_store.h"
 #include "common/tests/support/test_database.h"
+#include "common/tests/support/test_workdir.h"
 #include "soak/checker/tests/clean_books.h"
 
 #include <QDir>
@@ -31,32 +32,11 @@ ToolRun runCheck(const QStringList &arguments, const QString &secretsFile)
 
 class CheckProgram : public ::testing::Test {
 protected:
-    // sj.mdb naming the test database as the setup tools would, the
-    // password in the secret store.
-    void SetUp() override
-    {
-        LocalSettingsRow row;
-        row.loginUser = QStringLiteral("sa");
-        if (db.engine() == DbEngine::Sqlite) {
-            row.serverName = QStringLiteral("(local)");
-            row.databaseName = QStringLiteral("hotel");   // hotel.db beside sj.mdb
-            workdir = db.directory();
-        } else {
-            row.serverName = QStringLiteral("%1:%2").arg(db.target().host).arg(db.target().port);
-            row.databaseName = db.target().databaseName;
-            row.loginUser = db.target().user;
-            workdir = own.path();
-        }
-        LocalSettings::create(QDir(workdir).filePath(QStringLiteral("sj.mdb")), row);
-        secrets = own.filePath(QStringLiteral("secrets.json"));
-        SecretStore(secrets).put(SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser),
-                                 db.target().password);
-    }
 
     TestDatabase db;
-    QTemporaryDir own;
-    QString workdir;
-    QString secrets;
+    TestWorkdir place{db};
+    const QString &workdir = place.directory;
+    const QString &secrets = place.secretsFile;
 };
 
 TEST_F(CheckProgram, ExitsZeroOnCleanBooksAndOneWithTheViolations)
