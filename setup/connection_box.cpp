@@ -69,7 +69,11 @@ bool ConnectionBox::save(const QString &settingsPath, SecretStore &secrets, Mess
     if (saved) {
         // Stored trimmed; the password is in the store now, not in the box.
         server_->setEditText(typed.serverName.trimmed());
+        login_->setText(typed.loginUser.trimmed());
         password_->clear();
+    } else {
+        // Back where the person mends it, not lost behind the closed box.
+        (typed.serverName.trimmed().isEmpty() ? static_cast<QWidget *>(server_) : login_)->setFocus();
     }
     return saved;
 }

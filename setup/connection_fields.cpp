@@ -16,9 +16,9 @@ void SaveConnectionFields(LocalSettings &settings, SecretStore &secrets, const C
     const QString server = fields.serverName.trimmed();
     const QString login = fields.loginUser.trimmed();
     if (server.isEmpty())
-        throw DbError(QStringLiteral("数据库服务器名称不能为空"));
+        throw DbError(QStringLiteral("数据库服务器名称不能为空！"));
     if (login.isEmpty())
-        throw DbError(QStringLiteral("SQL 用户名不能为空"));
+        throw DbError(QStringLiteral("SQL 用户名不能为空！"));
 
     const LocalSettingsRow row = settings.read();
     const QString oldKey = SecretStore::serverPasswordKey(row.serverName, row.databaseName, row.loginUser);

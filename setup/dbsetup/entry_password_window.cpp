@@ -81,7 +81,13 @@ EntryPasswordWindow::EntryPasswordWindow(const QString &settingsPath, MessageSer
     layout->addWidget(noteLabel(QStringLiteral("以及酒店管理系统内用户口令混淆。     "), this));
 
     connect(button_, &QPushButton::clicked, this, &EntryPasswordWindow::confirm);
-    connect(password_, &QLineEdit::returnPressed, this, &EntryPasswordWindow::confirm);
+    connect(password_, &QLineEdit::returnPressed, this, [this] {
+        // A first password is typed twice: Enter goes on to the second box.
+        if (firstPassword_ && repeated_->text().isEmpty())
+            repeated_->setFocus();
+        else
+            confirm();
+    });
     connect(repeated_, &QLineEdit::returnPressed, this, &EntryPasswordWindow::confirm);
 }
 

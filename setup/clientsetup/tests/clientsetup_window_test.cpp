@@ -5,6 +5,7 @@
 #include "common/tests/support/form_driver.h"
 #include "setup/tests/captions_fit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -91,8 +92,11 @@ TEST_F(ClientSetupTest, AnEmptyServerNameIsRefusedAndNothingChanges)
     drive.child<QComboBox>("ServerNameBox")->setEditText("");
     messages.answers = {MessageService::kYes};
     drive.click("SaveButton");
-    EXPECT_EQ(messages.shown, QStringList{"数据库服务器名称不能为空"});
+    EXPECT_EQ(messages.shown, QStringList{"数据库服务器名称不能为空！"});
     EXPECT_EQ(row().serverName, "db1");
+    // The person types the name next, into its box.
+    QComboBox *server = drive.child<QComboBox>("ServerNameBox");
+    EXPECT_EQ(server->window()->focusWidget(), server);
 }
 
 TEST_F(ClientSetupTest, AMissingSettingsFileIsShownTheBoxesStayEmptyAndSaveFailsAlike)

@@ -130,10 +130,14 @@ TEST_F(DbSetupFirstStartTest, WithoutAnEntryPasswordTheFirstOneIsSetBeforeTheToo
         EXPECT_FALSE(EntryPasswordIsSet(LocalSettings(ws.place().settingsPath)));
     }
 
+    // By the keyboard: Enter in the first box goes on to the second.
     messages.shown.clear();
     entry.type("EntryPasswordEdit", "新口令");
+    emit entry.child<QLineEdit>("EntryPasswordEdit")->returnPressed();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+    EXPECT_EQ(program->entryWindow().focusWidget(), entry.child<QLineEdit>("RepeatedEntryPasswordEdit"));
     entry.type("RepeatedEntryPasswordEdit", "新口令");
-    entry.click("LoginButton");
+    emit entry.child<QLineEdit>("RepeatedEntryPasswordEdit")->returnPressed();
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
     EXPECT_TRUE(window().isEnabled());
     EXPECT_EQ(serverBox(), "(local)");
@@ -184,8 +188,8 @@ TEST_F(DbSetupTest, AnEmptyServerNameOrLoginIsRefusedWithItsMessage)
         QString shown;
     };
     const Case cases[] = {
-        {"server", "  ", "desk", "数据库服务器名称不能为空"},
-        {"login", "db1", "", "SQL 用户名不能为空"},
+        {"server", "  ", "desk", "数据库服务器名称不能为空！"},
+        {"login", "db1", "", "SQL 用户名不能为空！"},
     };
     ASSERT_TRUE(start());
     logIn();
