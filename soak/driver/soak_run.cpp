@@ -148,6 +148,10 @@ int RunSoakWorker(const SoakOptions &options, int index, int generation, qint64 
 
 int RunSoak(const QString &program, const SoakOptions &options, std::ostream &out)
 {
+    // Killed with whatever started it (a test that timed out), so no soak
+    // goes on writing into a database nobody watches.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int deskStartFailures = 0;
     ServerConnection server;
     try {
         server = Connect(options.directory);
@@ -189,7 +193,10 @@ int RunSoak(const QString &program, const SoakOptions &options, std::ostream &ou
                                            QIODevice::Append);
         desk.killed = false;
         desk.process->start();
-        desk.process->waitForStarted();
+        if (!desk.process->waitForStarted()) {
+            out << "desk " << desk.index + 1 << " could not start: " << desk.process->errorString().toStdString() << "\n";
+            ++deskStartFailures;
+        }
     };
     for (size_t i = 0; i < desks.size(); ++i) {
         desks[i].index = int(i);
@@ -246,7 +253,14 @@ int RunSoak(const QString &program, const SoakOptions &options, std::ostream &ou
                         pids.push_back(q.value(0).toLongLong());
                     if (!pids.empty()) {
                         const qint64 pid = pids.at(size_t(between(0, int(pids.size()) - 1)));
-                        if (server.session->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool())
+                        // Checked again in the same statement: a pid freed meanwhile
+                        // may already be another session's.
+                        if (server.session
+                                ->scalar(QStringLiteral("SELECT COUNT(*) FILTER (WHERE pg_terminate_backend(pid)) "
+                                                        "FROM pg_stat_activity WHERE pid = ? "
+                                                        "AND application_name = ? AND datname = current_database()"),
+                                         {pid, kDeskApplicationName})
+                                .toInt() > 0)
                             ++endedConnections;
                     }
                 } catch (const DbError &error) {
@@ -317,7 +331,7 @@ int RunSoak(const QString &program, const SoakOptions &options, std::ostream &ou
         if (how != QStringLiteral("exit code %1").arg(kCannotConnect))
             badEnds += count;
     const bool failed = !tally.unexpected.empty() || !violations.empty() || !checkError.isEmpty() || badEnds > 0
-                        || done == 0;
+                        || deskStartFailures > 0 || done == 0;
     if (failed) {
         out << "SOAK FAILED; replay with --seed " << options.seed << "\n";
         return 1;
