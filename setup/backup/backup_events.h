@@ -25,4 +25,10 @@ struct BackupEvents {
         if (complete)
             complete(message);
     }
+    // The last step: progress at 100, then the complete event.
+    void finished(const QString &message) const
+    {
+        percent(message, 100);
+        completed(message);
+    }
 };

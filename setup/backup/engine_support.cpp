@@ -80,6 +80,16 @@ void RequireSuiteTables(const QStringList &tablesInBackup, const QString &fileNa
         throw DbError(QStringLiteral("备份文件 %1 不是本系统的数据库备份 (没有本系统的数据表)").arg(fileName));
 }
 
+QString BackupDoneText(const QString &databaseName, const QString &file)
+{
+    return QStringLiteral("数据库 %1 已备份至 %2").arg(databaseName, file);
+}
+
+QString RestoreDoneText(const QString &databaseName, const QString &file)
+{
+    return QStringLiteral("数据库 %1 已从 %2 还原").arg(databaseName, file);
+}
+
 QString ForeignDatabaseRefusal(const QString &databaseName)
 {
     return QStringLiteral("数据库 %1 不是本系统的数据库 (没有本系统的数据表)，不能用还原覆盖").arg(databaseName);

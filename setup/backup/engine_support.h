@@ -20,6 +20,10 @@ void RenameFile(const QString &from, const QString &to);
 // until then). Throws DbError; `unfinished` is removed then.
 void MoveIntoPlace(const QString &unfinished, const QString &destination);
 
+// What the complete event says of a backup and of a restore.
+QString BackupDoneText(const QString &databaseName, const QString &file);
+QString RestoreDoneText(const QString &databaseName, const QString &file);
+
 // Why a restore leaves another system's database (HoldsForeignTables) alone.
 QString ForeignDatabaseRefusal(const QString &databaseName);
 

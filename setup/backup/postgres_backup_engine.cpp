@@ -132,9 +132,7 @@ void PostgresBackupEngine::backup(const QString &fileName)
         throw DbError(QStringLiteral("备份数据库失败: ") + failureText(QStringLiteral("pg_dump"), result));
     }
     MoveIntoPlace(unfinished, destination);
-    const QString done = QStringLiteral("数据库 %1 已备份至 %2").arg(target_.databaseName, destination);
-    events_.percent(done, 100);
-    events_.completed(done);
+    events_.finished(BackupDoneText(target_.databaseName, destination));
 }
 
 std::vector<UniqueKeyHeldBack> PostgresBackupEngine::restore(const QString &fileName, bool replaceForeign)
@@ -169,8 +167,6 @@ std::vector<UniqueKeyHeldBack> PostgresBackupEngine::restore(const QString &file
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("数据库已从 %1 还原，但未能补齐本版本的数据表 (请再还原一次): %2").arg(source, e.text()));
     }
-    const QString done = QStringLiteral("数据库 %1 已从 %2 还原").arg(target_.databaseName, source);
-    events_.percent(done, 100);
-    events_.completed(done);
+    events_.finished(RestoreDoneText(target_.databaseName, source));
     return heldBack;
 }

@@ -106,9 +106,7 @@ void SqliteBackupEngine::backup(const QString &fileName)
         throw DbError(QStringLiteral("备份数据库失败: ") + e.text());
     }
     MoveIntoPlace(unfinished, destination);
-    const QString done = QStringLiteral("数据库 %1 已备份至 %2").arg(target_.databaseName, destination);
-    events_.percent(done, 100);
-    events_.completed(done);
+    events_.finished(BackupDoneText(target_.databaseName, destination));
 }
 
 std::vector<UniqueKeyHeldBack> SqliteBackupEngine::restore(const QString &fileName, bool replaceForeign)
@@ -178,10 +176,9 @@ std::vector<UniqueKeyHeldBack> SqliteBackupEngine::restore(const QString &fileNa
         }
         throw;
     }
-    QString done = QStringLiteral("数据库 %1 已从 %2 还原").arg(target_.databaseName, source);
+    QString done = RestoreDoneText(target_.databaseName, source);
     if (!keptAside.isEmpty())
         done += QStringLiteral("；原数据库文件无法打开 (%1)，已改名保留为 %2").arg(damage, keptAside);
-    events_.percent(done, 100);
-    events_.completed(done);
+    events_.finished(done);
     return heldBack;
 }
