@@ -2,6 +2,7 @@
 
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
+#include "common/db/schema.h"
 #include "common/db/server_clock.h"
 #include "common/records/cash_desk.h"
 #include "common/text/text_formats.h"
@@ -604,7 +605,8 @@ namespace {
 // A random row ID of a table, or 0 when it has none.
 qint64 RandomRowId(DbSession &session, const QString &table, const std::function<int(int)> &pick)
 {
-    QSqlQuery q = session.exec(QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY \"ID\"").arg(table));
+    const QString id = SqlColumn(table, QStringLiteral("ID"));
+    QSqlQuery q = session.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(id, SqlTable(table)));
     std::vector<qint64> ids;
     while (session.next(q))
         ids.push_back(q.value(0).toLongLong());
