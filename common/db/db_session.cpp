@@ -310,11 +310,16 @@ bool DbSession::next(QSqlQuery &query)
     return false;
 }
 
-void DbSession::beginOuter()
+void DbSession::beginOuter(bool readOnlySnapshot)
 {
     // SQLite: take the write lock at once, so a read-then-write step cannot
-    // fail half-way when another workstation wrote in between.
-    exec(engine_ == DbEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // fail half-way when another workstation wrote in between. A reader
+    // takes none: in WAL its first read fixes what it sees to its end.
+    if (readOnlySnapshot)
+        exec(engine_ == DbEngine::Sqlite ? QStringLiteral("BEGIN DEFERRED")
+                                         : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    else
+        exec(engine_ == DbEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     depth_ = 1;
     failed_ = false;
     lockProgress_ = {};

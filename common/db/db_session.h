@@ -62,7 +62,7 @@ public:
 
     // Used by UnitOfWork only.
     int transactionDepth() const { return depth_; }
-    void beginOuter();
+    void beginOuter(bool readOnlySnapshot = false);
     void commitOuter();
     void rollbackOuter();
     void enterNested() { ++depth_; }

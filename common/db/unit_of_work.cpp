@@ -3,11 +3,11 @@
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 
-UnitOfWork::UnitOfWork(DbSession &session)
+UnitOfWork::UnitOfWork(DbSession &session, Access access)
     : session_(session), outer_(session.transactionDepth() == 0)
 {
     if (outer_)
-        session_.beginOuter();
+        session_.beginOuter(access == Access::ReadOnlySnapshot);
     else
         session_.enterNested();
 }

@@ -7,7 +7,13 @@ class DbSession;
 // outer one can no longer commit.
 class UnitOfWork {
 public:
-    explicit UnitOfWork(DbSession &session);
+    // ReadOnlySnapshot: every read sees the database as it was at the unit's
+    // first statement, and no write lock is taken, so other workstations
+    // commit meanwhile (REPEATABLE READ READ ONLY on PostgreSQL, a deferred
+    // read transaction on SQLite). Inside another unit it joins that one.
+    enum class Access { ReadWrite, ReadOnlySnapshot };
+
+    explicit UnitOfWork(DbSession &session, Access access = Access::ReadWrite);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork &) = delete;
     UnitOfWork &operator=(const UnitOfWork &) = delete;

@@ -81,3 +81,31 @@ TEST(UnitOfWork, OneSnapshotKeepsEveryReadAtTheFirst)
         work.commit();
     }
 }
+
+// A reader that must not hold the desks up: another desk commits while it
+// reads, on both engines, and the reader still sees the moment it began.
+TEST(UnitOfWork, AReadOnlySnapshotLetsOthersCommitAndKeepsItsFirstMoment)
+{
+    TestDatabase db;
+    auto other = db.openSession();
+    AppendLoginRow(db.session(), "before");
+    {
+        UnitOfWork reading(db.session(), UnitOfWork::Access::ReadOnlySnapshot);
+        EXPECT_EQ(CountLoginRows(db.session()), 1);
+        EXPECT_EQ(DbErrorText([&] { AppendLoginRow(*other, "another desk"); }), "");
+        EXPECT_EQ(CountLoginRows(db.session()), 1);
+        reading.commit();
+    }
+    EXPECT_EQ(CountLoginRows(db.session()), 2);
+
+    // Inside a unit that writes it joins it, seeing that unit's rows.
+    UnitOfWork writing(db.session());
+    AppendLoginRow(db.session(), "mine");
+    {
+        UnitOfWork reading(db.session(), UnitOfWork::Access::ReadOnlySnapshot);
+        EXPECT_EQ(CountLoginRows(db.session()), 3);
+        reading.commit();
+    }
+    writing.commit();
+    EXPECT_EQ(CountLoginRows(*other), 3);
+}

@@ -5,6 +5,7 @@
 #include "common/db/schema.h"
 #include "common/db/stored_date_time_sql.h"
 #include "common/db/table.h"
+#include "common/db/unit_of_work.h"
 #include "common/money/amount.h"
 #include "common/money/cash_ledger.h"
 #include "common/text/text_formats.h"
@@ -138,6 +139,14 @@ void checkLedger(DbSession &session, const CashLedger &ledger, Violations &out)
                 out.push_back({Invariant::kLedgerBalance,
                                QStringLiteral("%1: a handover moves %2; it sets the balance and moves nothing")
                                    .arg(row, movement.toGeneralText())});
+            // The shift hands over the balance it was shown, and a balance
+            // that moved meanwhile refuses the handover: the till goes on
+            // from what it held.
+            if (after != received)
+                out.push_back({Invariant::kLedgerBalance,
+                               QStringLiteral("%1: 当前现金 %2, but a handover passes on the balance it takes over, "
+                                              "原现金数 %3")
+                                   .arg(row, after.toGeneralText(), received.toGeneralText())});
         } else if (after != received + movement) {
             out.push_back({Invariant::kLedgerBalance,
                            QStringLiteral("%1: 当前现金 %2 is not 原现金数 %3 + 收支现金数 %4 = %5")
@@ -334,6 +343,19 @@ Violations CheckStayHistory(DbSession &session)
                                QStringLiteral("rzjl ID %1 (%2) is open, but the stay is not in house (no krrzk row)")
                                    .arg(text(q, 0), stayText(q, 1, 2, 3, 4))});
             });
+    // A check-out closes one of them: the other would stay open for ever.
+    eachRow(session,
+            sql(QStringLiteral("SELECT MIN({h.ID}), {h.业务单编号}, {h.所开房间号}, {h.开房日期}, {h.开房时间}, COUNT(*), "
+                               "MAX({h.ID}) FROM {rzjl} h WHERE {h.退房时间} = %1 "
+                               "GROUP BY {h.业务单编号}, {h.所开房间号}, {h.开房日期}, {h.开房时间} HAVING COUNT(*) > 1 "
+                               "ORDER BY MIN({h.ID})")
+                    .arg(openMarkPlaceholder(session)),
+                a),
+            {openMarkValue()}, [&](const QSqlQuery &q) {
+                out.push_back({Invariant::kStayHistory,
+                               QStringLiteral("rzjl IDs %1 to %2 (%3): %4 open history rows of one stay")
+                                   .arg(text(q, 0), text(q, 6), stayText(q, 1, 2, 3, 4), text(q, 5))});
+            });
     return out;
 }
 
@@ -475,25 +497,49 @@ Violations CheckTillAgainstBills(DbSession &session)
     const QString tillOfOrder =
         QStringLiteral("(SELECT {c.业务单编号} AS orderno, SUM({c.收支现金数}) AS cash, COUNT(*) AS n FROM {dqxjk} c "
                        "WHERE {c.业务单编号} IS NOT NULL GROUP BY {c.业务单编号})");
-    // A write-off change the operator kept out of the till moves 实收金额
-    // alone, and the schema keeps no mark of that choice: such bills are
-    // left out.
+    // A write-off change moves 实收金额 whether or not the operator moved the
+    // till with it (its 变更 posting), so both sides are compared net of
+    // the changes: 实收金额 less what the changes logged (sjtzjl: 呆账变更
+    // gave back +调整金额, 挂账变更 took back −调整金额), the till less its
+    // 变更 postings.
+    const QString tillOfOrderBeforeChanges =
+        QStringLiteral("(SELECT {c.业务单编号} AS orderno, SUM({c.收支现金数}) AS cash, COUNT(*) AS n FROM {dqxjk} c "
+                       "WHERE {c.业务单编号} IS NOT NULL AND {c.类别} NOT IN (?, ?, ?) GROUP BY {c.业务单编号})");
+    const QString changesOfOrder = QStringLiteral(
+        "(SELECT {j.业务单编号} AS orderno, COUNT(*) AS n, "
+        "SUM(CASE WHEN {j.调整项目} = ? THEN {j.调整金额} ELSE -{j.调整金额} END) AS moved FROM {sjtzjl} j "
+        "WHERE {j.业务单编号} IS NOT NULL AND {j.调整项目} IN (?, ?) GROUP BY {j.业务单编号})");
     eachRow(session,
-            sql(QStringLiteral("SELECT {b.ID}, {b.业务单编号}, {b.实收金额}, s.cash, s.n FROM {ywdzk} b "
-                               "LEFT JOIN %1 s ON s.orderno = {b.业务单编号} WHERE COALESCE({b.付款方式}, '') <> ? "
-                               "AND {b.业务单编号} NOT IN (SELECT {j.业务单编号} FROM {sjtzjl} j "
-                               "WHERE {j.业务单编号} IS NOT NULL AND {j.调整项目} IN (?, ?, ?)) ORDER BY {b.ID}")
-                    .arg(tillOfOrder),
+            sql(QStringLiteral("SELECT {b.ID}, {b.业务单编号}, {b.实收金额}, s.cash, s.n, w.n, w.moved FROM {ywdzk} b "
+                               "LEFT JOIN %1 s ON s.orderno = {b.业务单编号} "
+                               "LEFT JOIN %2 w ON w.orderno = {b.业务单编号} "
+                               "WHERE COALESCE({b.付款方式}, '') <> ? ORDER BY {b.ID}")
+                    .arg(tillOfOrderBeforeChanges, changesOfOrder),
                 a),
-            {StayValue::kSigned, CashKind::kSignedChange, CashKind::kOnAccountChange, CashKind::kBadDebtChange},
+            {CashKind::kSignedChange, CashKind::kOnAccountChange, CashKind::kBadDebtChange, CashKind::kBadDebtChange,
+             CashKind::kBadDebtChange, CashKind::kOnAccountChange, StayValue::kSigned},
             [&](const QSqlQuery &q) {
                 const Amount paid = amount(q, 2);
                 const Amount till = amount(q, 3);
-                if (paid != till)
+                const Amount changed = amount(q, 6);
+                if (paid - changed == till)
+                    return;
+                const QString bill = QStringLiteral("ywdzk ID %1 (业务单编号 %2)").arg(text(q, 0), text(q, 1));
+                if (number(q, 5) == 0)
                     out.push_back({Invariant::kTillCash,
-                                   QStringLiteral("ywdzk ID %1 (业务单编号 %2): 实收金额 %3, but the till's %4 postings "
-                                                  "of the order (dqxjk) add up to %5")
-                                       .arg(text(q, 0), text(q, 1), paid.toGeneralText())
+                                   QStringLiteral("%1: 实收金额 %2, but the till's %3 postings of the order (dqxjk) "
+                                                  "add up to %4")
+                                       .arg(bill, paid.toGeneralText())
+                                       .arg(number(q, 4))
+                                       .arg(till.toGeneralText())});
+                else
+                    out.push_back({Invariant::kTillCash,
+                                   QStringLiteral("%1: 实收金额 %2 less its %3 write-off change(s) (sjtzjl) %4 = %5, "
+                                                  "but the till's %6 postings of the order other than changes (dqxjk) "
+                                                  "add up to %7")
+                                       .arg(bill, paid.toGeneralText())
+                                       .arg(number(q, 5))
+                                       .arg(changed.toGeneralText(), (paid - changed).toGeneralText())
                                        .arg(number(q, 4))
                                        .arg(till.toGeneralText())});
             });
@@ -739,12 +785,16 @@ const std::vector<InvariantCheck> &InvariantChecks()
     return checks;
 }
 
-Violations CheckAllInvariants(DbSession &session)
+Violations CheckAllInvariants(DbSession &session, const std::vector<InvariantCheck> &checks)
 {
+    // One snapshot for all: an operation committed between two checks would
+    // otherwise show as half-written.
+    UnitOfWork snapshot(session, UnitOfWork::Access::ReadOnlySnapshot);
     Violations all;
-    for (const InvariantCheck &check : InvariantChecks()) {
+    for (const InvariantCheck &check : checks) {
         Violations found = check.run(session);
         all.insert(all.end(), found.begin(), found.end());
     }
+    snapshot.commit();
     return all;
 }

@@ -33,8 +33,9 @@ struct Violation {
 using Violations = std::vector<Violation>;
 
 // Every cash ledger row by ID: 原现金数 is the balance the row before left
-// (0 for the first), 当前现金 = 原现金数 + 收支现金数, except a handover,
-// which moves nothing and sets the balance; no balance is NULL.
+// (0 for the first), 当前现金 = 原现金数 + 收支现金数; a handover moves
+// nothing and passes on the balance it takes over (当前现金 = 原现金数); no
+// balance is NULL.
 Violations CheckLedgerBalances(DbSession &session);
 
 // No 业务单编号 twice among the in-house orders (zzkrk) or the bills
@@ -50,8 +51,8 @@ Violations CheckCounters(DbSession &session);
 Violations CheckRoomOccupancy(DbSession &session);
 
 // Every in-house room row has its open history row (rzjl: order, room and
-// start alike, 退房时间 the open-stay mark), and every open history row
-// has its in-house row.
+// start alike, 退房时间 the open-stay mark), every open history row has its
+// in-house row, and no stay has two open history rows.
 Violations CheckStayHistory(DbSession &session);
 
 // A stay written whole: every in-house room row has its order row (zzkrk)
@@ -68,7 +69,8 @@ Violations CheckWholeStays(DbSession &session);
 Violations CheckSettledOrders(DbSession &session);
 
 // What the till holds for each order is what its rows say was paid: for a
-// bill not signed, the order's postings add up to 实收金额; for an order
+// bill not signed, the order's postings add up to 实收金额, both taken net
+// of the bill's write-off changes (sjtzjl and their 变更 postings); for an order
 // in house and not signed, to its 预收款 plus the 应收款 of the rooms it
 // settled already. Every posting with an order names an order that exists.
 Violations CheckTillAgainstBills(DbSession &session);
@@ -102,5 +104,6 @@ struct InvariantCheck {
 // Every check, in the order they are run.
 const std::vector<InvariantCheck> &InvariantChecks();
 
-// Runs every check; DbError when a table cannot be read.
-Violations CheckAllInvariants(DbSession &session);
+// Runs `checks` over one read-only snapshot of the database, so the desks
+// may go on working meanwhile; DbError when a table cannot be read.
+Violations CheckAllInvariants(DbSession &session, const std::vector<InvariantCheck> &checks = InvariantChecks());

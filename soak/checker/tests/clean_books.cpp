@@ -3,6 +3,7 @@
 #include "common/tests/support/table_rows.h"
 #include "common/text/text_formats.h"
 #include "common/db/schema.h"
+#include "common/records/cash_desk.h"
 #include "frontdesk/audit/daily_audit.h"
 #include "frontdesk/cashdesk/write_offs.h"
 #include "frontdesk/charges/extra_charges.h"
@@ -227,6 +228,6 @@ void WriteMoreBusiness(DbSession &session, const CleanBooks &books)
                                                           QStringLiteral("漏记电话费"), later);
     EXPECT_EQ(adjusted.outcome, AdjustmentResult::Outcome::Done) << adjusted.message.toStdString();
 
-    PostCashHandover(session, FrontDeskCashLedger(), Amount::fromInt(600), later);
+    PostCashHandover(session, FrontDeskCashLedger(), CashBalance(session, FrontDeskCashLedger()), later);
     RunDailyAudit(session, QDate(2026, 3, 6), QDate(2026, 3, 6));
 }

@@ -1,6 +1,9 @@
 #include "soak/checker/invariant_checks.h"
 
 #include "common/db/unit_of_work.h"
+#include "common/money/cash_ledger.h"
+#include "frontdesk/cashdesk/write_offs.h"
+#include "frontdesk/corrections/write_off_changes.h"
 #include "common/tests/support/test_database.h"
 #include "soak/checker/tests/clean_books.h"
 
@@ -50,23 +53,43 @@ TEST_F(InvariantChecks, EveryKindOfBusinessKeepsTheBooks)
     EXPECT_EQ(lines(CheckAllInvariants(db.session())), "");
 }
 
-// A database from before one in-house row per room was kept unique keeps
-// its rows (the key is held back until a person mends them).
-TEST(InvariantChecksOfAnOlderDatabase, ARoomWithTwoInHouseRowsIsReported)
+// A database from before a key was kept unique keeps its rows (the key is
+// held back until a person mends them).
+struct OlderDatabaseCase {
+    const char *name;
+    QString table;       // recreated without its unique keys
+    QString statement;   // copies the row of room 102's stay
+    QString invariant;
+    QString row;
+};
+
+TEST(InvariantChecksOfAnOlderDatabase, ARowGivenTwiceIsReported)
 {
-    TestDatabase db;
-    TableDef older = RequireServerTable(QStringLiteral("krrzk"));
-    older.uniques.clear();
-    RecreateTable(db.session(), older);
-    WriteCleanBooks(db.session());
-    db.session().exec(QStringLiteral("INSERT INTO \"krrzk\" (\"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\", \"预收款\") "
-                                     "SELECT \"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\", \"预收款\" "
-                                     "FROM \"krrzk\" WHERE \"所开房间号\" = '102'"));
-    const Violations found = CheckAllInvariants(db.session());
-    ASSERT_EQ(found.size(), 1u) << lines(found);
-    EXPECT_EQ(found[0].invariant, Invariant::kRoomOccupancy);
-    EXPECT_TRUE(found[0].text.contains(QStringLiteral(": room 102 is 有客 with 2 in-house rows (krrzk IDs ")))
-        << found[0].text.toStdString();
+    const std::vector<OlderDatabaseCase> cases = {
+        {"a room with two in-house rows", QStringLiteral("krrzk"),
+         QStringLiteral("INSERT INTO \"krrzk\" (\"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\", \"预收款\") "
+                        "SELECT \"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\", \"预收款\" "
+                        "FROM \"krrzk\" WHERE \"所开房间号\" = '102'"),
+         Invariant::kRoomOccupancy, QStringLiteral(": room 102 is 有客 with 2 in-house rows (krrzk IDs ")},
+        {"a stay in house with two open history rows", QStringLiteral("rzjl"),
+         QStringLiteral("INSERT INTO \"rzjl\" (\"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\") "
+                        "SELECT \"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\" "
+                        "FROM \"rzjl\" WHERE \"所开房间号\" = '102'"),
+         Invariant::kStayHistory, QStringLiteral(", room 102, start 2026-3-5 14:00:00): 2 open history rows of one stay")},
+    };
+    for (const OlderDatabaseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        TableDef older = RequireServerTable(c.table);
+        older.uniques.clear();
+        RecreateTable(db.session(), older);
+        WriteCleanBooks(db.session());
+        db.session().exec(c.statement);
+        const Violations found = CheckAllInvariants(db.session());
+        ASSERT_EQ(found.size(), 1u) << lines(found);
+        EXPECT_EQ(found[0].invariant, c.invariant);
+        EXPECT_TRUE(found[0].text.contains(c.row)) << found[0].text.toStdString();
+    }
 }
 
 TEST(InvariantChecksOfAnEmptyDatabase, PassEveryCheck)
@@ -114,6 +137,15 @@ TEST_F(InvariantChecks, ABrokenRuleIsReportedWithItsRow)
         {"a settled line without its closed history row",
          R"(UPDATE "tfzk" SET "开房时间" = '16:00:00' WHERE "业务单编号" = {B})", Invariant::kSettledOrder,
          "(业务单编号 {B}, room 103, start 2026-3-5 16:00:00) has no closed history row"},
+        {"a check-out posting of an order without its bill",
+         R"(INSERT INTO "dqxjk" ("类别", "业务单编号", "原现金数", "收支现金数", "当前现金") SELECT '退房补款', {A}, "当前现金", 0, "当前现金" FROM "dqxjk" WHERE "ID" = (SELECT MAX("ID") FROM "dqxjk"))",
+         Invariant::kSettledOrder, "(退房补款) settles 业务单编号 {A}, which has no bill"},
+        {"a check-out posting on a signed bill",
+         R"(UPDATE "ywdzk" SET "付款方式" = '签单' WHERE "业务单编号" = {B})", Invariant::kSettledOrder,
+         "settles 业务单编号 {B} in cash, but its bill (ywdzk ID 1) is signed"},
+        {"a handover that changed the till",
+         R"(INSERT INTO "dqxjk" ("类别", "原现金数", "收支现金数", "当前现金") SELECT '交班交款', "当前现金", 0, "当前现金" + 10 FROM "dqxjk" WHERE "ID" = (SELECT MAX("ID") FROM "dqxjk"))",
+         Invariant::kLedgerBalance, "(交班交款): 当前现金"},
         {"a bill paid more than the till took", R"(UPDATE "ywdzk" SET "实收金额" = "实收金额" + 10 WHERE "业务单编号" = {B})",
          Invariant::kTillCash, "(业务单编号 {B}): 实收金额"},
         {"an order's settled room that vanished", R"(DELETE FROM "tfzk" WHERE "业务单编号" = {A})",
@@ -150,6 +182,72 @@ TEST_F(InvariantChecks, ABrokenRuleIsReportedWithItsRow)
         EXPECT_TRUE(named) << "expected a line naming: " << filled(c.row).toStdString() << "\n" << lines(found);
     }
     EXPECT_EQ(lines(CheckAllInvariants(db.session())), "");
+}
+
+// Another desk commits between two checks: the later check still reads the
+// books as the first one did, and the desk is not held up.
+TEST_F(InvariantChecks, AllChecksReadOneMomentWhileAnotherDeskWrites)
+{
+    const auto desk = db.openSession();
+    const InvariantCheck occupancy{Invariant::kRoomOccupancy, CheckRoomOccupancy};
+    const InvariantCheck anotherDesk{QStringLiteral("another desk"), [&](DbSession &) {
+                                         desk->exec(QStringLiteral("UPDATE \"kfztk\" SET \"客房状态\" = '清洁' "
+                                                                   "WHERE \"客房号\" = '102'"));
+                                         return Violations{};
+                                     }};
+    EXPECT_EQ(lines(CheckAllInvariants(db.session(), {occupancy, anotherDesk, occupancy})), "");
+    // The desk's change did land: read afresh, it breaks the rule.
+    const Violations after = CheckAllInvariants(db.session(), {occupancy});
+    ASSERT_EQ(after.size(), 1u) << lines(after);
+    EXPECT_TRUE(after[0].text.contains(QStringLiteral("is in room 102"))) << lines(after);
+}
+
+// The bill of `room`'s stay.
+qint64 billOfRoom(DbSession &session, const QString &room)
+{
+    return session
+        .scalar(QStringLiteral("SELECT \"ywdzk\".\"ID\" FROM \"ywdzk\" JOIN \"tfzk\" "
+                               "ON \"tfzk\".\"业务单编号\" = \"ywdzk\".\"业务单编号\" WHERE \"tfzk\".\"房间号\" = ?"),
+                {room})
+        .toLongLong();
+}
+
+// A bad debt written off, then changed with the till left alone; an
+// on-account write-off changed with the till moved back.
+TEST_F(InvariantChecks, BillsWithAChangedWriteOffKeepTheirTillCheck)
+{
+    WriteMoreBusiness(db.session(), books);
+    const CashStamp stamp{QStringLiteral("2026-3-7"), QStringLiteral("9:00:00"), QStringLiteral("前台")};
+    const qint64 badDebt = billOfRoom(db.session(), QStringLiteral("108"));
+    const qint64 onAccount = billOfRoom(db.session(), QStringLiteral("107"));
+    ASSERT_EQ(WriteOffBadDebt(db.session(), badDebt, {}, stamp).outcome, WriteOffResult::Outcome::Done);
+    ASSERT_EQ(ChangeWriteOff(db.session(), WriteOffKind::BadDebt, badDebt, QStringLiteral("误核销"), false, stamp).outcome,
+              WriteOffChangeResult::Outcome::Done);
+    ASSERT_EQ(ChangeWriteOff(db.session(), WriteOffKind::OnAccount, onAccount, QStringLiteral("误核销"), true, stamp).outcome,
+              WriteOffChangeResult::Outcome::Done);
+    ASSERT_EQ(lines(CheckAllInvariants(db.session())), "");
+
+    const std::vector<BrokenCase> cases = {
+        {"a changed bill paid more than the till took",
+         QStringLiteral(R"(UPDATE "ywdzk" SET "实收金额" = "实收金额" + 10 WHERE "ID" = %1)").arg(badDebt),
+         Invariant::kTillCash, QStringLiteral("ywdzk ID %1 (").arg(badDebt)},
+        {"a change logged at more than it moved",
+         R"(UPDATE "sjtzjl" SET "调整金额" = "调整金额" + 10 WHERE "调整项目" = '呆账变更')", Invariant::kTillCash,
+         QStringLiteral("ywdzk ID %1 (").arg(badDebt)},
+        {"a change's till posting booked as a payment",
+         R"(UPDATE "dqxjk" SET "类别" = '挂账核销' WHERE "类别" = '挂账变更')", Invariant::kTillCash,
+         QStringLiteral("ywdzk ID %1 (").arg(onAccount)},
+    };
+    for (const BrokenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitOfWork work(db.session());
+        db.session().exec(c.statement);
+        const Violations found = CheckAllInvariants(db.session());
+        ASSERT_EQ(found.size(), 1u) << lines(found);
+        EXPECT_EQ(found[0].invariant, c.invariant);
+        EXPECT_TRUE(found[0].text.contains(c.row)) << lines(found);
+        EXPECT_TRUE(found[0].text.contains(QStringLiteral("write-off change(s) (sjtzjl)"))) << lines(found);
+    }
 }
 
 } // namespace
