@@ -51,9 +51,9 @@ struct RaceKey {
 const std::vector<RaceKey> &RaceKeys()
 {
     static const std::vector<RaceKey> keys = {
-        // A room of an order checked out, added back to the order and
-        // checked out again within one second: the second history row would
-        // close with the first one's stamp; a second later it passes.
+        // A room of an order checked in, out, added back and out again all
+        // within one second: both history rows would hold the same start and
+        // end; the same check-out a second later passes.
         {QStringLiteral("same-second check-out"), QStringLiteral("rzjl"),
          {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("开房日期"),
           QStringLiteral("开房时间"), QStringLiteral("退房时间")}},
@@ -70,7 +70,8 @@ const RaceKey *RaceKeyOf(const QString &text)
         QStringList qualified;
         for (const QString &column : key.columns)
             qualified << key.table + QLatin1Char('.') + column;
-        if (text.contains(QStringLiteral("UNIQUE constraint failed: ") + qualified.join(QStringLiteral(", ")) + QLatin1Char(' '))
+        const QString sqlite = QStringLiteral("UNIQUE constraint failed: ") + qualified.join(QStringLiteral(", "));
+        if (text.contains(sqlite + QLatin1Char(' '))
             || text.contains(QStringLiteral("unique constraint \"%1_%2_").arg(key.table, key.columns.front())))
             return &key;
     }
