@@ -131,7 +131,9 @@ CleaningResult RegisterRoomCleaning(DbSession &session, CleaningScope scope, con
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "RegisterRoomCleaning:" << e.text();
-        return refused(FailureMessage(e, CleaningMessage::kFailed));
+        CleaningResult failed = refused(FailureMessage(e, CleaningMessage::kFailed));
+        failed.cause = std::current_exception();
+        return failed;
     }
 }
 
@@ -160,6 +162,8 @@ CleaningResult RegisterOccupiedCleaning(DbSession &session, const QString &room,
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "RegisterOccupiedCleaning:" << e.text();
-        return refused(FailureMessage(e, CleaningMessage::kFailed));
+        CleaningResult failed = refused(FailureMessage(e, CleaningMessage::kFailed));
+        failed.cause = std::current_exception();
+        return failed;
     }
 }

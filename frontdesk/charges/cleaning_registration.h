@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 class DbSession;
 
@@ -44,6 +45,9 @@ struct CleaningResult {
     QString message;          // what to show: done, or why nothing was written
     QStringList rooms;        // the rooms registered, by number
     QStringList skipped;      // rooms no longer waiting, left alone
+    // The error behind a failure the text shows only as the form's own
+    // failure message; empty for a plain refusal.
+    std::exception_ptr cause = {};
 };
 
 // The rooms in 清扫中 now, by number: the all-rooms registration's snapshot.

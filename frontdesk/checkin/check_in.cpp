@@ -203,6 +203,6 @@ CheckInResult ConfirmCheckIn(DbSession &session, const CheckInInput &in, const Q
         return CheckInResult{false, lost.text(), 0, lost.rooms()};
     } catch (const DbError &e) {
         qWarning() << "ConfirmCheckIn:" << e.text();
-        return CheckInResult{false, FailureMessage(e, CheckInMessage::kFailed), 0, {}};
+        return CheckInResult{false, FailureMessage(e, CheckInMessage::kFailed), 0, {}, std::current_exception()};
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <vector>
 
 class DbSession;
@@ -99,6 +100,9 @@ struct CheckInResult {
     QString message;      // why not, the text to show; empty when confirmed
     qint64 order = 0;     // 业务单编号, drawn inside the transaction
     QStringList lostRooms;   // rooms no longer held by the form (RoomsNoLongerHeld)
+    // The error behind a failure the text shows only as the form's own
+    // failure message; empty for a plain refusal.
+    std::exception_ptr cause = {};
 };
 
 // Confirms the check-in after the operator said yes: the checks, then one

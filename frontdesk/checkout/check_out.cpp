@@ -286,6 +286,21 @@ Amount CheckOutRoom::due() const
     return Amount::fromInt(damage) + phone + goods + roomCharge;
 }
 
+CheckOutRoom ProposedCheckOutRoom(DbSession &session, const InHouseStay &stay, const CashStamp &at,
+                                  const BillingRules &rules)
+{
+    CheckOutRoom room;
+    room.stay = stay;
+    room.endDate = at.date;
+    room.endTime = at.time;
+    const ProposedCharge proposed = ProposeRoomCharge(stay, endOf(room), rules);
+    room.quantity = proposed.quantity;
+    room.roomCharge = proposed.charge;
+    room.goods = GoodsTotal(session, stay.key());
+    room.damage = DamageTotal(session, stay.key());
+    return room;
+}
+
 std::optional<QString> CheckOutRoomRefusal(const CheckOutRoom &room, const BillingRules &rules)
 {
     if (const auto refused = RefuseTypedAmount(room.phone, QStringLiteral("电话费"), TypedSign::NotNegative))
@@ -482,9 +497,11 @@ CheckOutResult SettleCheckOut(DbSession &session, const CheckOutInput &in, const
     } catch (const DbError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
         result.message = FailureMessage(e, CheckOutMessage::kFailed);
+        result.cause = std::current_exception();
         return result;
     } catch (const StayDataError &e) {
         qWarning() << "SettleCheckOut:" << e.text();
+        result.cause = std::current_exception();
     }
     result.message = CheckOutMessage::kFailed;
     return result;

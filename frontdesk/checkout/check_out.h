@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -85,6 +86,13 @@ struct CheckOutRoom {
     Amount due() const;
 };
 
+// The row the form first lists for `stay` settled at `at` (its date and
+// time captions): the stay time and room charge proposed to then, the
+// stay's goods and damage as they stand, no phone charge and no remark.
+// Throws StayDataError for a stay or stamp whose time cannot be read.
+CheckOutRoom ProposedCheckOutRoom(DbSession &session, const InHouseStay &stay, const CashStamp &at,
+                                  const BillingRules &rules);
+
 // Why the room's typed values cannot be listed or settled, or nothing: the
 // phone charge and the stay time not negative and within what is typed; a
 // stay time typed (one that differs from what the stay's times bill) times
@@ -131,6 +139,9 @@ struct CheckOutResult {
     bool figuresChanged = false;
     std::vector<InHouseStay> inHouse;
     std::vector<CheckOutRoom> rooms;
+    // The error behind a failure the text shows only as the form's own
+    // failure message; empty for a plain refusal.
+    std::exception_ptr cause = {};
 };
 
 // Settles the work list in one transaction: the settled lines tfzk (with the

@@ -121,6 +121,6 @@ AddRoomsResult AddRoomsToOrder(DbSession &session, qint64 order, const std::vect
         return AddRoomsResult{false, lost.text(), 0, lost.rooms()};
     } catch (const DbError &e) {
         qWarning() << "AddRoomsToOrder:" << e.text();
-        return AddRoomsResult{false, FailureMessage(e, AddRoomMessage::kFailed), 0, {}};
+        return AddRoomsResult{false, FailureMessage(e, AddRoomMessage::kFailed), 0, {}, std::current_exception()};
     }
 }

@@ -32,6 +32,9 @@ struct AddRoomsResult {
     QString message;         // why not, the text to show; empty when confirmed
     int roomsBefore = 0;     // n: the order's history rooms before the addition
     QStringList lostRooms;   // rooms no longer held by the form (RoomsNoLongerHeld)
+    // The error behind a failure the text shows only as the form's own
+    // failure message; empty for a plain refusal.
+    std::exception_ptr cause = {};
 };
 
 // Adds the picked rooms to an in-house order after the operator said yes:

@@ -148,7 +148,7 @@ RoomChangeResult ChangeRoom(DbSession &session, const RoomChangeInput &in, const
         throw;   // not a failure: the form says the outcome is unknown
     } catch (const DbError &e) {
         qWarning() << "ChangeRoom:" << e.text();
-        return {RoomChangeOutcome::Failed, RoomChangeMessage::kFailed};
+        return {RoomChangeOutcome::Failed, RoomChangeMessage::kFailed, std::current_exception()};
     }
 }
 

@@ -5,6 +5,7 @@
 #include "frontdesk/desk/room_holds.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,9 @@ enum class RoomChangeOutcome {
 struct RoomChangeResult {
     RoomChangeOutcome outcome = RoomChangeOutcome::Failed;
     QString message;   // the text to show unless changed
+    // The error behind a failure the text shows only as the form's own
+    // failure message; empty for a plain refusal.
+    std::exception_ptr cause = {};
 };
 
 // The refusal of a new price the room change does not take, or nothing.

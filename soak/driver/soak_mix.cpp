@@ -39,9 +39,49 @@ namespace {
 const QString kLostPrefix = QStringLiteral("与服务器数据库的连接已断开，本次操作未完成，请重试。");
 const QString kNoConnectionPrefix = QStringLiteral("无法连接数据库");
 
+// A unique rule that two desks racing on the same rows may hit, where
+// nothing is wrong: the operation writes nothing and the same step a
+// moment later passes.
+struct RaceKey {
+    QString name;      // as the failure counts show it
+    QString table;
+    QStringList columns;
+};
+
+const std::vector<RaceKey> &RaceKeys()
+{
+    static const std::vector<RaceKey> keys = {
+        // A room of an order checked in, out, added back and out again all
+        // within one second: both history rows would hold the same start and
+        // end; the same check-out a second later passes.
+        {QStringLiteral("same-second check-out"), QStringLiteral("rzjl"),
+         {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("开房日期"),
+          QStringLiteral("开房时间"), QStringLiteral("退房时间")}},
+    };
+    return keys;
+}
+
+// The race key a unique-rule failure names, or nothing for another rule.
+// SQLite names the columns; PostgreSQL the rule, made of the table and the
+// columns.
+const RaceKey *RaceKeyOf(const QString &text)
+{
+    for (const RaceKey &key : RaceKeys()) {
+        QStringList qualified;
+        for (const QString &column : key.columns)
+            qualified << key.table + QLatin1Char('.') + column;
+        const QString sqlite = QStringLiteral("UNIQUE constraint failed: ") + qualified.join(QStringLiteral(", "));
+        if (text.contains(sqlite + QLatin1Char(' '))
+            || text.contains(QStringLiteral("unique constraint \"%1_%2_").arg(key.table, key.columns.front())))
+            return &key;
+    }
+    return nullptr;
+}
+
 // What lies behind a failure the form shows as its own text: a lost
 // connection or an unknown outcome at COMMIT, a database busy or
-// deadlocked, or a race that a unique rule ended. Empty for anything else.
+// deadlocked, or a race that a known unique rule ended. Empty for anything
+// else.
 QString KnownCause(const QString &text)
 {
     if (text.startsWith(CommitOutcomeUnknown::kMessage))
@@ -55,8 +95,8 @@ QString KnownCause(const QString &text)
         return QStringLiteral("deadlock");
     if (lower.contains(QLatin1String("could not serialize")))
         return QStringLiteral("serialization");
-    if (lower.contains(QLatin1String("unique constraint failed")) || lower.contains(QLatin1String("duplicate key")))
-        return QStringLiteral("unique rule");
+    if (const RaceKey *race = RaceKeyOf(text))
+        return race->name;
     return {};
 }
 
@@ -84,6 +124,19 @@ SoakStep Refused(const QString &kind, const QString &message)
     return {kind, SoakStep::End::Failed, message};
 }
 
+// A failure an operation returned with the form's text `message`: a plain
+// refusal as it is; one with the error it caught, by what lies behind it.
+SoakStep FailedWith(const QString &kind, const QString &message, const std::exception_ptr &cause)
+{
+    if (!cause)
+        return Refused(kind, message);
+    try {
+        std::rethrow_exception(cause);
+    } catch (const std::exception &error) {
+        return FailedStep(kind, error, message);
+    }
+}
+
 // Runs `step`, turning what it throws into the form's failure.
 template <typename Step>
 SoakStep Guarded(const QString &kind, const QString &failedText, Step &&step)
@@ -91,8 +144,7 @@ SoakStep Guarded(const QString &kind, const QString &failedText, Step &&step)
     try {
         return step();
     } catch (const std::exception &error) {
-        const ShownFailure shown = ShownFailureOf(error, failedText);
-        return {kind, shown.known ? SoakStep::End::Failed : SoakStep::End::Unexpected, shown.message};
+        return FailedStep(kind, error, failedText);
     }
 }
 
@@ -111,9 +163,9 @@ ShownFailure ShownFailureOf(const std::exception &error, const QString &failedTe
     const auto *dbError = dynamic_cast<const DbError *>(&error);
     const QString text = QString::fromUtf8(error.what());
     if (!dbError)
-        return {QStringLiteral("[not a database error] ") + text, false};
+        return {QStringLiteral("[not a database error] ") + text, false, {}};
     if (dynamic_cast<const CommitOutcomeUnknown *>(&error))
-        return {WithoutReason(text), true};
+        return {WithoutReason(text), true, QStringLiteral("outcome unknown")};
     const QString cause = KnownCause(text);
     // A failed statement reads "step: the driver's message [the SQL]"; an
     // operation's own DbError (an order that left meanwhile) does not.
@@ -126,15 +178,21 @@ ShownFailure ShownFailureOf(const std::exception &error, const QString &failedTe
         // The form shows the error's own text: a raw database error is no
         // text of the program, unless it tells of a lost connection.
         if (cause == QLatin1String("lost connection"))
-            return {WithoutReason(text), true};
-        return {text, !raw};
+            return {WithoutReason(text), true, cause};
+        return {text, !raw, {}};
     }
     if (cause.isEmpty())
-        return raw ? ShownFailure{failedText + QStringLiteral(" [") + text + QLatin1Char(']'), false}
+        return raw ? ShownFailure{failedText + QStringLiteral(" [") + text + QLatin1Char(']'), false, {}}
                    : ShownFailure{failedText + QStringLiteral(" (") + QString(text).replace(digits, QStringLiteral("#"))
                                       + QLatin1Char(')'),
-                                  true};
-    return {failedText + QStringLiteral(" (") + cause + QLatin1Char(')'), true};
+                                  true, {}};
+    return {failedText + QStringLiteral(" (") + cause + QLatin1Char(')'), true, cause};
+}
+
+SoakStep FailedStep(const QString &kind, const std::exception &error, const QString &failedText)
+{
+    const ShownFailure shown = ShownFailureOf(error, failedText);
+    return {kind, shown.known ? SoakStep::End::Failed : SoakStep::End::Unexpected, shown.message, shown.cause};
 }
 
 SoakWorkstation::SoakWorkstation(DbSession &session, const SoakHotel &hotel, int index, quint64 seed,
@@ -301,7 +359,7 @@ SoakStep SoakWorkstation::checkIn()
     }
     const SoakStep step = Guarded(kind, CheckInMessage::kFailed, [&] {
         const CheckInResult result = ConfirmCheckIn(session_, in, form, stamp());
-        return result.confirmed ? Done(kind) : Refused(kind, result.message);
+        return result.confirmed ? Done(kind) : FailedWith(kind, result.message, result.cause);
     });
     releaseHolds(form);
     return step;
@@ -323,7 +381,7 @@ SoakStep SoakWorkstation::addRoom()
         picked.push_back({room, SoakNames::kRoomType, Amount::fromInt(between(120, 200)), false, 1});
     const SoakStep step = Guarded(kind, AddRoomMessage::kFailed, [&] {
         const AddRoomsResult result = AddRoomsToOrder(session_, order, picked, form, stamp());
-        return result.confirmed ? Done(kind) : Refused(kind, result.message);
+        return result.confirmed ? Done(kind) : FailedWith(kind, result.message, result.cause);
     });
     releaseHolds(form);
     return step;
@@ -344,7 +402,7 @@ SoakStep SoakWorkstation::roomChange()
                           between(0, 1) == 1};
     return Guarded(kind, RoomChangeMessage::kFailed, [&] {
         const RoomChangeResult result = ChangeRoom(session_, input, stamp());
-        return result.outcome == RoomChangeOutcome::Changed ? Done(kind) : Refused(kind, result.message);
+        return result.outcome == RoomChangeOutcome::Changed ? Done(kind) : FailedWith(kind, result.message, result.cause);
     });
 }
 
@@ -363,8 +421,7 @@ SoakStep SoakWorkstation::topUp()
     } catch (const TopUpRefused &refused) {
         return Refused(kind, refused.text());
     } catch (const std::exception &error) {
-        const ShownFailure shown = ShownFailureOf(error, TopUpMessage::kFailed);
-        return {kind, shown.known ? SoakStep::End::Failed : SoakStep::End::Unexpected, shown.message};
+        return FailedStep(kind, error, TopUpMessage::kFailed);
     }
 }
 
@@ -455,17 +512,8 @@ SoakStep SoakWorkstation::checkOut()
     std::shuffle(stays.begin(), stays.end(), random_);
     const int listed = between(0, 1) == 0 ? int(stays.size()) : between(1, int(stays.size()));
     for (int i = 0; i < listed; ++i) {
-        const InHouseStay &stay = stays.at(i);
-        const ProposedCharge charge = ProposeRoomCharge(stay, clockNow, rules);
-        CheckOutRoom room;
-        room.stay = stay;
-        room.quantity = charge.quantity;
-        room.roomCharge = charge.charge;
-        room.goods = GoodsTotal(session_, stay.key());
-        room.damage = DamageTotal(session_, stay.key());
+        CheckOutRoom room = ProposedCheckOutRoom(session_, stays.at(i), now, rules);
         room.phone = Amount::fromInt(between(0, 3) == 0 ? between(1, 30) : 0);
-        room.endDate = now.date;
-        room.endTime = now.time;
         input.rooms.push_back(room);
     }
     const bool offCash = between(0, 2) == 0;
@@ -484,7 +532,7 @@ SoakStep SoakWorkstation::checkOut()
             if (result.settled)
                 return Done(kind);
             if (!result.figuresChanged)
-                return Refused(kind, result.message);
+                return FailedWith(kind, result.message, result.cause);
             if (result.rooms.empty())
                 return Refused(kind, CheckOutMessage::kFiguresChanged);
             input.rooms = result.rooms;
@@ -585,7 +633,7 @@ SoakStep SoakWorkstation::cleaning()
             return Nothing(kind, QStringLiteral("no stay in house"));
         return Guarded(kind, CleaningMessage::kFailed, [&] {
             const CleaningResult r = RegisterOccupiedCleaning(session_, stays.at(pick(int(stays.size()))).room, entry);
-            return r.registered ? Done(kind) : Refused(kind, r.message);
+            return r.registered ? Done(kind) : FailedWith(kind, r.message, r.cause);
         });
     }
     const QStringList waiting = RoomsWaitingForCleaning(session_);
@@ -596,7 +644,7 @@ SoakStep SoakWorkstation::cleaning()
     return Guarded(kind, CleaningMessage::kFailed, [&] {
         const CleaningResult r = RegisterRoomCleaning(
             session_, all ? CleaningScope::AllRooms : CleaningScope::OneRoom, rooms, entry);
-        return r.registered ? Done(kind) : Refused(kind, r.message);
+        return r.registered ? Done(kind) : FailedWith(kind, r.message, r.cause);
     });
 }
 

@@ -25,6 +25,7 @@ struct SoakStep {
     QString kind;
     End end = End::Done;
     QString message;   // Failed, Unexpected: what the desk shows; Nothing: why
+    QString cause = {};   // Failed: what lay behind it where known ("deadlock", a race key's name)
 };
 
 // What a form shows for an operation that threw `error`: `failedText`, the
@@ -32,12 +33,18 @@ struct SoakStep {
 // none (see CommittingStep). Known is false for a text no desk shows (a
 // raw database error where the form shows the error's text, or, behind a
 // form's "数据有错," text, a cause other than a lost connection, a busy or
-// deadlocked database or a race that a database rule ended).
+// deadlocked database or a race that one of the known unique rules ended;
+// an error that is no database error, such as stay data that cannot be
+// read).
 struct ShownFailure {
     QString message;
     bool known = false;
+    QString cause = {};   // what lay behind it, where known
 };
 ShownFailure ShownFailureOf(const std::exception &error, const QString &failedText);
+
+// The step of `kind` that ended on `error`, as its form shows it.
+SoakStep FailedStep(const QString &kind, const std::exception &error, const QString &failedText);
 
 // One workstation of the soak: its own connection, operator and holds,
 // doing operations drawn from `seed`.

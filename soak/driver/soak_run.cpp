@@ -31,6 +31,9 @@ namespace {
 
 constexpr int kCannotConnect = 3;
 const QString kDeskApplicationName = QStringLiteral("hotel-soak-desk");
+// The board refresh a desk does when it (re)starts: counted apart from the
+// mix's board refreshes, which a restart would otherwise make look busy.
+const QString kDeskStart = QStringLiteral("desk start");
 
 ServerConnection Connect(const QString &directory)
 {
@@ -63,10 +66,9 @@ const char *EndName(SoakStep::End end)
 
 void PrintStep(const SoakStep &step)
 {
-    const QByteArray line =
-        (step.kind + QLatin1Char('\t') + QLatin1String(EndName(step.end)) + QLatin1Char('\t') + Flat(step.message)
-         + QLatin1Char('\n'))
-            .toUtf8();
+    const QByteArray line = (step.kind + QLatin1Char('\t') + QLatin1String(EndName(step.end)) + QLatin1Char('\t')
+                             + Flat(step.message) + QLatin1Char('\t') + Flat(step.cause) + QLatin1Char('\n'))
+                                .toUtf8();
     // One write per line, so a desk killed mid-operation leaves whole lines.
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
@@ -80,14 +82,9 @@ struct Desk {
     bool killed = false;
 };
 
-struct Tally {
-    std::map<QString, std::map<QString, int>> byKind;   // kind → end → count
-    std::map<QString, int> failures;                    // message → count
-    std::map<QString, int> unexpected;                  // message → count
-    int lines = 0;
-};
+} // namespace
 
-void ReadLog(const QString &path, Tally &tally)
+void TallyDeskLog(const QString &path, SoakTally &tally)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -97,18 +94,42 @@ void ReadLog(const QString &path, Tally &tally)
         if (!line.endsWith(QLatin1Char('\n')))
             break;   // the desk was killed while writing it
         const QStringList parts = line.chopped(1).split(QLatin1Char('\t'));
-        if (parts.size() != 3)
+        if (parts.size() != 4)
             continue;
+        const QString &kind = parts.at(0);
         ++tally.lines;
-        ++tally.byKind[parts.at(0)][parts.at(1)];
+        ++tally.byKind[kind][parts.at(1)];
         if (parts.at(1) == QLatin1String("failed"))
-            ++tally.failures[parts.at(0) + QStringLiteral(": ") + parts.at(2)];
+            ++tally.failures[kind + QStringLiteral(": ") + parts.at(2)];
         else if (parts.at(1) == QLatin1String("unexpected"))
-            ++tally.unexpected[parts.at(0) + QStringLiteral(": ") + parts.at(2)];
+            ++tally.unexpected[kind + QStringLiteral(": ") + parts.at(2)];
+        if (parts.at(3) == QLatin1String("deadlock"))
+            ++tally.deadlocks[kind];
     }
 }
 
-} // namespace
+QStringList SoakTallyFaults(const SoakTally &tally, bool serverFaults, int endedConnections)
+{
+    QStringList faults;
+    if (!tally.unexpected.empty())
+        faults << QStringLiteral("operations ended with a message no desk shows");
+    int done = 0;
+    for (const auto &[kind, ends] : tally.byKind) {
+        const auto count = [&ends](const char *end) {
+            const auto found = ends.find(QLatin1String(end));
+            return found == ends.end() ? 0 : found->second;
+        };
+        done += count("done");
+        // A kind that only ever failed hides a fault behind its messages.
+        if (count("done") == 0 && count("failed") + count("unexpected") > 0)
+            faults << QStringLiteral("%1: tried, never done").arg(kind);
+    }
+    if (done == 0)
+        faults << QStringLiteral("no operation done");
+    if (serverFaults && endedConnections == 0)
+        faults << QStringLiteral("no server connection ended");
+    return faults;
+}
 
 quint64 WorkerSeed(quint64 seed, int index, int generation)
 {
@@ -135,11 +156,9 @@ int RunSoakWorker(const SoakOptions &options, int index, int generation, qint64 
     SoakWorkstation desk(*session, options.hotel, index, WorkerSeed(options.seed, index, generation), options.kinds);
     try {
         desk.recover();
-        PrintStep({QStringLiteral("board refresh"), SoakStep::End::Done, {}});
+        PrintStep({kDeskStart, SoakStep::End::Done, {}, {}});
     } catch (const std::exception &error) {
-        const ShownFailure shown = ShownFailureOf(error, {});
-        PrintStep({QStringLiteral("board refresh"), shown.known ? SoakStep::End::Failed : SoakStep::End::Unexpected,
-                   shown.message});
+        PrintStep(FailedStep(kDeskStart, error, {}));
     }
     while (QDateTime::currentMSecsSinceEpoch() < untilMs)
         PrintStep(desk.runOne());
@@ -278,9 +297,9 @@ int RunSoak(const QString &program, const SoakOptions &options, std::ostream &ou
         QThread::msleep(10);
     }
 
-    Tally tally;
+    SoakTally tally;
     for (const Desk &desk : desks)
-        ReadLog(logs.filePath(QStringLiteral("desk%1.log").arg(desk.index)), tally);
+        TallyDeskLog(logs.filePath(QStringLiteral("desk%1.log").arg(desk.index)), tally);
 
     Violations violations;
     QString checkError;
@@ -296,17 +315,25 @@ int RunSoak(const QString &program, const SoakOptions &options, std::ostream &ou
         << (postgres ? ", PostgreSQL" : ", embedded database") << "\n";
     out << "operations per kind (done / failed / nothing to do / unexpected):\n";
     int done = 0;
-    for (const QString &kind : SoakWorkstation::kinds()) {
-        auto &ends = tally.byKind[kind];
-        done += ends[QStringLiteral("done")];
+    const QStringList shownKinds = SoakWorkstation::kinds() << kDeskStart;
+    for (const QString &kind : shownKinds) {
+        std::map<QString, int> ends = tally.byKind[kind];
+        if (kind != kDeskStart)
+            done += ends[QStringLiteral("done")];
         out << "  " << kind.toStdString() << ": " << ends[QStringLiteral("done")] << " / "
             << ends[QStringLiteral("failed")] << " / " << ends[QStringLiteral("nothing")] << " / "
             << ends[QStringLiteral("unexpected")] << "\n";
     }
-    out << "  all kinds: " << done << " done of " << tally.lines << "\n";
+    int starts = 0;
+    for (const auto &[end, count] : tally.byKind[kDeskStart])
+        starts += count;
+    out << "  all kinds of the mix: " << done << " done of " << tally.lines - starts << "\n";
     out << "errors per message:\n";
     for (const auto &[message, count] : tally.failures)
         out << "  " << count << " × " << message.toStdString() << "\n";
+    out << "deadlocks per kind:" << (tally.deadlocks.empty() ? " none" : "") << "\n";
+    for (const auto &[kind, count] : tally.deadlocks)
+        out << "  " << kind.toStdString() << ": " << count << "\n";
     out << "faults: " << endedConnections << " server connections ended, " << killedDesks
         << " desks killed, " << restarts << " desks restarted\n";
     for (const auto &[how, count] : deskEnds)
@@ -330,9 +357,15 @@ int RunSoak(const QString &program, const SoakOptions &options, std::ostream &ou
     for (const auto &[how, count] : deskEnds)
         if (how != QStringLiteral("exit code %1").arg(kCannotConnect))
             badEnds += count;
-    const bool failed = !tally.unexpected.empty() || !violations.empty() || !checkError.isEmpty() || badEnds > 0
-                        || deskStartFailures > 0 || done == 0;
+    const QStringList tallyFaults = SoakTallyFaults(tally, options.faults && postgres, endedConnections);
+    for (const QString &fault : tallyFaults)
+        out << "FAILED: " << fault.toStdString() << "\n";
+    const bool failed = !tallyFaults.isEmpty() || !violations.empty() || !checkError.isEmpty() || badEnds > 0
+                        || deskStartFailures > 0;
     if (failed) {
+        // What each desk did, line by line, for whoever looks into it.
+        logs.setAutoRemove(false);
+        out << "desks' logs kept in " << logs.path().toStdString() << "\n";
         out << "SOAK FAILED; replay with --seed " << options.seed << "\n";
         return 1;
     }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <iosfwd>
+#include <map>
 
 // One soak: `hotel.workstations` desks, each a process of its own running
 // the mix on its own connection until `seconds` have passed, while (with
@@ -24,6 +25,25 @@ struct SoakOptions {
 // is broken, 1 otherwise (naming the seed that replays it), 3 when the
 // database cannot be reached.
 int RunSoak(const QString &program, const SoakOptions &options, std::ostream &out);
+
+// What the desks' logs say, added up.
+struct SoakTally {
+    std::map<QString, std::map<QString, int>> byKind;   // kind → end ("done", "failed", …) → count
+    std::map<QString, int> failures;                    // "kind: message" → count
+    std::map<QString, int> unexpected;                  // "kind: message" → count
+    std::map<QString, int> deadlocks;                   // kind → failures a deadlock ended
+    int lines = 0;
+};
+
+// Adds one desk's log (one line per operation: kind, end, message, cause,
+// tab-separated) to `tally`; a last line cut off by a kill is left out.
+void TallyDeskLog(const QString &path, SoakTally &tally);
+
+// Why the desks' operations fail the run, one text each; empty when they
+// pass: an operation ended with a message no desk shows, none done, a kind
+// tried but never done, or, with `serverFaults`, no server connection
+// ended.
+QStringList SoakTallyFaults(const SoakTally &tally, bool serverFaults, int endedConnections);
 
 // One desk: `generation` counts its restarts, each on a seed of its own.
 // Prints one line per operation to standard output. Returns 0 at the end

@@ -104,16 +104,7 @@ public:
         for (const InHouseStay &stay : InHouseStaysOf(db->session(), order)) {
             if (stay.room != room)
                 continue;
-            CheckOutRoom r;
-            r.stay = stay;
-            const ProposedCharge proposed =
-                ProposeRoomCharge(stay, *TextFormats::parseDateTime(at.date, at.time), rules());
-            r.quantity = proposed.quantity;
-            r.roomCharge = proposed.charge;
-            r.goods = GoodsTotal(db->session(), stay.key());
-            r.damage = DamageTotal(db->session(), stay.key());
-            r.endDate = at.date;
-            r.endTime = at.time;
+            CheckOutRoom r = ProposedCheckOutRoom(db->session(), stay, at, rules());
             r.remark = "备注" + room;
             return r;
         }

@@ -773,16 +773,7 @@ protected:
             in.shownInHouse << stay.room;
             if (!rooms.contains(stay.room))
                 continue;
-            CheckOutRoom r;
-            r.stay = stay;
-            const ProposedCharge proposed =
-                ProposeRoomCharge(stay, *TextFormats::parseDateTime(at.date, at.time), rules);
-            r.quantity = proposed.quantity;
-            r.roomCharge = proposed.charge;
-            r.goods = GoodsTotal(db.session(), stay.key());
-            r.endDate = at.date;
-            r.endTime = at.time;
-            in.rooms.push_back(r);
+            in.rooms.push_back(ProposedCheckOutRoom(db.session(), stay, at, rules));
         }
         ASSERT_EQ(in.rooms.size(), size_t(rooms.size()));
         const CheckOutResult r = SettleCheckOut(db.session(), in, at, *TextFormats::parseDateTime(at.date, at.time),

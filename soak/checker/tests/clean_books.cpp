@@ -87,17 +87,7 @@ void checkOut(DbSession &session, qint64 order, const QStringList &rooms, bool o
         in.shownInHouse << stay.room;
         if (!rooms.contains(stay.room))
             continue;
-        CheckOutRoom r;
-        r.stay = stay;
-        const ProposedCharge proposed =
-            ProposeRoomCharge(stay, *TextFormats::parseDateTime(kCheckOutStamp.date, kCheckOutStamp.time), rules);
-        r.quantity = proposed.quantity;
-        r.roomCharge = proposed.charge;
-        r.goods = GoodsTotal(session, stay.key());
-        r.damage = DamageTotal(session, stay.key());
-        r.endDate = kCheckOutStamp.date;
-        r.endTime = kCheckOutStamp.time;
-        in.rooms.push_back(r);
+        in.rooms.push_back(ProposedCheckOutRoom(session, stay, kCheckOutStamp, rules));
     }
     const CheckOutResult result = SettleCheckOut(session, in, kCheckOutStamp, kCheckOutClock, rules);
     EXPECT_TRUE(result.settled) << result.message.toStdString();
