@@ -46,6 +46,7 @@ struct RaceKey {
     QString name;      // as the failure counts show it
     QString table;
     QStringList columns;
+    QString serverName;   // the rule's name on PostgreSQL, cut to its 63 bytes
 };
 
 const std::vector<RaceKey> &RaceKeys()
@@ -56,14 +57,14 @@ const std::vector<RaceKey> &RaceKeys()
         // end; the same check-out a second later passes.
         {QStringLiteral("same-second check-out"), QStringLiteral("rzjl"),
          {QStringLiteral("业务单编号"), QStringLiteral("所开房间号"), QStringLiteral("开房日期"),
-          QStringLiteral("开房时间"), QStringLiteral("退房时间")}},
+          QStringLiteral("开房时间"), QStringLiteral("退房时间")},
+         QStringLiteral("rzjl_业务单编号_所开房间号_开房日期_开房时_key")},
     };
     return keys;
 }
 
 // The race key a unique-rule failure names, or nothing for another rule.
-// SQLite names the columns; PostgreSQL the rule, made of the table and the
-// columns.
+// SQLite names the columns; PostgreSQL the rule.
 const RaceKey *RaceKeyOf(const QString &text)
 {
     for (const RaceKey &key : RaceKeys()) {
@@ -72,10 +73,24 @@ const RaceKey *RaceKeyOf(const QString &text)
             qualified << key.table + QLatin1Char('.') + column;
         const QString sqlite = QStringLiteral("UNIQUE constraint failed: ") + qualified.join(QStringLiteral(", "));
         if (text.contains(sqlite + QLatin1Char(' '))
-            || text.contains(QStringLiteral("unique constraint \"%1_%2_").arg(key.table, key.columns.front())))
+            || text.contains(QStringLiteral("unique constraint \"%1\"").arg(key.serverName)))
             return &key;
     }
     return nullptr;
+}
+
+// The operations' own refusals of a stay, order or room that another desk
+// changed after this one listed it, numbers written as "#". Any other text
+// an operation throws tells of books it cannot read or of a fault.
+bool IsRaceRefusal(const QString &numbersApart)
+{
+    static const QStringList races = {
+        QStringLiteral("业务单 # 已不在住"),   QStringLiteral("业务单 # 不在住"),
+        QStringLiteral("业务单 # 没有在住房间"), QStringLiteral("房间 # 已不在住"),
+        QStringLiteral("客房 # 已不是有客"),   QStringLiteral("客房 # 已不是清洁"),
+        QStringLiteral("商品消费记录 ID # 已不属于该房间"),
+    };
+    return races.contains(numbersApart);
 }
 
 // What lies behind a failure the form shows as its own text: a lost
@@ -93,8 +108,6 @@ QString KnownCause(const QString &text)
         return QStringLiteral("busy");
     if (lower.contains(QLatin1String("deadlock detected")))
         return QStringLiteral("deadlock");
-    if (lower.contains(QLatin1String("could not serialize")))
-        return QStringLiteral("serialization");
     if (const RaceKey *race = RaceKeyOf(text))
         return race->name;
     return {};
@@ -174,18 +187,18 @@ ShownFailure ShownFailureOf(const std::exception &error, const QString &failedTe
     const bool raw = statement.match(text).hasMatch();
     // Numbers (an order, a room) apart, so such failures count as one.
     static const QRegularExpression digits(QStringLiteral("\\d+"));
+    const QString numbersApart = QString(text).replace(digits, QStringLiteral("#"));
+    const bool race = !raw && IsRaceRefusal(numbersApart);
     if (failedText.isEmpty()) {
         // The form shows the error's own text: a raw database error is no
         // text of the program, unless it tells of a lost connection.
         if (cause == QLatin1String("lost connection"))
             return {WithoutReason(text), true, cause};
-        return {text, !raw, {}};
+        return {text, race || !cause.isEmpty(), cause};
     }
     if (cause.isEmpty())
-        return raw ? ShownFailure{failedText + QStringLiteral(" [") + text + QLatin1Char(']'), false, {}}
-                   : ShownFailure{failedText + QStringLiteral(" (") + QString(text).replace(digits, QStringLiteral("#"))
-                                      + QLatin1Char(')'),
-                                  true, {}};
+        return race ? ShownFailure{failedText + QStringLiteral(" (") + numbersApart + QLatin1Char(')'), true, {}}
+                    : ShownFailure{failedText + QStringLiteral(" [") + text + QLatin1Char(']'), false, {}};
     return {failedText + QStringLiteral(" (") + cause + QLatin1Char(')'), true, cause};
 }
 

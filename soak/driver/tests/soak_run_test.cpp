@@ -168,6 +168,22 @@ TEST(SoakFailures, ShowsWhatTheFormShowsAndFlagsRawDatabaseErrors)
         {"the operation's own error behind the form's text, numbers apart", own, failed,
          failed + QStringLiteral(" (业务单 # 不在住)"), true},
         {"the operation's own error shown as it is", own, {}, own, true},
+        {"an operation's own error that is no race, behind the form's text",
+         QStringLiteral("房间 101 没有未结的入住记录"), failed,
+         failed + QStringLiteral(" [房间 101 没有未结的入住记录]"), false},
+        {"an operation's own error that is no race, shown as it is",
+         QStringLiteral("交班交款须按交班金额记账"), {}, QStringLiteral("交班交款须按交班金额记账"), false},
+        {"a step of a unit of work swallowed", QStringLiteral("事务中的一步未完成，已全部撤销"), failed,
+         failed + QStringLiteral(" [事务中的一步未完成，已全部撤销]"), false},
+        {"a serialization failure", QStringLiteral("写入: ERROR: could not serialize access [UPDATE]"), failed,
+         failed + QStringLiteral(" [写入: ERROR: could not serialize access [UPDATE]]"), false},
+        {"a rule of the history named like the race key's start",
+         QStringLiteral("写入: ERROR: duplicate key value violates unique constraint \"rzjl_业务单编号_所开房间号_key\" "
+                        "[INSERT]"),
+         failed,
+         failed + QStringLiteral(" [写入: ERROR: duplicate key value violates unique constraint "
+                                 "\"rzjl_业务单编号_所开房间号_key\" [INSERT]]"),
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
