@@ -696,3 +696,37 @@ TEST_F(DailyAuditTest, ASettledLineWithoutAQuantityNamesItsFault)
         EXPECT_TRUE(revenueRows(s(), day(14)).empty());
     }
 }
+
+// A full house: more rows and rooms than one statement of the audit takes.
+// Every stay gets its one row, in the history's order, every room its mark;
+// marks of other days and calendar rows made before stay.
+TEST_F(DailyAuditTest, AFullHouseIsWrittenWholeInHistoryOrder)
+{
+    constexpr int kRooms = 340;
+    // The history lists the rooms from the last to the first.
+    for (int i = 0; i < kRooms; ++i)
+        addStay(s(), i + 1, QString::number(2000 - i), StayValue::kDaily, "100", at(12, 14), kOpen);
+    // Every other room was already marked on the 13th.
+    for (int i = 0; i < kRooms; i += 2)
+        s().exec("INSERT INTO \"fjsyb\" (\"房间号\", \"年月\", \"13\") VALUES (?, '2026-12', 1)",
+                 {QString::number(2000 - i)});
+
+    for (const char *run : {"first run", "run again"}) {
+        SCOPED_TRACE(run);
+        const DailyAuditResult result = RunDailyAudit(s(), day(14), kToday);
+        EXPECT_EQ(result.revenueRows, kRooms);
+        EXPECT_EQ(result.chargedRooms, kRooms);
+        EXPECT_EQ(occupied(s(), 14), kRooms);
+        const auto rows = revenueRows(s(), day(14));
+        ASSERT_EQ(rows.size(), std::size_t(kRooms));
+        for (int i = 0; i < kRooms; ++i) {
+            EXPECT_EQ(rows[std::size_t(i)].order, i + 1) << "row " << i;
+            EXPECT_EQ(rows[std::size_t(i)].room, QString::number(2000 - i)) << "row " << i;
+            EXPECT_EQ(rows[std::size_t(i)].room_fee, "100") << "row " << i;
+        }
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\"").toInt(), kRooms);
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\" WHERE \"14\" = 1").toInt(), kRooms);
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\" WHERE \"13\" = 1").toInt(), kRooms / 2);
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\" WHERE \"12\" = 1").toInt(), 0);
+    }
+}
