@@ -301,6 +301,55 @@ QVariantList revenueValues(const RevenueRow &row, const QString &auditDate)
             auditDate};
 }
 
+// Whether a stored revenue row holds these values (as revenueValues() gives
+// them): amounts compared as amounts, whatever form the engine keeps.
+bool sameRevenueRow(const QSqlQuery &stored, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant read = stored.value(i + 1);   // after the ID
+        if (read.isNull() != values[i].isNull())
+            return false;
+        if (read.isNull())
+            continue;
+        const bool amount = i >= RevenueColumn::RoomFee && i <= RevenueColumn::Total;
+        if (amount ? Amount::fromVariant(read) != Amount::fromVariant(values[i])
+                   : read.toString() != values[i].toString())
+            return false;
+    }
+    return true;
+}
+
+// Makes the date's revenue rows these, in this order. The rows already
+// there that match from the first on are kept (a run again over an
+// unchanged day writes nothing), the rest are deleted and written anew, so
+// the rows read in ID order are what a first run writes.
+void replaceRevenueRows(DbSession &session, const QString &auditDate, const std::vector<QVariantList> &rows)
+{
+    const QString dateColumn = SqlColumn(kRevenue, QStringLiteral("审核日期"));
+    QStringList columns;
+    for (const QString &column : RevenueRowColumns())
+        columns << SqlColumn(kRevenue, column);
+    QSqlQuery stored = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1")
+                                        .arg(SqlColumn(kRevenue, QStringLiteral("ID")),
+                                             columns.join(QStringLiteral(", ")), SqlTable(kRevenue), dateColumn),
+                                    {auditDate});
+    std::size_t kept = 0;
+    std::optional<qint64> firstChanged;
+    while (session.next(stored)) {
+        if (!firstChanged && kept < rows.size() && sameRevenueRow(stored, rows[kept]))
+            ++kept;
+        else if (!firstChanged)
+            firstChanged = stored.value(0).toLongLong();
+    }
+    if (firstChanged) {
+        session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 >= ?")
+                         .arg(SqlTable(kRevenue), dateColumn, SqlColumn(kRevenue, QStringLiteral("ID"))),
+                     {auditDate, *firstChanged});
+    }
+    insertRows(session, kRevenue, RevenueRowColumns(),
+               std::vector<QVariantList>(rows.begin() + std::ptrdiff_t(kept), rows.end()));
+}
+
 // Sets the rooms' marks for the date, adding their month rows where need
 // be; a mark already set is not written again. Rooms in order, so desks
 // auditing other dates of the month take the calendar rows' locks in one
@@ -341,10 +390,6 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
     LockOrder(session).task(QStringLiteral("营业审核"), date.toJulianDay());
 
     const QString auditDate = TextFormats::shortDate(date);
-    session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                     .arg(SqlTable(kRevenue), SqlColumn(kRevenue, QStringLiteral("审核日期"))),
-                 {auditDate});
-
     const BillingRules rules = LoadBillingRules(session);
     const AuditWindow window = windowOf(date, rules);
     const QDateTime openMark = *TextFormats::parseDateTime(TextFormats::kOpenStayMark);
@@ -431,7 +476,7 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
         if (earns)
             chargedRooms.insert(stay.room);
     }
-    insertRows(session, kRevenue, RevenueRowColumns(), revenueRows);
+    replaceRevenueRows(session, auditDate, revenueRows);
     result.revenueRows = int(revenueRows.size());
     result.chargedRooms = int(chargedRooms.size());
     markCalendar(session, QStringList(chargedRooms.cbegin(), chargedRooms.cend()), date);
