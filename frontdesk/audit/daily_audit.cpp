@@ -307,13 +307,17 @@ bool sameRevenueRow(const QSqlQuery &stored, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
         const QVariant read = stored.value(i + 1);   // after the ID
-        if (read.isNull() != values[i].isNull())
+        // A null text is bound as NULL.
+        const bool null = values[i].isNull() || (values[i].typeId() == QMetaType::QString && values[i].toString().isNull());
+        if (read.isNull() != null)
             return false;
-        if (read.isNull())
+        if (null)
             continue;
+        if (read.toString() == values[i].toString())
+            continue;
+        // SQLite may give an amount back as a number.
         const bool amount = i >= RevenueColumn::RoomFee && i <= RevenueColumn::Total;
-        if (amount ? Amount::fromVariant(read) != Amount::fromVariant(values[i])
-                   : read.toString() != values[i].toString())
+        if (!amount || Amount::fromVariant(read) != Amount::fromVariant(values[i]))
             return false;
     }
     return true;
@@ -351,23 +355,40 @@ void replaceRevenueRows(DbSession &session, const QString &auditDate, const std:
 }
 
 // Sets the rooms' marks for the date, adding their month rows where need
-// be; a mark already set is not written again. Rooms in order, so desks
-// auditing other dates of the month take the calendar rows' locks in one
-// order and never deadlock; two of them may add the same month row.
-void markCalendar(DbSession &session, QStringList rooms, const QDate &date)
+// be. A mark is never cleared, so a room marked already is left alone, its
+// row not even locked. The others in room order, so desks auditing other
+// dates of the month take the calendar rows' locks in one order and never
+// deadlock; two of them may add the same month row.
+void markCalendar(DbSession &session, const QSet<QString> &rooms, const QDate &date)
 {
-    std::sort(rooms.begin(), rooms.end());
     const QString month = TextFormats::monthKey(date);
     const QString day = QString::number(date.day());
-    std::vector<QVariantList> rows;
-    rows.reserve(rooms.size());
-    for (const QString &room : rooms)
-        rows.push_back({room, month, 1});
+    const QString roomColumn = SqlColumn(kCalendar, QStringLiteral("房间号"));
+    const QString monthColumn = SqlColumn(kCalendar, QStringLiteral("年月"));
     const QString dayColumn = SqlColumn(kCalendar, day);
+    QStringList unmarked(rooms.cbegin(), rooms.cend());
+    std::sort(unmarked.begin(), unmarked.end());
+    QSet<QString> marked;
+    const qsizetype perStatement = boundPerStatement(session.engine()) - 1;
+    for (qsizetype first = 0; first < unmarked.size(); first += perStatement) {
+        const QStringList batch = unmarked.mid(first, perStatement);
+        QVariantList values{month};
+        for (const QString &room : batch)
+            values << room;
+        QSqlQuery query = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = 1 AND %1 IN (%5)")
+                                           .arg(roomColumn, SqlTable(kCalendar), monthColumn, dayColumn,
+                                                QStringList(batch.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                       values);
+        while (session.next(query))
+            marked.insert(query.value(0).toString());
+    }
+    std::vector<QVariantList> rows;
+    for (const QString &room : std::as_const(unmarked)) {
+        if (!marked.contains(room))
+            rows.push_back({room, month, 1});
+    }
     insertRows(session, kCalendar, {QStringLiteral("房间号"), QStringLiteral("年月"), day}, rows,
-               QStringLiteral(" ON CONFLICT (%1, %2) DO UPDATE SET %3 = excluded.%3 WHERE %4.%3 IS NULL OR %4.%3 <> excluded.%3")
-                   .arg(SqlColumn(kCalendar, QStringLiteral("房间号")), SqlColumn(kCalendar, QStringLiteral("年月")),
-                        dayColumn, SqlTable(kCalendar)));
+               QStringLiteral(" ON CONFLICT (%1, %2) DO UPDATE SET %3 = excluded.%3").arg(roomColumn, monthColumn, dayColumn));
 }
 
 } // namespace
@@ -479,7 +500,7 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
     replaceRevenueRows(session, auditDate, revenueRows);
     result.revenueRows = int(revenueRows.size());
     result.chargedRooms = int(chargedRooms.size());
-    markCalendar(session, QStringList(chargedRooms.cbegin(), chargedRooms.cend()), date);
+    markCalendar(session, chargedRooms, date);
 
     // The chart shows the month of today only.
     if (date.year() == today.year() && date.month() == today.month()) {

@@ -781,6 +781,7 @@ TEST(DailyAuditOfOneDateAgain, EndsWithTheRowsOfAFirstAudit)
         addStay(s, 2, "102", StayValue::kDaily, "100", at(13, 20), at(14, 15));
         addSettled(s, 2, "102", at(13, 20), "150", "1.5", "1.5", {"5", "1", "0"});
         addStay(s, 3, "103", StayValue::kDaily, "80", at(13, 21), kOpen);
+        s.exec("UPDATE \"rzjl\" SET \"客人姓名\" = NULL WHERE \"业务单编号\" = 3");
         addStay(s, 4, "104", StayValue::kHourly, "30", at(14, 13), at(14, 16));
         addSettled(s, 4, "104", at(14, 13), "90", "3", "3");
         RunDailyAudit(s, day(14), kToday);
