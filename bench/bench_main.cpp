@@ -1209,6 +1209,20 @@ void runAudit(DbEngine engine, int years, int reps)
                               .arg(ours.revenueRows)
                               .arg(day.revenue.toSqlText())
                               .arg(day.stays));
+        // The fixture has no calendar rows: every mark of the day is this audit's.
+        const QString marksSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = 1")
+                                     .arg(SqlTable("fjsyb"), col("fjsyb", "年月"), SqlColumn("fjsyb", QString::number(date.day())));
+        QSqlQuery marks(s.database());
+        if (!marks.prepare(marksSql))
+            failed(marks, marksSql);
+        marks.addBindValue(TextFormats::monthKey(date));
+        if (!marks.exec() || !marks.next())
+            failed(marks, marksSql);
+        if (marks.value(0).toInt() != ours.chargedRooms)
+            throw DbError(QStringLiteral("bench: the audit of %1 charged %2 rooms and marked %3")
+                              .arg(TextFormats::shortDate(date))
+                              .arg(ours.chargedRooms)
+                              .arg(marks.value(0).toInt()));
         std::printf("  the day: %d candidate stays, %d revenue rows, %d charged rooms, room revenue %s\n", day.stays,
                     ours.revenueRows, ours.chargedRooms, qPrintable(oursRevenue.toSqlText()));
 
@@ -1217,7 +1231,7 @@ void runAudit(DbEngine engine, int years, int reps)
             o.push_back(msOf([&] { RunDailyAudit(s, date, today); }));
             h.push_back(msOf([&] { hand.run(date); }));
         }
-        report(engineName, kRooms, QStringLiteral("audit of a day, %1y history ms").arg(length), o, h, 0);
+        report(engineName, kRooms, QStringLiteral("audit of a day, %1y history ms").arg(length), o, h, 2);
         byYears[length] = {medianOf(o), medianOf(h), day.stays};
     }
     const Timed &a = byYears.at(1);
@@ -1328,16 +1342,16 @@ void printSummary()
                     qPrintable(r.operation), r.ours, r.hand, r.ratio, qPrintable(r.goal), r.met ? "ok" : "MISSED");
     if (!g_auditGrowth.empty()) {
         // The audit should cost what the day's stays cost: a longer history
-        // within 1.5x of one year.
+        // within 1.2x of one year.
         std::printf("\nAudit against the history's length (ms; the day's stays in brackets)\n");
         std::printf("%-9s %-6s %10s %10s %8s  %-8s %10s %10s %8s\n", "engine", "years", "ours 1y", "ours Ny", "growth", "goal",
                     "hand 1y", "hand Ny", "growth");
         for (const AuditGrowth &g : g_auditGrowth) {
             const double growth = g.oursShort > 0 ? g.oursLong / g.oursShort : 0;
             std::printf("%-9s %-6d %10.3f %10.3f %7.2fx  %-8s %10.3f %10.3f %7.2fx  (%d / %d stays) %s\n",
-                        qPrintable(g.engine), g.years, g.oursShort, g.oursLong, growth, "<= 1.5x", g.handShort, g.handLong,
+                        qPrintable(g.engine), g.years, g.oursShort, g.oursLong, growth, "<= 1.2x", g.handShort, g.handLong,
                         g.handShort > 0 ? g.handLong / g.handShort : 0, g.staysShort, g.staysLong,
-                        growth <= 1.5 ? "ok" : "MISSED");
+                        growth <= 1.2 ? "ok" : "MISSED");
         }
     }
     if (!g_ledgerGrowth.empty()) {

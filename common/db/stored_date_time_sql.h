@@ -27,4 +27,12 @@ inline QString placeholder(DbEngine engine)
 
 inline QVariant value(const QDateTime &time) { return TextFormats::storedDateTime(time); }
 
+// The column selected as its stored text, for SqlValue::fromDatabase: the
+// PostgreSQL driver would make each TIMESTAMP a local-time QDateTime first,
+// a time-zone lookup per value that a read of many rows pays for.
+inline QString selected(DbEngine engine, const QString &column)
+{
+    return engine == DbEngine::Sqlite ? column : QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(column);
+}
+
 } // namespace StoredDateTimeSql

@@ -25,6 +25,13 @@ const QString kRevenue = QStringLiteral("ywk");
 const QString kCalendar = QStringLiteral("fjsyb");
 const QString kCounts = QStringLiteral("yzytj");
 
+// Bound values in one statement: SQLite builds may keep the old limit of
+// 999; PostgreSQL takes 65,535.
+qsizetype boundPerStatement(DbEngine engine)
+{
+    return engine == DbEngine::Sqlite ? 999 : 30000;
+}
+
 const Amount kHalfDay = Amount::fromUnits(Amount::kUnit / 2);
 const Amount kFullDay = Amount::fromInt(1);
 
@@ -105,13 +112,14 @@ std::vector<HistoryRow> candidateStays(DbSession &session, const QDate &date)
     const auto col = [](const QString &c) { return SqlColumn(kHistory, c); };
     // No ORDER BY: SQLite would then walk the whole history in ID order
     // instead of the end-time index; the few rows are sorted here.
-    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 FROM %12 WHERE %9 >= %13")
+    const QString end = col(QStringLiteral("退房时间"));
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 FROM %12 WHERE %13 >= %14")
                             .arg(col(QStringLiteral("业务单编号")), col(QStringLiteral("所开房间号")),
                                  col(QStringLiteral("客人姓名")), col(QStringLiteral("付款方式")),
                                  col(QStringLiteral("开房日期")), col(QStringLiteral("开房时间")),
                                  col(QStringLiteral("计费方式")), col(QStringLiteral("开房价")),
-                                 col(QStringLiteral("退房时间")), col(QStringLiteral("ID")),
-                                 col(QStringLiteral("打印位置")), SqlTable(kHistory),
+                                 StoredDateTimeSql::selected(session.engine(), end), col(QStringLiteral("ID")),
+                                 col(QStringLiteral("打印位置")), SqlTable(kHistory), end,
                                  StoredDateTimeSql::placeholder(session.engine()));
     QSqlQuery query =
         session.exec(sql, {StoredDateTimeSql::value(TextFormats::naiveDateTime(date, QTime(0, 0)))});
@@ -153,9 +161,9 @@ QHash<LineKey, std::vector<SettledLine>> settledLines(DbSession &session, const 
                  col(QStringLiteral("房间消费商品价")), col(QStringLiteral("房间设施损坏赔偿")),
                  col(QStringLiteral("电话费")), col(QStringLiteral("打印位置")), SqlTable(kSettled));
     std::vector<std::pair<LineKey, SettledLine>> found;
-    constexpr qsizetype kPerStatement = 500;   // well under either engine's bound-value limit
-    for (qsizetype first = 0; first < orders.size(); first += kPerStatement) {
-        const QList<qint64> batch = orders.mid(first, kPerStatement);
+    const qsizetype perStatement = boundPerStatement(session.engine());
+    for (qsizetype first = 0; first < orders.size(); first += perStatement) {
+        const QList<qint64> batch = orders.mid(first, perStatement);
         QStringList marks;
         QVariantList values;
         for (qint64 order : batch) {
@@ -254,38 +262,133 @@ struct RevenueRow {
     Amount damage;
 };
 
-void appendRevenueRow(Table &revenue, const RevenueRow &row, const QString &auditDate)
+// Many rows to a statement, in their order (so their IDs and row locks
+// follow it): a statement per row is a round trip each on PostgreSQL.
+// `tail` follows the VALUES list. Values are in their stored form.
+void insertRows(DbSession &session, const QString &table, const QStringList &columns,
+                const std::vector<QVariantList> &rows, const QString &tail = {})
 {
-    revenue.append();
-    revenue.set(QStringLiteral("业务单编号"), row.stay->order);
-    revenue.set(QStringLiteral("房间号"), row.stay->room);
-    revenue.set(QStringLiteral("客人姓名"), row.stay->guest);
-    revenue.set(QStringLiteral("入住时间"), row.stay->startDate + QLatin1Char(' ') + row.stay->startTime);
-    revenue.set(QStringLiteral("退房时间"), row.endText);
-    revenue.set(QStringLiteral("付款方式"), row.stay->payment);
-    revenue.set(QStringLiteral("房费"), row.room);
-    revenue.set(QStringLiteral("商品费"), row.goods);
-    revenue.set(QStringLiteral("电话费"), row.phone);
-    revenue.set(QStringLiteral("赔偿费"), row.damage);
-    revenue.set(QStringLiteral("合计金额"), row.room + row.goods + row.damage + row.phone);
-    revenue.set(QStringLiteral("审核日期"), auditDate);
-    revenue.post();
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted << SqlColumn(table, column);
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(SqlTable(table), quoted.join(QStringLiteral(", ")));
+    const QString row = QStringLiteral("(%1)").arg(QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    const qsizetype perStatement = std::max<qsizetype>(1, boundPerStatement(session.engine()) / columns.size());
+    const qsizetype total = qsizetype(rows.size());
+    for (qsizetype first = 0; first < total; first += perStatement) {
+        const qsizetype count = std::min(perStatement, total - first);
+        QVariantList values;
+        for (qsizetype i = first; i < first + count; ++i)
+            values += rows[std::size_t(i)];
+        session.exec(head + QStringList(count, row).join(QStringLiteral(", ")) + tail, values);
+    }
 }
 
-// Sets the room's mark for the date, adding its month row first if need be.
-void markCalendar(DbSession &session, const QString &room, const QDate &date)
+QVariantList revenueValues(const RevenueRow &row, const QString &auditDate)
 {
+    // In the order of RevenueRowColumns().
+    return {row.stay->order,
+            row.stay->room,
+            row.stay->guest,
+            row.stay->startDate + QLatin1Char(' ') + row.stay->startTime,
+            row.endText,
+            row.stay->payment,
+            row.room.toSqlText(),
+            row.goods.toSqlText(),
+            row.phone.toSqlText(),
+            row.damage.toSqlText(),
+            (row.room + row.goods + row.damage + row.phone).toSqlText(),
+            auditDate};
+}
+
+// Whether a stored revenue row holds these values (as revenueValues() gives
+// them): amounts compared as amounts, whatever form the engine keeps.
+bool sameRevenueRow(const QSqlQuery &stored, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant read = stored.value(i + 1);   // after the ID
+        // A null text is bound as NULL.
+        const bool null = values[i].isNull() || (values[i].typeId() == QMetaType::QString && values[i].toString().isNull());
+        if (read.isNull() != null)
+            return false;
+        if (null)
+            continue;
+        if (read.toString() == values[i].toString())
+            continue;
+        // SQLite may give an amount back as a number.
+        const bool amount = i >= RevenueColumn::RoomFee && i <= RevenueColumn::Total;
+        if (!amount || Amount::fromVariant(read) != Amount::fromVariant(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// Makes the date's revenue rows these, in this order. The rows already
+// there that match from the first on are kept (a run again over an
+// unchanged day writes nothing), the rest are deleted and written anew, so
+// the rows read in ID order are what a first run writes.
+void replaceRevenueRows(DbSession &session, const QString &auditDate, const std::vector<QVariantList> &rows)
+{
+    const QString dateColumn = SqlColumn(kRevenue, QStringLiteral("审核日期"));
+    QStringList columns;
+    for (const QString &column : RevenueRowColumns())
+        columns << SqlColumn(kRevenue, column);
+    QSqlQuery stored = session.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1")
+                                        .arg(SqlColumn(kRevenue, QStringLiteral("ID")),
+                                             columns.join(QStringLiteral(", ")), SqlTable(kRevenue), dateColumn),
+                                    {auditDate});
+    std::size_t kept = 0;
+    std::optional<qint64> firstChanged;
+    while (session.next(stored)) {
+        if (!firstChanged && kept < rows.size() && sameRevenueRow(stored, rows[kept]))
+            ++kept;
+        else if (!firstChanged)
+            firstChanged = stored.value(0).toLongLong();
+    }
+    if (firstChanged) {
+        session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 >= ?")
+                         .arg(SqlTable(kRevenue), dateColumn, SqlColumn(kRevenue, QStringLiteral("ID"))),
+                     {auditDate, *firstChanged});
+    }
+    insertRows(session, kRevenue, RevenueRowColumns(),
+               std::vector<QVariantList>(rows.begin() + std::ptrdiff_t(kept), rows.end()));
+}
+
+// Sets the rooms' marks for the date, adding their month rows where need
+// be. A mark is never cleared, so a room marked already is left alone, its
+// row not even locked. The others in room order, so desks auditing other
+// dates of the month take the calendar rows' locks in one order and never
+// deadlock; two of them may add the same month row.
+void markCalendar(DbSession &session, const QSet<QString> &rooms, const QDate &date)
+{
+    const QString month = TextFormats::monthKey(date);
+    const QString day = QString::number(date.day());
     const QString roomColumn = SqlColumn(kCalendar, QStringLiteral("房间号"));
     const QString monthColumn = SqlColumn(kCalendar, QStringLiteral("年月"));
-    const QString month = TextFormats::monthKey(date);
-    // Two desks auditing different dates may add the same month row.
-    session.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) ON CONFLICT (%2, %3) DO NOTHING")
-                     .arg(SqlTable(kCalendar), roomColumn, monthColumn),
-                 {room, month});
-    session.exec(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 = ?")
-                     .arg(SqlTable(kCalendar), SqlColumn(kCalendar, QString::number(date.day())), roomColumn,
-                          monthColumn),
-                 {room, month});
+    const QString dayColumn = SqlColumn(kCalendar, day);
+    QStringList unmarked(rooms.cbegin(), rooms.cend());
+    std::sort(unmarked.begin(), unmarked.end());
+    QSet<QString> marked;
+    const qsizetype perStatement = boundPerStatement(session.engine()) - 1;
+    for (qsizetype first = 0; first < unmarked.size(); first += perStatement) {
+        const QStringList batch = unmarked.mid(first, perStatement);
+        QVariantList values{month};
+        for (const QString &room : batch)
+            values << room;
+        QSqlQuery query = session.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = 1 AND %1 IN (%5)")
+                                           .arg(roomColumn, SqlTable(kCalendar), monthColumn, dayColumn,
+                                                QStringList(batch.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                       values);
+        while (session.next(query))
+            marked.insert(query.value(0).toString());
+    }
+    std::vector<QVariantList> rows;
+    for (const QString &room : std::as_const(unmarked)) {
+        if (!marked.contains(room))
+            rows.push_back({room, month, 1});
+    }
+    insertRows(session, kCalendar, {QStringLiteral("房间号"), QStringLiteral("年月"), day}, rows,
+               QStringLiteral(" ON CONFLICT (%1, %2) DO UPDATE SET %3 = excluded.%3").arg(roomColumn, monthColumn, dayColumn));
 }
 
 } // namespace
@@ -308,10 +411,6 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
     LockOrder(session).task(QStringLiteral("营业审核"), date.toJulianDay());
 
     const QString auditDate = TextFormats::shortDate(date);
-    session.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                     .arg(SqlTable(kRevenue), SqlColumn(kRevenue, QStringLiteral("审核日期"))),
-                 {auditDate});
-
     const BillingRules rules = LoadBillingRules(session);
     const AuditWindow window = windowOf(date, rules);
     const QDateTime openMark = *TextFormats::parseDateTime(TextFormats::kOpenStayMark);
@@ -363,8 +462,7 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
     }
     const auto lines = settledLines(session, needLines);
 
-    Table revenue(session, kRevenue);
-    revenue.openForAppend({QStringLiteral("审核日期")});
+    std::vector<QVariantList> revenueRows;
     DailyAuditResult result;
     QSet<QString> chargedRooms;
     for (const Audited &entry : audited) {
@@ -395,18 +493,14 @@ DailyAuditResult RunDailyAudit(DbSession &session, const QDate &date, const QDat
             if (!earns && row.goods.isZero() && row.phone.isZero() && row.damage.isZero())
                 continue;
         }
-        appendRevenueRow(revenue, row, auditDate);
-        ++result.revenueRows;
+        revenueRows.push_back(revenueValues(row, auditDate));
         if (earns)
             chargedRooms.insert(stay.room);
     }
+    replaceRevenueRows(session, auditDate, revenueRows);
+    result.revenueRows = int(revenueRows.size());
     result.chargedRooms = int(chargedRooms.size());
-    // In room order, so desks auditing other dates of the month take the
-    // calendar rows' locks in one order and never deadlock.
-    QStringList marked(chargedRooms.cbegin(), chargedRooms.cend());
-    std::sort(marked.begin(), marked.end());
-    for (const QString &room : marked)
-        markCalendar(session, room, date);
+    markCalendar(session, chargedRooms, date);
 
     // The chart shows the month of today only.
     if (date.year() == today.year() && date.month() == today.month()) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -694,5 +695,111 @@ TEST_F(DailyAuditTest, ASettledLineWithoutAQuantityNamesItsFault)
             }
         }
         EXPECT_TRUE(revenueRows(s(), day(14)).empty());
+    }
+}
+
+// A full house: more rows and rooms than one statement of the audit takes.
+// Every stay gets its one row, in the history's order, every room its mark;
+// marks of other days and calendar rows made before stay.
+TEST_F(DailyAuditTest, AFullHouseIsWrittenWholeInHistoryOrder)
+{
+    constexpr int kRooms = 340;
+    // The history lists the rooms from the last to the first.
+    for (int i = 0; i < kRooms; ++i)
+        addStay(s(), i + 1, QString::number(2000 - i), StayValue::kDaily, "100", at(12, 14), kOpen);
+    // Every other room was already marked on the 13th.
+    for (int i = 0; i < kRooms; i += 2)
+        s().exec("INSERT INTO \"fjsyb\" (\"房间号\", \"年月\", \"13\") VALUES (?, '2026-12', 1)",
+                 {QString::number(2000 - i)});
+
+    for (const char *run : {"first run", "run again"}) {
+        SCOPED_TRACE(run);
+        const DailyAuditResult result = RunDailyAudit(s(), day(14), kToday);
+        EXPECT_EQ(result.revenueRows, kRooms);
+        EXPECT_EQ(result.chargedRooms, kRooms);
+        EXPECT_EQ(occupied(s(), 14), kRooms);
+        const auto rows = revenueRows(s(), day(14));
+        ASSERT_EQ(rows.size(), std::size_t(kRooms));
+        for (int i = 0; i < kRooms; ++i) {
+            EXPECT_EQ(rows[std::size_t(i)].order, i + 1) << "row " << i;
+            EXPECT_EQ(rows[std::size_t(i)].room, QString::number(2000 - i)) << "row " << i;
+            EXPECT_EQ(rows[std::size_t(i)].room_fee, "100") << "row " << i;
+        }
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\"").toInt(), kRooms);
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\" WHERE \"14\" = 1").toInt(), kRooms);
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\" WHERE \"13\" = 1").toInt(), kRooms / 2);
+        EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM \"fjsyb\" WHERE \"12\" = 1").toInt(), 0);
+    }
+}
+
+// A date audited again after its stays changed ends with the rows a first
+// audit of it writes, in the same order; when nothing changed, with the
+// very same rows.
+TEST(DailyAuditOfOneDateAgain, EndsWithTheRowsOfAFirstAudit)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DbSession &)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](DbSession &) {}},
+        {"the first row goes",
+         [](DbSession &s) {
+             settle(s, 1, at(14, 11));
+             addSettled(s, 1, "101", at(12, 14), "200", "2", "2");
+         }},
+        {"a middle row changes",
+         [](DbSession &s) { s.exec("UPDATE \"tfzk\" SET \"房间消费商品价\" = 7.5 WHERE \"业务单编号\" = 2"); }},
+        {"the last row goes",
+         [](DbSession &s) { s.exec("UPDATE \"rzjl\" SET \"计费方式\" = '月' WHERE \"业务单编号\" = 4"); }},
+        {"a row comes after the last", [](DbSession &s) {
+             addStay(s, 5, "105", StayValue::kDaily, "90", at(14, 9), kOpen);
+         }},
+    };
+    QStringList columns;
+    for (const QString &c : RevenueRowColumns())
+        columns << QStringLiteral("\"%1\"").arg(c);
+    const auto rowsOf = [&](DbSession &s) {
+        QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM \"ywk\" WHERE \"审核日期\" = '2026-12-14' ORDER BY \"ID\"")
+                                 .arg(columns.join(", ")));
+        QStringList rows;
+        while (s.next(q)) {
+            QStringList values;
+            for (int i = 0; i < columns.size(); ++i)
+                values << (i >= RevenueColumn::RoomFee && i <= RevenueColumn::Total ? money(q.value(i))
+                                                                                    : q.value(i).toString());
+            rows << values.join('|');
+        }
+        return rows;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        DbSession &s = db.session();
+        setHours(s, 6, 12, 18);
+        addStay(s, 1, "101", StayValue::kDaily, "100", at(12, 14), kOpen);
+        addStay(s, 2, "102", StayValue::kDaily, "100", at(13, 20), at(14, 15));
+        addSettled(s, 2, "102", at(13, 20), "150", "1.5", "1.5", {"5", "1", "0"});
+        addStay(s, 3, "103", StayValue::kDaily, "80", at(13, 21), kOpen);
+        s.exec("UPDATE \"rzjl\" SET \"客人姓名\" = NULL WHERE \"业务单编号\" = 3");
+        addStay(s, 4, "104", StayValue::kHourly, "30", at(14, 13), at(14, 16));
+        addSettled(s, 4, "104", at(14, 13), "90", "3", "3");
+        RunDailyAudit(s, day(14), kToday);
+        const QStringList first = rowsOf(s);
+        ASSERT_EQ(first.size(), 4u);
+        const QStringList before = TableRowsAsText(s, "ywk");
+
+        c.change(s);
+        const DailyAuditResult again = RunDailyAudit(s, day(14), kToday);
+        const QStringList rerun = rowsOf(s);
+        const QStringList stored = TableRowsAsText(s, "ywk");
+        EXPECT_EQ(again.revenueRows, rerun.size());
+        s.exec("DELETE FROM \"ywk\"");
+        RunDailyAudit(s, day(14), kToday);
+        EXPECT_EQ(rerun, rowsOf(s));
+        if (QString::fromLatin1(c.name) == "nothing changed")
+            EXPECT_EQ(stored, before);   // IDs included
+        else
+            EXPECT_NE(rerun, first) << "the change made no difference";
     }
 }
