@@ -1,5 +1,6 @@
 #include "bench/bench_fixture.h"
 
+#include "common/db/day_keys.h"
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
@@ -103,6 +104,16 @@ private:
     QSqlQuery full_;
     QVariantList pending_;
 };
+
+// Rows written past the table layer get their day keys as an upgraded
+// working directory's do. The fixtures write query marks of 0, as a log
+// queried before holds them.
+void writeDayKeys(DbSession &session, const QString &table)
+{
+    const TableDef &def = RequireServerTable(table);
+    for (const DayKeyDef &key : def.dayKeys)
+        FillDayKeys(session, def, key);
+}
 
 // A room's day, drawn from the room and the date only.
 quint32 dayDraw(int room, const QDate &day)
@@ -281,6 +292,7 @@ void FillBenchLoginLog(DbSession &session, int rows)
                          .arg(log, columns, rest)
                          .arg(rows));
     }
+    writeDayKeys(session, QStringLiteral("dljl"));
     work.commit();
     if (session.engine() == DbEngine::Postgres)
         session.exec(QStringLiteral("ANALYZE %1").arg(log));
@@ -296,13 +308,14 @@ BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, cons
                           {QStringLiteral("业务单编号"), QStringLiteral("客人姓名"), QStringLiteral("付款方式"), QStringLiteral("开房日期"),
                            QStringLiteral("开房时间"), QStringLiteral("所开房间号"), QStringLiteral("房间类型"), QStringLiteral("开房价"),
                            QStringLiteral("计费方式"), QStringLiteral("预住时间"), QStringLiteral("开房操作员"), QStringLiteral("打印位置"),
-                           QStringLiteral("退房时间")});
+                           QStringLiteral("退房时间"), QStringLiteral("查询标志")});
     BatchInserter settled(session, QStringLiteral("tfzk"),
                           {QStringLiteral("业务单编号"), QStringLiteral("开房日期"), QStringLiteral("开房时间"), QStringLiteral("客人姓名"),
                            QStringLiteral("房间号"), QStringLiteral("房间类型"), QStringLiteral("开房价"), QStringLiteral("计费方式"),
                            QStringLiteral("退房日期"), QStringLiteral("退房时间"), QStringLiteral("在住时间"), QStringLiteral("房费"),
                            QStringLiteral("房间消费商品价"), QStringLiteral("电话费"), QStringLiteral("房间设施损坏赔偿"),
-                           QStringLiteral("应收款"), QStringLiteral("付款方式"), QStringLiteral("系统计时"), QStringLiteral("系统房费")});
+                           QStringLiteral("应收款"), QStringLiteral("付款方式"), QStringLiteral("系统计时"), QStringLiteral("系统房费"),
+                           QStringLiteral("查询标志")});
     const QDate first = today.addDays(-365 * years);
     qint64 order = 1000000;
     for (int r = 0; r < rooms; ++r) {
@@ -328,7 +341,7 @@ BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, cons
             const QString payment = h % 7 == 3 ? QStringLiteral("签单") : StayValue::kCash;
             history.add({order, guest, payment, TextFormats::shortDate(start.date()), TextFormats::longTime(start.time()), room,
                          QStringLiteral("标准间"), price, hourly ? StayValue::kHourly : StayValue::kDaily, qMax(1, nights),
-                         QStringLiteral("前台一"), 1, open ? TextFormats::kOpenStayMark : TextFormats::storedDateTime(end)});
+                         QStringLiteral("前台一"), 1, open ? TextFormats::kOpenStayMark : TextFormats::storedDateTime(end), 0});
             if (open) {
                 ++made.openStays;
                 ++order;
@@ -346,7 +359,7 @@ BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, cons
                          QStringLiteral("标准间"), price, hourly ? StayValue::kHourly : StayValue::kDaily,
                          TextFormats::shortDate(end.date()), TextFormats::longTime(end.time()), quantity, cents(charge),
                          cents(goods), cents(phone), cents(damage), cents(charge + goods + phone + damage), payment,
-                         QString::number(quantity), cents(charge)});
+                         QString::number(quantity), cents(charge), 0});
             ++made.endedStays;
             ++order;
             day = hourly ? day.addDays(1) : day.addDays(nights);
@@ -354,6 +367,8 @@ BenchHistory FillBenchStayHistory(DbSession &session, int rooms, int years, cons
     }
     history.flush();
     settled.flush();
+    writeDayKeys(session, QStringLiteral("rzjl"));
+    writeDayKeys(session, QStringLiteral("tfzk"));
     work.commit();
     if (session.engine() == DbEngine::Postgres)
         session.exec(QStringLiteral("ANALYZE"));
@@ -393,6 +408,7 @@ int FillBenchCashLedger(DbSession &session, int years, int perDay, const QDate &
         }
     }
     ledger.flush();
+    writeDayKeys(session, QStringLiteral("dqxjk"));
     work.commit();
     if (session.engine() == DbEngine::Postgres)
         session.exec(QStringLiteral("ANALYZE %1").arg(SqlTable(QStringLiteral("dqxjk"))));
@@ -421,7 +437,8 @@ BenchRevenue FillBenchRevenue(DbSession &session, int rooms, int years, const QD
                            QStringLiteral("在住时间"), QStringLiteral("房费"), QStringLiteral("房间消费商品价"),
                            QStringLiteral("电话费"), QStringLiteral("房间设施损坏赔偿"), QStringLiteral("应收款"),
                            QStringLiteral("付款方式"), QStringLiteral("签单单位"), QStringLiteral("信用卡号"),
-                           QStringLiteral("支票账号"), QStringLiteral("系统计时"), QStringLiteral("系统房费")});
+                           QStringLiteral("支票账号"), QStringLiteral("系统计时"), QStringLiteral("系统房费"),
+                           QStringLiteral("查询标志")});
     qint64 order = 2000000;
     for (QDate day = today.addDays(-365 * years); day < today; day = day.addDays(1)) {
         const QString dayText = TextFormats::shortDate(day);
@@ -444,12 +461,13 @@ BenchRevenue FillBenchRevenue(DbSession &session, int rooms, int years, const QD
             settled.add({order, dayBefore, in, guest, detail(StayValue::kCash), detail(StayValue::kMemberCard), room,
                          QStringLiteral("标准间"), cents(price), StayValue::kDaily, dayText, out, 1, cents(price),
                          cents(goods), cents(phone), cents(damage), cents(total), way, detail(StayValue::kSigned),
-                         detail(StayValue::kCreditCard), detail(StayValue::kCheque), QStringLiteral("1"), cents(price)});
+                         detail(StayValue::kCreditCard), detail(StayValue::kCheque), QStringLiteral("1"), cents(price), 0});
             ++order;
         }
     }
     revenue.flush();
     settled.flush();
+    writeDayKeys(session, QStringLiteral("tfzk"));
     work.commit();
     made.auditRows = made.settledRows = int(order - 2000000);
     if (session.engine() == DbEngine::Postgres)

@@ -520,9 +520,11 @@ private:
 QStringList writtenRows(DbSession &session, const QString &table, const QString &key, const QVariant &value,
                         const QStringList &skip)
 {
+    // Day keys follow their texts; the hand-written statements leave them out.
+    const TableDef &def = RequireServerTable(table);
     QStringList names;
-    for (const ColumnDef &c : RequireServerTable(table).columns)
-        if (c.name != QLatin1String("ID") && !skip.contains(c.name))
+    for (const ColumnDef &c : def.columns)
+        if (c.name != QLatin1String("ID") && !skip.contains(c.name) && !def.isDayKey(c.name))
             names << c.name;
     QSqlQuery q(session.database());
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY \"ID\"")
@@ -875,7 +877,7 @@ void compareQuery(const QString &engineName, const QString &label, int reps, con
             o.push_back(msOf([&] { ours(range); }));
             h.push_back(msOf([&] { hand(range); }));
         }
-        report(engineName, 0, label + (same ? QStringLiteral("same ms") : QStringLiteral("other ms")), o, h, 0);
+        report(engineName, 0, label + (same ? QStringLiteral("same ms") : QStringLiteral("other ms")), o, h, 2.0);
     }
 }
 
@@ -980,11 +982,7 @@ private:
     std::vector<StayRow> rows_;
 };
 
-// The stay query's date-time kind over `years` years of a 300-room hotel's
-// check-in history: one day from the default 0:00:01 to 23:59:59, and a span
-// of days from an afternoon to a noon, as the form runs them (marks set in
-// rzjl, rows read back) beside the plain SELECT of the same rows and bounds.
-void runStayQuery(DbEngine engine, int years, int reps)
+void runStayQueryOver(DbEngine engine, int years, int reps)
 {
     const QString engineName = engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
     qputenv("HOTEL_TEST_DB", engine == DbEngine::Postgres ? "postgres" : "sqlite");
@@ -1027,6 +1025,36 @@ void runStayQuery(DbEngine engine, int years, int reps)
     std::printf("  %d days: %zu stays listed\n", HandStayQuery::kSpanDays, oursSpan(1));
     compareQuery(engineName, QStringLiteral("stay span %1y, ").arg(years), reps, oursSpan,
                  [&](int range) { return hand.span(days[range], spanFrom, spanTo); });
+}
+
+// A one-day query's time against the history's length: the same day's rows
+// whatever lies before them.
+struct DayQueryGrowth {
+    QString engine;
+    int years;
+    double oursShort, oursLong, handShort, handLong;
+};
+std::vector<DayQueryGrowth> g_stayGrowth;
+
+// The stay query's date-time kind over one and `years` years of a 300-room
+// hotel's check-in history: one day from the default 0:00:01 to 23:59:59,
+// and a span of days from an afternoon to a noon, as the form runs them
+// (marks set in rzjl, rows read back) beside the plain SELECT of the same
+// rows and bounds.
+void runStayQuery(DbEngine engine, int years, int reps)
+{
+    std::map<int, std::pair<double, double>> byYears;
+    for (const int length : {1, years}) {
+        if (byYears.count(length))
+            continue;
+        const size_t before = BenchRows().size();
+        runStayQueryOver(engine, length, reps);
+        // The "same day" row: what a person querying again pays.
+        byYears[length] = {BenchRows()[before].ours, BenchRows()[before].hand};
+    }
+    g_stayGrowth.push_back({engine == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"), years,
+                            byYears.at(1).first, byYears.at(years).first, byYears.at(1).second,
+                            byYears.at(years).second});
 }
 
 // The audit's room revenue of one date as one aggregate written by hand.
@@ -1352,6 +1380,18 @@ void printSummary()
                         qPrintable(g.engine), g.years, g.oursShort, g.oursLong, growth, "<= 1.2x", g.handShort, g.handLong,
                         g.handShort > 0 ? g.handLong / g.handShort : 0, g.staysShort, g.staysLong,
                         growth <= 1.2 ? "ok" : "MISSED");
+        }
+    }
+    if (!g_stayGrowth.empty()) {
+        // A day's stays cost what the day holds: 5 years within 1.2x of one.
+        std::printf("\nStay query of one day against the history's length (ms, same day queried again)\n");
+        std::printf("%-9s %-6s %10s %10s %8s  %-8s %10s %10s %8s\n", "engine", "years", "ours 1y", "ours Ny", "growth",
+                    "goal", "hand 1y", "hand Ny", "growth");
+        for (const DayQueryGrowth &g : g_stayGrowth) {
+            const double growth = g.oursShort > 0 ? g.oursLong / g.oursShort : 0;
+            std::printf("%-9s %-6d %10.3f %10.3f %7.2fx  %-8s %10.3f %10.3f %7.2fx  %s\n", qPrintable(g.engine), g.years,
+                        g.oursShort, g.oursLong, growth, "<= 1.2x", g.handShort, g.handLong,
+                        g.handShort > 0 ? g.handLong / g.handShort : 0, growth <= 1.2 ? "ok" : "MISSED");
         }
     }
     if (!g_ledgerGrowth.empty()) {

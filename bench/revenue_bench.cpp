@@ -173,7 +173,7 @@ void RunRevenueBench(DbEngine engine, int years)
     // Ours also reads the rows for its grid: timed beside the aggregate
     // alone, and beside the aggregate with the selection of those rows.
     const auto statistic = [&](const QString &op, const std::function<RevenueStatistic()> &ours, const QString &from,
-                               const QString &to) {
+                               const QString &to, double goal) {
         const RevenueStatistic o = ours();
         const RevenueTotals h = hand.within(from, to);
         const int handRows = hand.rowsWithin(from, to);
@@ -190,15 +190,15 @@ void RunRevenueBench(DbEngine engine, int years)
                    hand.within(from, to);
                    hand.rowsWithin(from, to);
                }),
-               0);
+               goal);
         results(op, agree, what);
     };
-    statistic(QStringLiteral("day %1").arg(dayText), [&] { return DailyRevenue(s, day); }, dayText, dayText);
+    statistic(QStringLiteral("day %1").arg(dayText), [&] { return DailyRevenue(s, day); }, dayText, dayText, 0);
     statistic(QStringLiteral("month %1").arg(monthKey),
               [&] { return MonthlyRevenue(s, lastMonth.year(), lastMonth.month()); }, monthKey + QStringLiteral("-00"),
-              monthKey + QStringLiteral("-99"));
+              monthKey + QStringLiteral("-99"), 0);
     statistic(QStringLiteral("year %1").arg(yearKey), [&] { return YearlyRevenue(s, year); },
-              yearKey + QStringLiteral("-00-00"), yearKey + QStringLiteral("-99-99"));
+              yearKey + QStringLiteral("-00-00"), yearKey + QStringLiteral("-99-99"), 2.0);
 
     // The report of one day's signed-bill check-outs, bounds at both ends
     // of the day, beside the selection of the lines of that day and way.
@@ -219,7 +219,7 @@ void RunRevenueBench(DbEngine engine, int years)
                      : QStringLiteral("; ours %1 rows, %2 unreadable").arg(ours.size()).arg(o.unreadableOrders.size()));
         const QString op = QStringLiteral("settlement %1 %2 vs SELECT ms").arg(dayText, way);
         report(engineName, kRooms, op, samplesOf([&] { SettlementReport(s, query); }),
-               samplesOf([&] { handReport.checkedOutOn(dayText, way); }), 0);
+               samplesOf([&] { handReport.checkedOutOn(dayText, way); }), 2.0);
         results(op, agree, what);
     }
     if (mismatches > 0)

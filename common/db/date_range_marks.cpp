@@ -1,6 +1,7 @@
 #include "common/db/date_range_marks.h"
 
 #include "common/db/date_text_sets.h"
+#include "common/db/day_keys.h"
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kMark = QStringLiteral("查询标志");
+const QString &kMark = kQueryMarkColumn;
 
 struct SqlCondition {
     QString sql;
@@ -118,6 +119,40 @@ MarkedRows markAndRead(DbSession &session, const DateRangeQuery &query, const Ta
     return MarkedRows{std::move(rows), unreadable};
 }
 
+// With a day key the marking and the reading touch only the rows of the
+// range and the rows still marked from before, each through its index.
+MarkedRows markKeyRange(DbSession &session, const DateRangeQuery &query, const TableDef &table, const DayKeyDef &key,
+                        qint64 from, qint64 to)
+{
+    UnitOfWork work(session);
+    serialiseQueries(session, table);
+    FillUnsetDayKeys(session, table, key);
+    const SqlCondition extra = extraCondition(session, table, query.extra);
+    const QString name = SqlTable(table.name);
+    const QString mark = SqlColumn(table.name, kMark);
+    const QString keyColumn = SqlColumn(table.name, key.column);
+    const SqlCondition inRange =
+        bothOf({QStringLiteral("%1 BETWEEN ? AND ?").arg(keyColumn), {from, to}}, extra);
+    // An extra condition over a NULL counts as not met.
+    session.exec(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 AND (CASE WHEN %4 THEN 1 ELSE 0 END) = 0")
+                     .arg(name, mark, QueryMarkNotClearSql(), inRange.sql),
+                 inRange.values);
+    const QString differs =
+        session.engine() == DbEngine::Sqlite ? QStringLiteral("IS NOT") : QStringLiteral("IS DISTINCT FROM");
+    session.exec(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 AND %2 %4 1").arg(name, mark, inRange.sql, differs),
+                 inRange.values);
+
+    // The rows just marked, found again by their keys.
+    Table rows = ListQueryRows(session, query, Filter().andCompare(key.column, QStringLiteral(">="), from)
+                                                   .andCompare(key.column, QStringLiteral("<="), to));
+    const QString day = SqlColumn(table.name, key.day);
+    const SqlCondition unreadable{
+        QStringLiteral("%1 IS NULL AND %2 IS NOT NULL AND %2 <> ?").arg(keyColumn, day), {TextFormats::kNoDate}};
+    QList<qint64> unreadableIds = idsWhere(session, table, bothOf(unreadable, extra));
+    work.commit();
+    return MarkedRows{std::move(rows), unreadableIds};
+}
+
 } // namespace
 
 Table ListQueryRows(DbSession &session, const DateRangeQuery &query, const Filter &filter)
@@ -138,6 +173,8 @@ MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, 
     if (!from.isValid() || !to.isValid())
         throw DbError(QStringLiteral("查询日期无效"));
     const TableDef &table = checkedTable(query, ColumnType::Text);
+    if (const DayKeyDef *key = table.dayKey(query.dateColumn))
+        return markKeyRange(session, query, table, *key, DayKeyOf(from), DayKeyOf(to));
     const QString column = SqlColumn(table.name, query.dateColumn);
     const QString inList = InTextListSql(session.engine(), column);
     return markAndRead(session, query, table, [&] {
@@ -161,6 +198,8 @@ MarkedRows MarkRowsInDayTimeRange(DbSession &session, const DateRangeQuery &quer
         throw DbError(QStringLiteral("查询时间无效"));
     const TableDef &table = checkedTable(query, ColumnType::Text);
     checkColumn(table, timeColumn, ColumnType::Text, QStringLiteral("文本时间"));
+    if (const DayKeyDef *key = table.dayKey(query.dateColumn, timeColumn))
+        return markKeyRange(session, query, table, *key, DayTimeKeyOf(from, true), DayTimeKeyOf(to, false));
     const DbEngine engine = session.engine();
     const QString dayColumn = SqlColumn(table.name, query.dateColumn);
     const QString time = SqlColumn(table.name, timeColumn);

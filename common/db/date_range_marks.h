@@ -40,7 +40,10 @@ Table ListQueryRows(DbSession &session, const DateRangeQuery &query, const Filte
 // other row (a blank or NULL date, an unreadable one, from after to). Reads
 // the marked rows back in the same transaction, so two workstations that
 // query one table at once each get their own. DbError on a failed statement
-// (nothing is changed then).
+// (nothing is changed then). Where the table keeps a day key for the column
+// (DayKeyDef; with the time column for the day-and-time kind), only the rows
+// of the range and those still marked are touched; otherwise every row is
+// tested against the distinct texts the column holds.
 MarkedRows MarkRowsInDateRange(DbSession &session, const DateRangeQuery &query, const QDate &from, const QDate &to);
 
 // The same over a stored date-time column: from ≤ value ≤ to.

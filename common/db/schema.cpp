@@ -1,5 +1,6 @@
 #include "common/db/schema.h"
 
+#include "common/db/day_keys.h"
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 #include "common/db/table.h"
@@ -18,6 +19,21 @@ const ColumnDef *TableDef::column(const QString &columnName) const
             return &c;
     }
     return nullptr;
+}
+
+const DayKeyDef *TableDef::dayKey(const QString &dayColumn, const QString &timeColumn) const
+{
+    for (const DayKeyDef &key : dayKeys) {
+        if (key.day == dayColumn && key.time == timeColumn)
+            return &key;
+    }
+    return nullptr;
+}
+
+bool TableDef::isDayKey(const QString &columnName) const
+{
+    return std::any_of(dayKeys.begin(), dayKeys.end(),
+                       [&](const DayKeyDef &key) { return key.column == columnName; });
 }
 
 const TableDef *FindServerTable(const QString &name)
@@ -245,9 +261,11 @@ std::vector<UniqueKeyHeldBack> applyUniques(DbSession &session, const TableDef &
 }
 
 // A table made by an earlier version gets the columns added since, each
-// with its default; rows already there take that default.
-void addMissingColumns(DbSession &session, const TableDef &table)
+// with its default; rows already there take that default. Returns the names
+// of the columns added.
+QStringList addMissingColumns(DbSession &session, const TableDef &table)
 {
+    QStringList added;
     QSet<QString> stored;
     for (const auto &[name, nullable] : storedColumns(session, table.name))
         stored.insert(name);
@@ -258,7 +276,9 @@ void addMissingColumns(DbSession &session, const TableDef &table)
             throw DbError(QStringLiteral("表 %1 缺少必填列 %2，无法补上").arg(table.name, c.name));
         session.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                          .arg(QuoteIdentifier(table.name), columnSql(c, session.engine())));
+        added << c.name;
     }
+    return added;
 }
 
 } // namespace
@@ -280,8 +300,11 @@ QString CreateTableSql(const TableDef &table, DbSession &session)
 
 QStringList CreateIndexSql(const TableDef &table)
 {
+    std::vector<QStringList> indexes = table.indexes;
+    for (const DayKeyDef &key : table.dayKeys)
+        indexes.push_back({key.column});
     QStringList statements;
-    for (const QStringList &index : table.indexes) {
+    for (const QStringList &index : indexes) {
         QStringList quoted;
         for (const QString &name : index)
             quoted << QuoteIdentifier(name);
@@ -289,7 +312,20 @@ QStringList CreateIndexSql(const TableDef &table)
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                           .arg(QuoteIdentifier(indexName), QuoteIdentifier(table.name), quoted.join(QStringLiteral(", ")));
     }
+    if (!table.dayKeys.empty() && table.column(kQueryMarkColumn)) {
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %4")
+                          .arg(QuoteIdentifier(table.name + QStringLiteral("_") + kQueryMarkColumn + QStringLiteral("_待清")),
+                               QuoteIdentifier(table.name), QuoteIdentifier(kQueryMarkColumn), QueryMarkNotClearSql());
+    }
     return statements;
+}
+
+QString QueryMarkNotClearSql()
+{
+    // Written the same way wherever it is used: SQLite takes the partial
+    // index only for a statement that repeats its condition word for word.
+    const QString mark = QuoteIdentifier(kQueryMarkColumn);
+    return QStringLiteral("(%1 IS NULL OR %1 <> 0)").arg(mark);
 }
 
 std::vector<UniqueKeyHeldBack> CreateServerSchema(DbSession &session)
@@ -298,7 +334,12 @@ std::vector<UniqueKeyHeldBack> CreateServerSchema(DbSession &session)
     std::vector<UniqueKeyHeldBack> held;
     for (const TableDef &table : ServerTables()) {
         session.exec(CreateTableSql(table, session));
-        addMissingColumns(session, table);
+        const QStringList added = addMissingColumns(session, table);
+        // Rows written before a day key existed get theirs now.
+        for (const DayKeyDef &key : table.dayKeys) {
+            if (added.contains(key.column))
+                FillDayKeys(session, table, key);
+        }
         for (UniqueKeyHeldBack &key : applyUniques(session, table))
             held.push_back(std::move(key));
         for (const QString &statement : CreateIndexSql(table))

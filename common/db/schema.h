@@ -31,6 +31,18 @@ struct ColumnDef {
 
 using RowValues = std::vector<std::pair<QString, QVariant>>;
 
+// A sortable copy of a text date ("yyyy-M-d"), or of a text date and its
+// time of day ("H:mm:ss"), kept in an integer column beside the texts so the
+// database can range-scan it: yyyymmdd, or yyyymmddHHMMSS with a time. NULL
+// where the texts do not read (a date of " ", none, or an unreadable one).
+// The texts stay what is shown and printed; the key follows them and is
+// never set on its own (day_keys.h).
+struct DayKeyDef {
+    QString day;
+    QString time;      // empty: the day alone
+    QString column;    // the key's own column
+};
+
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
@@ -39,8 +51,12 @@ struct TableDef {
     std::vector<RowValues> initialRows;
     // Plain indexes, each over these columns, for the look-ups that need them.
     std::vector<QStringList> indexes = {};
+    // Each key's column is also in `columns`, with an index of its own.
+    std::vector<DayKeyDef> dayKeys = {};
 
     const ColumnDef *column(const QString &columnName) const;
+    const DayKeyDef *dayKey(const QString &day, const QString &time = {}) const;
+    bool isDayKey(const QString &columnName) const;
 };
 
 // The one definition of every server table.
@@ -58,8 +74,15 @@ QString SqlColumn(const QString &table, const QString &column);
 
 // CREATE TABLE text for one engine.
 QString CreateTableSql(const TableDef &table, DbSession &session);
-// CREATE INDEX IF NOT EXISTS texts of the table's indexes.
+// CREATE INDEX IF NOT EXISTS texts of the table's indexes: its plain ones,
+// one per day key and, on a table with day keys, one over the rows whose
+// query mark is set or not yet written, so a record query finds the marks it
+// must clear without reading the whole table.
 QStringList CreateIndexSql(const TableDef &table);
+// The record queries' mark column, and the condition of its rows that a
+// query may have to clear (set, or not written yet), as the index has it.
+inline const QString kQueryMarkColumn = QStringLiteral("查询标志");
+QString QueryMarkNotClearSql();
 // A unique key of the definition that a table made by an earlier version
 // cannot take yet: rows it holds repeat the key. They are kept, and the key
 // is added by the first run after a person has mended them.

@@ -21,6 +21,19 @@ inline ColumnDef computed(ColumnDef column)
     return column;
 }
 
+// The table with a day key (DayKeyDef) over each pair of a text date and its
+// time column (an empty time: the day alone), each key an integer column.
+inline TableDef withDayKeys(TableDef table, const std::vector<std::pair<QString, QString>> &texts)
+{
+    for (const auto &[day, time] : texts) {
+        const QString column = time.isEmpty() ? day + QStringLiteral("_日序") : day + QStringLiteral("_") + time
+                + QStringLiteral("_序");
+        table.columns.push_back(integer(column));
+        table.dayKeys.push_back({day, time, column});
+    }
+    return table;
+}
+
 // One function per group; server_tables.cpp lists them all.
 std::vector<TableDef> OperatorTables();   // tables_operators.cpp
 std::vector<TableDef> RoomTables();       // tables_rooms.cpp: rooms, counters, board and audit tables

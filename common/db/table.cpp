@@ -1,5 +1,6 @@
 #include "common/db/table.h"
 
+#include "common/db/day_keys.h"
 #include "common/db/db_error.h"
 #include "common/db/db_session.h"
 #include "common/text/text_formats.h"
@@ -387,6 +388,8 @@ void Table::set(const QString &column, const QVariant &value)
     const int index = columnIndex(column);
     if (def_.columns[index].type == ColumnType::Key)
         throw DbError(QStringLiteral("ID 由数据库分配"));
+    if (def_.isDayKey(column))
+        throw DbError(QStringLiteral("列 %1 随日期和时间填写，不能单独修改").arg(column));
     buffer_[index] = value;
     changed_.insert(index);
 }
@@ -403,6 +406,7 @@ void Table::post()
     const DbEngine engine = session_.engine();
     QStringList columns;
     QVariantList values;
+    setDayKeys();
     QList<int> indexes = changed_.values();
     std::sort(indexes.begin(), indexes.end());
     for (int index : indexes) {
@@ -458,6 +462,29 @@ void Table::post()
     }
     state_ = State::Browse;
     changed_.clear();
+}
+
+// A day key follows its texts: written whenever one of them is, and on
+// every insert (a text may come from its default).
+void Table::setDayKeys()
+{
+    const auto textOf = [&](const QString &column) -> QVariant {
+        if (column.isEmpty())
+            return {};
+        const int index = columnIndex(column);
+        if (state_ == State::Insert && !changed_.contains(index))
+            return def_.columns[index].defaultValue;
+        return buffer_[index];
+    };
+    for (const DayKeyDef &key : def_.dayKeys) {
+        const int day = columnIndex(key.day);
+        const bool timeSet = !key.time.isEmpty() && changed_.contains(columnIndex(key.time));
+        if (state_ != State::Insert && !changed_.contains(day) && !timeSet)
+            continue;
+        const int column = columnIndex(key.column);
+        buffer_[column] = DayKeyValue(key, textOf(key.day), textOf(key.time));
+        changed_.insert(column);
+    }
 }
 
 void Table::cancel()

@@ -125,6 +125,7 @@ private:
     // statement does not set.
     QString whereUnchanged(const Row &row, const QSet<int> &setColumns, QVariantList &values) const;
     [[noreturn]] void throwChangedOrDeleted(qint64 rowId) const;
+    void setDayKeys();
 
     DbSession &session_;
     const TableDef &def_;

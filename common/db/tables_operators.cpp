@@ -19,6 +19,8 @@ std::vector<TableDef> OperatorTables()
                        text(QStringLiteral("登录名")), queryMark()},
                       {},
                       {}};
+    loginLog = withDayKeys(loginLog, {{QStringLiteral("登录日期"), {}},
+                                      {QStringLiteral("登录日期"), QStringLiteral("登录时间")}});
     return {operators, loginLog};
 }
 

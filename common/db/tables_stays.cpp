@@ -75,7 +75,7 @@ TableDef stayHistoryTable()
                   QStringLiteral("开房时间"), QStringLiteral("退房时间")}};
     // The daily audit reads only the stays that end on or after its date.
     t.indexes = {{QStringLiteral("退房时间")}};
-    return t;
+    return withDayKeys(t, {{QStringLiteral("开房日期"), {}}, {QStringLiteral("开房日期"), QStringLiteral("开房时间")}});
 }
 
 // The guest file: one row per name and ID number.
@@ -106,13 +106,16 @@ TableDef pickedRoomTable()
 TableDef frontDeskCashTable()
 {
     const auto balance = [](const QString &name) { return ColumnDef{name, ColumnType::Decimal, true, {}}; };
-    return {QStringLiteral("dqxjk"),
-            {key(), text(QStringLiteral("类别")), balance(QStringLiteral("原现金数")),
-             balance(QStringLiteral("收支现金数")), balance(QStringLiteral("当前现金")), text(QStringLiteral("日期")),
-             text(QStringLiteral("时间")), text(QStringLiteral("操作员")), integer(QStringLiteral("业务单编号")),
-             queryMark()},
-            {},
-            {}};
+    const TableDef ledger{QStringLiteral("dqxjk"),
+                          {key(), text(QStringLiteral("类别")), balance(QStringLiteral("原现金数")),
+                           balance(QStringLiteral("收支现金数")), balance(QStringLiteral("当前现金")),
+                           text(QStringLiteral("日期")), text(QStringLiteral("时间")), text(QStringLiteral("操作员")),
+                           integer(QStringLiteral("业务单编号")), queryMark()},
+                          {},
+                          {}};
+    // Postings append by a statement of their own: a range read gives their
+    // rows the key before it counts on it.
+    return withDayKeys(ledger, {{QStringLiteral("日期"), {}}});
 }
 
 // One row per shift handover and per hand-in to the finance office; each
@@ -162,7 +165,9 @@ TableDef settledRoomTable()
                         text(QStringLiteral("费用改动")), integer(QStringLiteral("打印位置")), queryMark()});
     // The daily audit fetches the lines of one day's stays by order.
     t.indexes = {{QStringLiteral("业务单编号")}};
-    return t;
+    return withDayKeys(t, {{QStringLiteral("退房日期"), {}},
+                           {QStringLiteral("开房日期"), QStringLiteral("开房时间")},
+                           {QStringLiteral("退房日期"), QStringLiteral("退房时间")}});
 }
 
 // One business bill per closed order, with the write-off columns of the

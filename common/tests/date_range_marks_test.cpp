@@ -60,6 +60,16 @@ QList<qint64> picked(const QList<qint64> &ids, const std::vector<int> &indexes)
     return out;
 }
 
+// The same queries run over a log whose day texts have sortable keys beside
+// them and over one that keeps the texts alone: both must list the same rows.
+struct Log {
+    const char *table;
+    const char *day;
+    const char *time;
+    const char *name;
+};
+const Log kLogs[] = {{"dljl", "登录日期", "登录时间", "登录名"}, {"jjb", "交接班日期", "交接班时间", "交班人员"}};
+
 struct DayCase {
     const char *name;
     const char *from;
@@ -72,6 +82,8 @@ struct DayCase {
 
 TEST(MarkRowsInDateRange, DayRangesOfTextDates)
 {
+    for (const Log &log : kLogs) {
+    SCOPED_TRACE(log.table);
     TestDatabase db;
     const QVariantList dates = {
         QStringLiteral("2026-12-9"),  QStringLiteral("2026-12-10"), QStringLiteral("2026-12-1"),
@@ -81,7 +93,7 @@ TEST(MarkRowsInDateRange, DayRangesOfTextDates)
     };
     const QStringList names = {"张三", "张三", "李四", "张三", "张三", "张三",
                                "张三", "张三", "李四", "张三", "张三", "李四"};
-    const QList<qint64> ids = addRows(db.session(), "dljl", "登录日期", dates, "登录名", names);
+    const QList<qint64> ids = addRows(db.session(), log.table, log.day, dates, log.name, names);
 
     const std::vector<DayCase> cases = {
         {"today only", "2026-12-10", "2026-12-10", "", {1, 8}},
@@ -95,18 +107,19 @@ TEST(MarkRowsInDateRange, DayRangesOfTextDates)
     };
     for (const DayCase &c : cases) {
         SCOPED_TRACE(c.name);
-        DateRangeQuery query{"dljl", "登录日期", {}, {"登录日期", "登录名"}, {}};
+        DateRangeQuery query{log.table, log.day, {}, {log.day, log.name}, {}};
         if (*c.operatorName)
-            query.extra = Filter::equals("登录名", QString::fromUtf8(c.operatorName));
+            query.extra = Filter::equals(log.name, QString::fromUtf8(c.operatorName));
         MarkedRows marked = MarkRowsInDateRange(db.session(), query, day(c.from), day(c.to));
         const QList<qint64> expected = picked(ids, c.listed);
         EXPECT_EQ(idsOf(marked.rows), expected);
-        EXPECT_EQ(markedOnServer(db.session(), "dljl"), expected);
+        EXPECT_EQ(markedOnServer(db.session(), log.table), expected);
         // Unreadable texts are reported, never marked; " " and NULL mean no
         // date. A row the extra condition leaves out is not reported.
         const QList<qint64> unreadable =
             *c.operatorName ? QList<qint64>{ids[11]} : QList<qint64>{ids[4], ids[5], ids[11]};
         EXPECT_EQ(marked.unreadableIds, unreadable);
+    }
     }
 }
 
@@ -207,17 +220,17 @@ struct Login {
     const char *name = "张三";
 };
 
-QList<qint64> addLogins(DbSession &session, const std::vector<Login> &logins)
+QList<qint64> addLogins(DbSession &session, const std::vector<Login> &logins, const Log &shape = kLogs[0])
 {
     QList<qint64> ids;
     UnitOfWork work(session);
-    Table log(session, "dljl");
+    Table log(session, shape.table);
     log.open();
     for (const Login &login : logins) {
         log.append();
-        log.set("登录日期", login.day);
-        log.set("登录时间", login.time);
-        log.set("登录名", QString::fromUtf8(login.name));
+        log.set(shape.day, login.day);
+        log.set(shape.time, login.time);
+        log.set(shape.name, QString::fromUtf8(login.name));
         log.post();
         ids << log.id();
     }
@@ -231,6 +244,8 @@ QDateTime at(const char *text) { return *TextFormats::parseDateTime(QString::fro
 
 TEST(MarkRowsInDayTimeRange, DayTextAndTimeTextReadAsOneDateTime)
 {
+    for (const Log &log : kLogs) {
+    SCOPED_TRACE(log.table);
     TestDatabase db;
     const QString noDate = TextFormats::kNoDate;
     const QList<qint64> ids = addLogins(db.session(), {
@@ -253,7 +268,8 @@ TEST(MarkRowsInDayTimeRange, DayTextAndTimeTextReadAsOneDateTime)
         {noDate, "不知"},             // 16 no date, whatever the time
         {"2026-3-6", " "},            // 17 unreadable time
         {"2026-3-6", "25:00:00", "李四"},   // 18 unreadable time
-    });
+        {"2026-3-5", "12:00:00.5"},   // 19 unreadable time
+    }, log);
     struct Case {
         const char *name;
         const char *from;
@@ -275,17 +291,26 @@ TEST(MarkRowsInDayTimeRange, DayTextAndTimeTextReadAsOneDateTime)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DateRangeQuery query{"dljl", "登录日期", {}, {"登录日期", "登录时间"}, {}};
+        DateRangeQuery query{log.table, log.day, {}, {log.day, log.time}, {}};
         if (*c.operatorName)
-            query.extra = Filter::equals("登录名", QString::fromUtf8(c.operatorName));
-        MarkedRows marked = MarkRowsInDayTimeRange(db.session(), query, "登录时间", at(c.from), at(c.to));
+            query.extra = Filter::equals(log.name, QString::fromUtf8(c.operatorName));
+        MarkedRows marked = MarkRowsInDayTimeRange(db.session(), query, log.time, at(c.from), at(c.to));
         const QList<qint64> expected = picked(ids, c.listed);
         EXPECT_EQ(idsOf(marked.rows), expected);
-        EXPECT_EQ(markedOnServer(db.session(), "dljl"), expected);
+        EXPECT_EQ(markedOnServer(db.session(), log.table), expected);
         const QList<qint64> unreadable = *c.operatorName
             ? QList<qint64>{ids[18]}
-            : QList<qint64>{ids[10], ids[11], ids[12], ids[17], ids[18]};
+            : QList<qint64>{ids[10], ids[11], ids[12], ids[17], ids[18], ids[19]};
         EXPECT_EQ(marked.unreadableIds, unreadable);
+    }
+    // Bounds between whole seconds, the lower one half a second before midnight.
+    const DateRangeQuery all{log.table, log.day, {}, {}, {}};
+    MarkedRows between = MarkRowsInDayTimeRange(db.session(), all, log.time, at("2026-3-5 9:05:06").addMSecs(500),
+                                                at("2026-3-5 10:00:00").addMSecs(500));
+    EXPECT_EQ(idsOf(between.rows), picked(ids, {3, 4, 5}));
+    MarkedRows overMidnight = MarkRowsInDayTimeRange(db.session(), all, log.time, at("2026-3-4 23:59:59").addMSecs(500),
+                                                     at("2026-3-5 0:00:00").addMSecs(999));
+    EXPECT_EQ(idsOf(overMidnight.rows), picked(ids, {1}));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "common/db/date_range_marks.h"
 #include "common/db/db_session.h"
 #include "common/db/local_settings.h"
 #include "common/security/operator_password.h"
@@ -199,6 +200,51 @@ TEST(WorkdirTool, APreparedDirectoryLinksSettledGoodsToTheirLine)
     auto session = openPrepared(dir);
     EXPECT_EQ(session->scalar("SELECT \"结算房间ID\" FROM spxfzk").toLongLong(),
               session->scalar("SELECT \"ID\" FROM tfzk").toLongLong());
+}
+
+// Logs written before the date texts had sortable keys beside them: the
+// tool gives the rows their keys, and the record queries list the rows the
+// texts say, the unreadable ones apart.
+TEST(WorkdirTool, APreparedDirectoryGetsDayKeysAndItsQueriesListTheSameRows)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(dir.path(), "first\n"), 0);
+    QList<qint64> ids;
+    {
+        auto session = openPrepared(dir);
+        RecreateTable(*session, WithoutDayKeys(RequireServerTable("rzjl")));
+        const char *starts[][2] = {
+            {"2026-3-4", "23:59:59"}, {"2026-3-5", "0:00:01"},  {"2026-03-05", "18:30:00"},
+            {" ", "10:00:00"},        {"2026-2-30", "10:00:00"}, {"2026-3-5", "25:00:00"},
+            {"2026-3-6", "0:00:00"},
+        };
+        int order = 10001;
+        for (const auto &[day, time] : starts) {
+            QSqlQuery row = session->exec(
+                "INSERT INTO rzjl (\"业务单编号\", \"所开房间号\", \"开房日期\", \"开房时间\") VALUES (?, '101', ?, ?) "
+                "RETURNING \"ID\"",
+                {order++, QString::fromUtf8(day), QString::fromUtf8(time)});
+            ASSERT_TRUE(session->next(row));
+            ids << row.value(0).toLongLong();
+        }
+    }
+    ASSERT_EQ(runTool(dir.path(), ""), 0);
+
+    auto session = openPrepared(dir);
+    const DateRangeQuery stays{"rzjl", "开房日期", {}, {"开房日期", "开房时间"}, {}};
+    const auto listed = [](Table &rows) {
+        QList<qint64> out;
+        for (bool more = rows.first(); more; more = rows.next())
+            out << rows.id();
+        return out;
+    };
+    MarkedRows day = MarkRowsInDateRange(*session, stays, QDate(2026, 3, 5), QDate(2026, 3, 5));
+    EXPECT_EQ(listed(day.rows), (QList<qint64>{ids[1], ids[2], ids[5]}));
+    EXPECT_EQ(day.unreadableIds, (QList<qint64>{ids[4]}));
+    MarkedRows times = MarkRowsInDayTimeRange(*session, stays, "开房时间", TextFormats::naiveDateTime(QDate(2026, 3, 5), QTime(0, 0, 1)),
+                                              TextFormats::naiveDateTime(QDate(2026, 3, 6), QTime(0, 0)));
+    EXPECT_EQ(listed(times.rows), (QList<qint64>{ids[1], ids[2], ids[6]}));
+    EXPECT_EQ(times.unreadableIds, (QList<qint64>{ids[4], ids[5]}));
 }
 
 // Arguments it cannot take end with the usage and touch nothing; a

@@ -149,3 +149,11 @@ void RecreateTable(DbSession &session, const TableDef &table)
     session.exec(QStringLiteral("DROP TABLE %1").arg(QuoteIdentifier(table.name)));
     session.exec(CreateTableSql(table, session));
 }
+
+TableDef WithoutDayKeys(const TableDef &table)
+{
+    TableDef older = table;
+    std::erase_if(older.columns, [&](const ColumnDef &c) { return table.isDayKey(c.name); });
+    older.dayKeys.clear();
+    return older;
+}

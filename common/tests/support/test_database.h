@@ -69,6 +69,8 @@ std::array<std::string, 2> RunTwoDesksAtOnce(TestDatabase &db, const std::functi
 // Drops a table and creates it from `table` (an older definition, say);
 // its rows are lost.
 void RecreateTable(DbSession &session, const TableDef &table);
+// The table as defined before it kept day keys beside its date texts.
+TableDef WithoutDayKeys(const TableDef &table);
 
 // Postgres admin target of the test cluster (database "postgres").
 DbTarget PostgresAdminTarget();
