@@ -769,11 +769,12 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
         report(engineName, size.rooms, QStringLiteral("one posting ms"), o, h, 1.3);
     }
 
-    // Eight concurrent posters.
+    // Eight concurrent posters; on SQLite a round's rate swings with the
+    // disk's flushes, so five rounds each.
     {
         const int perThread = engine == DbEngine::Postgres ? 100 : 50;
         std::vector<double> o, h;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             o.push_back(concurrentRate(f.db.target(), true, perThread));
             h.push_back(concurrentRate(f.db.target(), false, perThread));
         }
