@@ -593,9 +593,12 @@ double concurrentRate(const DbTarget &target, bool ours, int perThread)
 // Seven rooms checked in for one cash-paying guest, each round on fresh
 // rooms held beforehand (untimed), ours and the hand-written in turn. The
 // first round of each is compared row by row before anything is timed.
+// On SQLite the commit's flush to disk takes anywhere from 0.1 to 8 ms on
+// one machine, far more than the work itself: enough rounds that neither
+// median rests on a few lucky flushes.
 void runCheckIn(const QString &engineName, const BenchSize &size, DbSession &s, int reps)
 {
-    const int rounds = qMax(reps, 9);
+    const int rounds = qMax(reps, 31);
     const QStringList rooms = AddBenchCleanRooms(s, (rounds + 1) * 2 * 7, 200000);
     const QString oursHolder = RoomHolder(QStringLiteral("BENCH"), QStringLiteral("TForm5"));
     const QString handHolder = RoomHolder(QStringLiteral("BENCH"), QStringLiteral("hand"));
@@ -768,11 +771,12 @@ void runSize(DbEngine engine, const BenchSize &size, int reps)
         report(engineName, size.rooms, QStringLiteral("one posting ms"), o, h, 1.3);
     }
 
-    // Eight concurrent posters.
+    // Eight concurrent posters; on SQLite a round's rate swings with the
+    // disk's flushes, so five rounds each.
     {
         const int perThread = engine == DbEngine::Postgres ? 100 : 50;
         std::vector<double> o, h;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             o.push_back(concurrentRate(f.db.target(), true, perThread));
             h.push_back(concurrentRate(f.db.target(), false, perThread));
         }

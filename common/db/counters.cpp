@@ -34,8 +34,10 @@ qint64 Draw(DbSession &session, const QString &table, const QString &column)
 {
     const auto [t, c] = counterIdentifiers(table, column);
     enterCounterStep(session, table);
+    // The step is bound, so the session keeps the statement prepared: every
+    // check-in and bill draws one.
     QSqlQuery query = session.exec(
-        QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(t, c));
+        QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + ? RETURNING %2").arg(t, c), {1});
     if (!session.next(query))
         throw DbError(QStringLiteral("计数表 %1 没有记录").arg(table));
     const qint64 value = query.value(0).toLongLong();

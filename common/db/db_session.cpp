@@ -4,11 +4,21 @@
 #include "common/security/owner_only_file.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
+
+#include <algorithm>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -33,6 +43,35 @@ bool isConnectionLoss(const QSqlError &error)
     const QString code = error.nativeErrorCode();
     return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
         || code == QLatin1String("57P03");
+}
+
+// SQLITE_BUSY, also in its extended forms: another connection holds the lock.
+bool isSqliteBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 5;
+}
+
+// The pause before the next try for a lock: short at first, never long, and
+// uneven, so waiting desks do not all wake at the same moment.
+unsigned long lockPauseMicroseconds(int attempt)
+{
+    const unsigned long step = std::min(1000UL, 50UL << std::min(attempt, 5));
+    return step / 2 + QRandomGenerator::global()->bounded(quint32(step));
+}
+
+// SQLite runs a statement with RETURNING through a temporary table whose page
+// cache (about 90 KB) is allocated and freed each time. Freed at the top of
+// the heap, glibc hands it back to the kernel and asks for it again on the
+// next statement: two system calls and fresh zeroed pages for every insert
+// that returns its row. A megabyte kept at the top ends that.
+void keepHeapTopForSqlite()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TOP_PAD, 1024 * 1024); });
+#endif
 }
 
 // Empty (a database without tables yet) or starting with SQLite's header.
@@ -85,6 +124,7 @@ DbSession::DbSession(const DbTarget &target)
         } else if (!looksLikeSqlite(target.sqliteFile)) {
             throw DbError(QStringLiteral("无法连接数据库: %1 不是数据库文件").arg(target.sqliteFile));
         }
+        keepHeapTopForSqlite();
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
         // mode=rw: a file that vanished since the check is an error, never a
         // new empty database.
@@ -127,12 +167,26 @@ DbSession::DbSession(const DbTarget &target)
 
 void DbSession::configure()
 {
-    if (engine_ == DbEngine::Sqlite) {
+    if (engine_ == DbEngine::Sqlite)
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        exec(QStringLiteral("PRAGMA busy_timeout=10000"));
-    } else {
+    else
         exec(QStringLiteral("SET client_min_messages TO warning"));
-    }
+    applyLockWait();
+}
+
+void DbSession::setLockWait(int ms)
+{
+    lockWaitMs_ = std::max(0, ms);
+    lockWaitSet_ = true;
+    applyLockWait();
+}
+
+void DbSession::applyLockWait()
+{
+    if (engine_ == DbEngine::Sqlite)
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(lockWaitMs_));
+    else if (lockWaitSet_)
+        exec(QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs_));
 }
 
 DbSession::~DbSession()
@@ -312,17 +366,44 @@ bool DbSession::next(QSqlQuery &query)
 
 void DbSession::beginOuter(bool readOnlySnapshot)
 {
-    // SQLite: take the write lock at once, so a read-then-write step cannot
-    // fail half-way when another workstation wrote in between. A reader
-    // takes none: in WAL its first read fixes what it sees to its end.
+    // A reader takes no lock: in WAL its first read fixes what it sees to
+    // its end. A writer on SQLite takes the write lock at once.
     if (readOnlySnapshot)
         exec(engine_ == DbEngine::Sqlite ? QStringLiteral("BEGIN DEFERRED")
                                          : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    else if (engine_ == DbEngine::Sqlite)
+        beginImmediate();
     else
-        exec(engine_ == DbEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        exec(QStringLiteral("BEGIN"));
     depth_ = 1;
     failed_ = false;
     lockProgress_ = {};
+}
+
+void DbSession::beginImmediate()
+{
+    // The write lock is taken at once, so a read-then-write step cannot fail
+    // half-way when another workstation wrote in between. SQLite's own wait
+    // sleeps longer and longer, up to 100 ms a time, while the lock may long
+    // be free again: with several desks posting, the lock sat idle most of
+    // the time. So the wait is done here, trying again after a short pause.
+    static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+    exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        ensureOpen();
+        releasePartRead();
+        QSqlQuery query = newQuery();
+        if (query.exec(begin))
+            break;
+        if (!isSqliteBusy(query.lastError()) || waited.elapsed() >= lockWaitMs_) {
+            applyLockWait();
+            fail(query, QStringLiteral("SQL 执行失败"), begin);
+        }
+        QThread::usleep(lockPauseMicroseconds(attempt));
+    }
+    applyLockWait();
 }
 
 void DbSession::commitOuter()

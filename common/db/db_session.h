@@ -60,6 +60,12 @@ public:
     static constexpr int kStatementCacheSize = 256;
     int cachedStatements() const { return int(statements_.size()); }
 
+    // How long a statement waits for another workstation's lock before it
+    // fails (SQLite: the write lock; PostgreSQL: any lock, which otherwise
+    // waits without end). Kept when the connection is opened again.
+    static constexpr int kDefaultLockWaitMs = 10000;
+    void setLockWait(int ms);
+
     // Used by UnitOfWork only.
     int transactionDepth() const { return depth_; }
     void beginOuter(bool readOnlySnapshot = false);
@@ -81,6 +87,9 @@ public:
 
 private:
     void configure();
+    void applyLockWait();
+    // SQLite: BEGIN IMMEDIATE, waiting for the write lock in short steps.
+    void beginImmediate();
     // A connection lost outside a unit of work is opened again here.
     void ensureOpen();
     [[noreturn]] void fail(const QSqlQuery &query, const QString &step, const QString &sql);
@@ -102,6 +111,8 @@ private:
     DbEngine engine_;
     int depth_ = 0;
     bool failed_ = false;
+    int lockWaitMs_ = kDefaultLockWaitMs;
+    bool lockWaitSet_ = false;
     LockProgress lockProgress_;
     QString lostReason_;
     QHash<QString, std::shared_ptr<CachedStatement>> statements_;

@@ -5,8 +5,15 @@
 #include "common/tests/support/test_database.h"
 #include "common/db/unit_of_work.h"
 
+#include "common/tests/support/test_steps.h"
+
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
 
 namespace {
 
@@ -177,6 +184,96 @@ TEST(PostCashEntry, TwoWorkstationsPostingAtOnceLoseNoMovement)
     ASSERT_EQ(rows.size(), 2u * kPerStation);
     expectUnbrokenChain(rows);
     EXPECT_EQ(rows.back().after, Amount::fromUnits(kPerStation * (100 + 10000)));
+}
+
+namespace {
+
+// Whether the step succeeded, and how long it took in ms.
+std::pair<bool, qint64> timed(const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool done = DbErrorText(step).empty();
+    return {done, timer.elapsed()};
+}
+
+} // namespace
+
+// A desk that finds the ledger locked waits the time set for it: not for
+// ever, not at all, and the same again after a wait that gave up.
+TEST(PostCashEntry, ADeskWaitsForTheLedgerAsLongAsItsLockWait)
+{
+    TestDatabase db;
+    auto other = db.openSession();
+    other->setLockWait(300);
+    const auto post = [&] {
+        UnitOfWork work(*other);
+        PostCashEntry(*other, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 30002, kStamp);
+        work.commit();
+    };
+    const auto plainInsert = [&] {
+        other->exec("INSERT INTO dqxjk (\"类别\", \"原现金数\", \"收支现金数\", \"当前现金\") VALUES ('现金调整', 0, 0, 0)");
+    };
+    const auto whileThisDeskPosts = [&](const std::vector<std::pair<const char *, std::function<void()>>> &steps) {
+        UnitOfWork held(db.session());
+        PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 30001, kStamp);
+        for (const auto &[name, step] : steps) {
+            SCOPED_TRACE(name);
+            const auto [done, ms] = timed(step);
+            EXPECT_FALSE(done);
+            EXPECT_GE(ms, 250);
+            EXPECT_LT(ms, 5000);
+        }
+        held.commit();
+    };
+
+    whileThisDeskPosts({{"posting", post}, {"insert after a posting gave up", plainInsert}});
+    // A posting that got the lock at once leaves the wait as set, too.
+    EXPECT_TRUE(timed(post).first);
+    whileThisDeskPosts({{"insert after a posting went through", plainInsert}});
+    EXPECT_EQ(ledgerRows(db.session()).size(), 3u);
+}
+
+// A desk that waits for the ledger goes on as soon as the other desk's
+// posting commits, not after a long sleep.
+TEST(PostCashEntry, AWaitingDeskGoesOnSoonAfterTheLedgerIsFree)
+{
+    TestDatabase db;
+    std::vector<qint64> lateMs;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> freedAt{-1};
+        std::atomic<qint64> lockedAt{-1};
+        std::string error;
+        std::unique_ptr<QThread> waiting;
+        {
+            UnitOfWork held(db.session());
+            PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 30001, kStamp);
+            waiting.reset(QThread::create([&] {
+                error = DbErrorText([&] {
+                    auto session = db.openSession();
+                    UnitOfWork work(*session);
+                    PostCashEntry(*session, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 30002, kStamp);
+                    lockedAt = clock.elapsed();
+                    work.commit();
+                });
+            }));
+            waiting->start();
+            EXPECT_TRUE(db.anotherSessionWaits());
+            // Long enough for any growing pause to have grown.
+            QThread::msleep(200);
+            held.commit();
+            freedAt = clock.elapsed();
+        }
+        ASSERT_TRUE(waiting->wait(30000));
+        ASSERT_EQ(error, "");
+        lateMs.push_back(lockedAt - freedAt);
+    }
+    std::sort(lateMs.begin(), lateMs.end());
+    EXPECT_LT(lateMs[lateMs.size() / 2], 20) << "the waiting desk went on " << lateMs[lateMs.size() / 2]
+                                             << " ms after the ledger was free";
+    EXPECT_EQ(ledgerRows(db.session()).size(), 10u);
 }
 
 TEST(CashLedgerTable, RefusesARowWithoutABalance)

@@ -72,7 +72,7 @@ TEST(LockOrder, HoldsTheRowsItLockedUntilTheTransactionEnds)
 
     auto other = db.openSession();
     // The other workstation gives up at once instead of waiting.
-    other->exec(db.engine() == DbEngine::Postgres ? "SET lock_timeout = '200ms'" : "PRAGMA busy_timeout = 200");
+    other->setLockWait(200);
     auto writes = [&](const char *table, const char *key, const QVariant &value) {
         try {
             other->exec(QStringLiteral("UPDATE %1 SET \"费用不足\" = '是' WHERE \"%2\" = ?").arg(table, key), {value});
@@ -105,7 +105,7 @@ TEST(LockOrder, HoldsATaskUntilTheTransactionEnds)
     TestDatabase db;
     auto other = db.openSession();
     // The other workstation gives up at once instead of waiting.
-    other->exec(db.engine() == DbEngine::Postgres ? "SET lock_timeout = '200ms'" : "PRAGMA busy_timeout = 200");
+    other->setLockWait(200);
     auto takes = [&](qint64 key) {
         try {
             UnitOfWork work(*other);
