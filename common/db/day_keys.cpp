@@ -1,6 +1,7 @@
 #include "common/db/day_keys.h"
 
 #include "common/db/db_session.h"
+#include "common/db/unit_of_work.h"
 #include "common/text/text_formats.h"
 
 #include <QJsonArray>
@@ -92,6 +93,9 @@ void FillDayKeys(DbSession &session, const TableDef &table, const DayKeyDef &key
                              .arg(QuoteIdentifier(key.day), timeOrNull(key), QuoteIdentifier(key.column),
                                   QuoteIdentifier(table.name))
                              .arg(kBatch);
+    // All batches or none: a table half keyed would list by the key rows of
+    // both kinds.
+    UnitOfWork work(session);
     qint64 last = std::numeric_limits<qint64>::min();
     for (;;) {
         QJsonArray changed;
@@ -108,14 +112,16 @@ void FillDayKeys(DbSession &session, const TableDef &table, const DayKeyDef &key
         }
         writeKeys(session, table, key, changed);
         if (seen < kBatch)
-            return;
+            break;
     }
+    work.commit();
 }
 
 void FillUnsetDayKeys(DbSession &session, const TableDef &table, const DayKeyDef &key)
 {
     // Through the key's index: rows with a date and no key are few (rows
     // appended since the last read, and unreadable texts, which stay so).
+    UnitOfWork work(session);
     QSqlQuery rows = session.exec(
         QStringLiteral("SELECT \"ID\", %1, %2 FROM %3 WHERE %4 IS NULL AND %1 IS NOT NULL AND %1 <> ?")
             .arg(QuoteIdentifier(key.day), timeOrNull(key), QuoteIdentifier(table.name), QuoteIdentifier(key.column)),
@@ -133,4 +139,5 @@ void FillUnsetDayKeys(DbSession &session, const TableDef &table, const DayKeyDef
     }
     for (const QJsonArray &changed : batches)
         writeKeys(session, table, key, changed);
+    work.commit();
 }

@@ -377,6 +377,7 @@ void DbSession::beginOuter(bool readOnlySnapshot)
         exec(QStringLiteral("BEGIN"));
     depth_ = 1;
     failed_ = false;
+    readOnly_ = readOnlySnapshot;
     lockProgress_ = {};
 }
 

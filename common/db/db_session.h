@@ -75,6 +75,7 @@ public:
     void leaveNested() { --depth_; }
     void markFailed() { failed_ = true; }
     bool failed() const { return failed_; }
+    bool readOnly() const { return readOnly_; }
 
     // How far the current transaction has come in the lock order. Kept here,
     // not in each LockOrder, so an operation called inside another goes on
@@ -111,6 +112,7 @@ private:
     DbEngine engine_;
     int depth_ = 0;
     bool failed_ = false;
+    bool readOnly_ = false;
     int lockWaitMs_ = kDefaultLockWaitMs;
     bool lockWaitSet_ = false;
     LockProgress lockProgress_;

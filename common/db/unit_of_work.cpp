@@ -6,10 +6,15 @@
 UnitOfWork::UnitOfWork(DbSession &session, Access access)
     : session_(session), outer_(session.transactionDepth() == 0)
 {
-    if (outer_)
+    if (outer_) {
         session_.beginOuter(access == Access::ReadOnlySnapshot);
-    else
-        session_.enterNested();
+        return;
+    }
+    // A write joined to a snapshot would fail on the server, or on SQLite
+    // take its lock half-way through.
+    if (access == Access::ReadWrite && session_.readOnly())
+        throw DbError(QStringLiteral("只读事务中不能写入"));
+    session_.enterNested();
 }
 
 UnitOfWork::~UnitOfWork()

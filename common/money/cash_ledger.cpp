@@ -1,6 +1,7 @@
 #include "common/money/cash_ledger.h"
 
 #include "common/db/db_error.h"
+#include "common/db/day_keys.h"
 #include "common/db/db_session.h"
 #include "common/db/schema.h"
 #include "common/db/table_lock.h"
@@ -40,6 +41,13 @@ void checkLedger(const CashLedger &ledger, const QString &kind)
     throw DbError(QStringLiteral("表 %1 中 ID %2 的当前现金为空，无法接续现金余额").arg(ledger.table, id.toString()));
 }
 
+// The day key of the posting's date, where the ledger keeps one: postings
+// append past the table layer, which writes it for every other row.
+const DayKeyDef *dayKeyOf(const CashLedger &ledger)
+{
+    return RequireServerTable(ledger.table).dayKey(QStringLiteral("日期"));
+}
+
 QStringList rowColumns(const CashLedger &ledger)
 {
     QStringList quoted;
@@ -47,7 +55,18 @@ QStringList rowColumns(const CashLedger &ledger)
                              QStringLiteral("当前现金"), QStringLiteral("日期"), QStringLiteral("时间"),
                              QStringLiteral("操作员"), ledger.orderColumn})
         quoted << SqlColumn(ledger.table, c);
+    if (const DayKeyDef *key = dayKeyOf(ledger))
+        quoted << SqlColumn(ledger.table, key->column);
     return quoted;
+}
+
+// The values after the order's, bound in the same order as rowColumns.
+QVariantList keyValues(const CashLedger &ledger, const CashStamp &stamp)
+{
+    if (!dayKeyOf(ledger))
+        return {};
+    const QVariant key = DayKeyValue(stamp.date);
+    return {key.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : key};
 }
 
 // A row without an order binds a typed NULL, so one statement text serves
@@ -85,19 +104,22 @@ const LedgerStatements &statementsOf(const CashLedger &ledger)
     s.lastRow = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1 DESC LIMIT ?")
                     .arg(id, SqlColumn(ledger.table, QStringLiteral("类别")),
                          SqlColumn(ledger.table, QStringLiteral("收支现金数")), balance, table);
-    s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING %3").arg(table, columns, id);
+    const QString keyValue = dayKeyOf(ledger) ? QStringLiteral(", CAST(? AS BIGINT)") : QString();
+    s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?%4) RETURNING %3")
+                   .arg(table, columns, id, keyValue);
     // A last row without a balance selects nothing, and so inserts nothing.
     const QString before = QStringLiteral("COALESCE(prev.%1, 0)").arg(balance);
     const QString folded =
-        QStringLiteral("INSERT INTO %1 (%2) SELECT ?, %3, CAST(? AS NUMERIC), %4, ?, ?, ?, CAST(? AS BIGINT) "
+        QStringLiteral("INSERT INTO %1 (%2) SELECT ?, %3, CAST(? AS NUMERIC), %4, ?, ?, ?, CAST(? AS BIGINT)%8 "
                        "FROM (SELECT 1) AS one LEFT JOIN "
                        "(SELECT %5, %6 FROM %1 ORDER BY %5 DESC LIMIT 1) AS prev ON TRUE "
                        "WHERE prev.%5 IS NULL OR prev.%6 IS NOT NULL "
                        "RETURNING %5, %7, %6");
     const QString received = SqlColumn(ledger.table, QStringLiteral("原现金数"));
     s.insertWithSum = folded.arg(table, columns, before, QStringLiteral("%1 + CAST(? AS NUMERIC)").arg(before), id,
-                                 balance, received);
-    s.insertWithFixed = folded.arg(table, columns, before, QStringLiteral("CAST(? AS NUMERIC)"), id, balance, received);
+                                 balance, received, keyValue);
+    s.insertWithFixed =
+        folded.arg(table, columns, before, QStringLiteral("CAST(? AS NUMERIC)"), id, balance, received, keyValue);
     return *built.insert(key, s);
 }
 
@@ -111,8 +133,9 @@ CashPosting appendRowInOneStatement(DbSession &session, const CashLedger &ledger
     const LedgerStatements &sql = statementsOf(ledger);
     const QString fixed = balanceAfter ? balanceAfter->toSqlText() : movement.toSqlText();
     QSqlQuery inserted = session.exec(balanceAfter ? sql.insertWithFixed : sql.insertWithSum,
-                                      {kind, movement.toSqlText(), fixed, stamp.date, stamp.time,
-                                       TextFormats::operatorStamp(stamp.operatorCaption), orderValue(order)});
+                                      QVariantList{kind, movement.toSqlText(), fixed, stamp.date, stamp.time,
+                                                   TextFormats::operatorStamp(stamp.operatorCaption), orderValue(order)}
+                                          + keyValues(ledger, stamp));
     if (!session.next(inserted)) {
         const std::optional<CashLedgerRow> last = LastCashRow(session, ledger);
         refuseLostBalance(ledger, last ? QVariant(last->id) : QVariant());
@@ -142,9 +165,11 @@ CashPosting appendRowAfterRead(DbSession &session, const CashLedger &ledger, con
     posting.movement = movement;
     posting.after = balanceAfter ? *balanceAfter : posting.before + movement;
     posting.id = session
-                     .scalar(sql.insert, {kind, posting.before.toSqlText(), posting.movement.toSqlText(),
-                                          posting.after.toSqlText(), stamp.date, stamp.time,
-                                          TextFormats::operatorStamp(stamp.operatorCaption), orderValue(order)})
+                     .scalar(sql.insert, QVariantList{kind, posting.before.toSqlText(), posting.movement.toSqlText(),
+                                                      posting.after.toSqlText(), stamp.date, stamp.time,
+                                                      TextFormats::operatorStamp(stamp.operatorCaption),
+                                                      orderValue(order)}
+                                             + keyValues(ledger, stamp))
                      .toLongLong();
     return posting;
 }

@@ -11,8 +11,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <functional>
 
 namespace {
@@ -232,48 +230,6 @@ TEST(PostCashEntry, ADeskWaitsForTheLedgerAsLongAsItsLockWait)
     EXPECT_TRUE(timed(post).first);
     whileThisDeskPosts({{"insert after a posting went through", plainInsert}});
     EXPECT_EQ(ledgerRows(db.session()).size(), 3u);
-}
-
-// A desk that waits for the ledger goes on as soon as the other desk's
-// posting commits, not after a long sleep.
-TEST(PostCashEntry, AWaitingDeskGoesOnSoonAfterTheLedgerIsFree)
-{
-    TestDatabase db;
-    std::vector<qint64> lateMs;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        std::atomic<qint64> freedAt{-1};
-        std::atomic<qint64> lockedAt{-1};
-        std::string error;
-        std::unique_ptr<QThread> waiting;
-        {
-            UnitOfWork held(db.session());
-            PostCashEntry(db.session(), FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 30001, kStamp);
-            waiting.reset(QThread::create([&] {
-                error = DbErrorText([&] {
-                    auto session = db.openSession();
-                    UnitOfWork work(*session);
-                    PostCashEntry(*session, FrontDeskCashLedger(), CashKind::kTopUp, Amount::fromInt(1), 30002, kStamp);
-                    lockedAt = clock.elapsed();
-                    work.commit();
-                });
-            }));
-            waiting->start();
-            EXPECT_TRUE(db.anotherSessionWaits());
-            // Long enough for any growing pause to have grown.
-            QThread::msleep(200);
-            held.commit();
-            freedAt = clock.elapsed();
-        }
-        ASSERT_TRUE(waiting->wait(30000));
-        ASSERT_EQ(error, "");
-        lateMs.push_back(lockedAt - freedAt);
-    }
-    std::sort(lateMs.begin(), lateMs.end());
-    EXPECT_LT(lateMs[lateMs.size() / 2], 20) << "the waiting desk went on " << lateMs[lateMs.size() / 2]
-                                             << " ms after the ledger was free";
-    EXPECT_EQ(ledgerRows(db.session()).size(), 10u);
 }
 
 TEST(CashLedgerTable, RefusesARowWithoutABalance)

@@ -2,6 +2,7 @@
 #include "common/db/day_keys.h"
 #include "common/db/db_error.h"
 #include "common/db/unit_of_work.h"
+#include "common/money/cash_ledger.h"
 #include "common/tests/support/test_database.h"
 #include "common/text/text_formats.h"
 
@@ -204,8 +205,25 @@ TEST(DayKeys, ALogMadeBeforeItsKeysGetsThemWhenTheSchemaIsBroughtUpToDate)
               inSpan.size());
 }
 
-// The cash ledger's postings append by a statement of their own, without
-// the key: the next range read gives them theirs before it marks.
+// The cash ledger's postings append by a statement of their own, which
+// writes the key with the row, on either engine's way of posting.
+TEST(DayKeys, ACashPostingCarriesItsKey)
+{
+    TestDatabase db;
+    DbSession &s = db.session();
+    const QString key = QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
+                            .arg(SqlColumn("dqxjk", "日期_日序"), SqlTable("dqxjk"));
+    const CashPosting first =
+        PostCashEntry(s, FrontDeskCashLedger(), CashKind::kCheckIn, Amount::fromInt(100), 10001,
+                      CashStamp{"2026-3-5", "9:00:00", "前台"});
+    const CashPosting handover = PostCashHandover(s, FrontDeskCashLedger(), Amount::fromInt(100),
+                                                  CashStamp{"2026-12-31", "23:59:59", "前台"});
+    EXPECT_EQ(s.scalar(key, {first.id}).toLongLong(), 20260305);
+    EXPECT_EQ(s.scalar(key, {handover.id}).toLongLong(), 20261231);
+}
+
+// Rows appended by a statement written by hand (an older build's
+// postings) have no key: the next range read gives them theirs.
 TEST(DayKeys, RowsAppendedPastTheTableLayerAreFoundByTheNextRead)
 {
     TestDatabase db;

@@ -98,6 +98,13 @@ TEST(UnitOfWork, AReadOnlySnapshotLetsOthersCommitAndKeepsItsFirstMoment)
     }
     EXPECT_EQ(CountLoginRows(db.session()), 2);
 
+    // A unit that writes cannot join a snapshot.
+    {
+        UnitOfWork reading(db.session(), UnitOfWork::Access::ReadOnlySnapshot);
+        EXPECT_EQ(DbErrorText([&] { UnitOfWork writing(db.session()); }), "只读事务中不能写入");
+        reading.commit();
+    }
+
     // Inside a unit that writes it joins it, seeing that unit's rows.
     UnitOfWork writing(db.session());
     AppendLoginRow(db.session(), "mine");

@@ -119,7 +119,9 @@ QStringList SoakTallyFaults(const SoakTally &tally, bool serverFaults, int ended
             const auto found = ends.find(QLatin1String(end));
             return found == ends.end() ? 0 : found->second;
         };
-        done += count("done");
+        // A desk's start is no operation of the mix.
+        if (kind != kDeskStart)
+            done += count("done");
         // A kind that only ever failed hides a fault behind its messages.
         if (count("done") == 0 && count("failed") + count("unexpected") > 0)
             faults << QStringLiteral("%1: tried, never done").arg(kind);
