@@ -157,7 +157,7 @@ CleanBooks WriteCleanBooks(DbSession &session)
     return books;
 }
 
-void WriteMoreBusiness(DbSession &session, const CleanBooks &books)
+MoreBooks WriteMoreBusiness(DbSession &session, const CleanBooks &books)
 {
     const CashStamp later{QStringLiteral("2026-3-6"), QStringLiteral("16:00:00"), QStringLiteral("前台")};
     addRooms(session, {QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("106"), QStringLiteral("107"),
@@ -220,4 +220,5 @@ void WriteMoreBusiness(DbSession &session, const CleanBooks &books)
 
     PostCashHandover(session, FrontDeskCashLedger(), CashBalance(session, FrontDeskCashLedger()), later);
     RunDailyAudit(session, QDate(2026, 3, 6), QDate(2026, 3, 6));
+    return {idOf(session, QStringLiteral("ywdzk"), owing), idOf(session, QStringLiteral("ywdzk"), overpaid)};
 }

@@ -27,4 +27,8 @@ CleanBooks WriteCleanBooks(DbSession &session);
 // elsewhere; a bill closed on account, charged more and written off; one
 // closed as a bad debt and corrected; a handover; the audit of the second
 // day.
-void WriteMoreBusiness(DbSession &session, const CleanBooks &books);
+struct MoreBooks {
+    qint64 onAccountBill = 0;   // ywdzk ID of room 107's bill, closed on account
+    qint64 badDebtBill = 0;     // ywdzk ID of room 108's bill, closed as a bad debt
+};
+MoreBooks WriteMoreBusiness(DbSession &session, const CleanBooks &books);

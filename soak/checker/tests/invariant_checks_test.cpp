@@ -202,24 +202,14 @@ TEST_F(InvariantChecks, AllChecksReadOneMomentWhileAnotherDeskWrites)
     EXPECT_TRUE(after[0].text.contains(QStringLiteral("is in room 102"))) << lines(after);
 }
 
-// The bill of `room`'s stay.
-qint64 billOfRoom(DbSession &session, const QString &room)
-{
-    return session
-        .scalar(QStringLiteral("SELECT \"ywdzk\".\"ID\" FROM \"ywdzk\" JOIN \"tfzk\" "
-                               "ON \"tfzk\".\"业务单编号\" = \"ywdzk\".\"业务单编号\" WHERE \"tfzk\".\"房间号\" = ?"),
-                {room})
-        .toLongLong();
-}
-
 // A bad debt written off, then changed with the till left alone; an
 // on-account write-off changed with the till moved back.
 TEST_F(InvariantChecks, BillsWithAChangedWriteOffKeepTheirTillCheck)
 {
-    WriteMoreBusiness(db.session(), books);
+    const MoreBooks more = WriteMoreBusiness(db.session(), books);
     const CashStamp stamp{QStringLiteral("2026-3-7"), QStringLiteral("9:00:00"), QStringLiteral("前台")};
-    const qint64 badDebt = billOfRoom(db.session(), QStringLiteral("108"));
-    const qint64 onAccount = billOfRoom(db.session(), QStringLiteral("107"));
+    const qint64 badDebt = more.badDebtBill;
+    const qint64 onAccount = more.onAccountBill;
     ASSERT_EQ(WriteOffBadDebt(db.session(), badDebt, {}, stamp).outcome, WriteOffResult::Outcome::Done);
     ASSERT_EQ(ChangeWriteOff(db.session(), WriteOffKind::BadDebt, badDebt, QStringLiteral("误核销"), false, stamp).outcome,
               WriteOffChangeResult::Outcome::Done);
